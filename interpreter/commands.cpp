@@ -1,0 +1,1 @@
+// The interpreter is built here.

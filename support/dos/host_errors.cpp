@@ -1,0 +1,75 @@
+#include "support/dos/host_errors.h"
+
+#include <cerrno>
+
+namespace dos {
+
+Failure FailureFromErrno(int err) {
+  Failure f;
+  switch (err) {
+    case ENOENT:
+      f.code = kFileNotFound;
+      break;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      f.code = kPathNotFound;
+      break;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case ENOTEMPTY:
+      f.code = kAccessDenied;
+      break;
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY:
+      f.code = kAccessDenied;
+      f.sharingOrLock = true;
+      break;
+    case EMFILE:
+    case ENFILE:
+      f.code = kTooManyOpenFiles;
+      break;
+    case ENOMEM:
+      f.code = kInsufficientMemory;
+      break;
+    case EXDEV:
+      f.code = kNotSameDevice;
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      f.code = kAccessDenied;
+      f.noDirectoryEntry = true;
+      break;
+    case EROFS:
+      f.critical = Critical::kWriteProtected;
+      break;
+    case ENXIO:
+    case ENODEV:
+      f.critical = Critical::kNoSuchUnit;
+      break;
+    case EIO:
+      f.critical = Critical::kOther;
+      break;
+    default:
+      f.code = kGeneralFailure;
+      break;
+  }
+  return f;
+}
+
+bool IsShortWrite(int err) {
+  return err == ENOSPC || err == EFBIG || err == EDQUOT;
+}
+
+void ThrowErrno(int err) { throw DosError{FailureFromErrno(err)}; }
+
+void ThrowCode(int code) {
+  Failure f;
+  f.code = code;
+  throw DosError{f};
+}
+
+}  // namespace dos

@@ -1,0 +1,50 @@
+#pragma once
+
+namespace dos {
+
+// DOS error codes the host's failures are sorted into.
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInsufficientMemory = 8;
+inline constexpr int kNotSameDevice = 0x11;
+inline constexpr int kGeneralFailure = 0x1F;
+
+// Critical errors, which DOS reports through its critical-error call.
+enum class Critical {
+  kNone,
+  kWriteProtected,  // 0
+  kNoSuchUnit,      // 1
+  kNotReady,        // 2
+  kMediaUnknown,    // 7
+  kWriteFault,      // 0Ah
+  kOther,
+};
+
+// One failure of a host service, in DOS's terms.
+struct Failure {
+  int code = kGeneralFailure;
+  bool sharingOrLock = false;     // extended errors 20h and 21h
+  bool noDirectoryEntry = false;  // extended error 52h
+  Critical critical = Critical::kNone;
+  bool onDisk = true;  // a critical error of a disk rather than another device
+};
+
+// Thrown by the host layer; the file operations turn it into an error number
+// through the tables of the operation that met it.
+struct DosError {
+  Failure failure;
+};
+
+// The one place where the host's errno values become DOS's codes.
+Failure FailureFromErrno(int err);
+
+// A write the host ended with one of these stored fewer bytes than asked:
+// the disk is full, as DOS reports it, not a refused write.
+bool IsShortWrite(int err);
+
+[[noreturn]] void ThrowErrno(int err);
+[[noreturn]] void ThrowCode(int code);
+
+}  // namespace dos

@@ -1,0 +1,1 @@
+// The channels are built here.

@@ -1,0 +1,60 @@
+#pragma once
+
+// Helpers for tests that run the real executables in temporary directories.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test_tools {
+
+std::string TallyupExe();
+std::string TallycmdExe();
+std::string FastClockLibrary();
+std::string SourceDir();
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& under = "");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+void MakeDirectory(const std::string& path);
+// Names in a directory, sorted, without "." and "..".
+std::vector<std::string> ListNames(const std::string& directory);
+
+struct RunOptions {
+  std::string cwd;
+  std::vector<std::string> env;  // extra NAME=VALUE entries
+  std::vector<std::string> unset;  // names removed from the environment
+  std::string input;               // standard input's bytes (a pipe)
+  std::optional<long> fileSizeLimit;  // RLIMIT_FSIZE in bytes
+  bool fastClock = false;             // preload the fast clock
+  int timeoutSeconds = 120;
+};
+
+struct RunResult {
+  int exitCode = -1;  // -1 when killed by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs argv[0] (a path) with standard output and standard error as pipes.
+RunResult Run(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// Bytes written as CR LF lines.
+std::string CrLf(const std::vector<std::string>& lines);
+
+}  // namespace test_tools

@@ -1,0 +1,137 @@
+#include "tests/tools/tmux_session.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/tools/test_tools.h"
+
+namespace test_tools {
+namespace {
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::string Capture(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("popen " + command);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::string& command, const std::string& cwd, int width,
+                         int height, const std::vector<std::string>& env) {
+  static std::atomic<int> counter{0};
+  socket_ = "tallyup-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  char pattern[] = "/tmp/tallyup-tmux-XXXXXX";
+  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
+  directory_ = pattern;
+  rawPath_ = directory_ + "/raw";
+  goPath_ = directory_ + "/go";
+  std::string exports;
+  for (const auto& e : env) exports += "export " + Quote(e) + "; ";
+  const std::string script = "cd " + Quote(cwd) + " && while [ ! -e " + Quote(goPath_) +
+                             " ]; do sleep 0.02; done; " + exports + command;
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
+       std::to_string(height) + " " + Quote("sh -c " + Quote(script)));
+  Tmux("set-option -g remain-on-exit on");
+  Tmux("set-option -g status off");
+  Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+std::string TmuxSession::Tmux(const std::string& arguments) {
+  return Capture("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+void TmuxSession::Go() {
+  Tmux("pipe-pane -o " + Quote("cat >> " + Quote(rawPath_)));
+  // pipe-pane starts its command asynchronously; give it a moment.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  WriteFile(goPath_, "");
+}
+
+std::vector<std::string> TmuxSession::Rows() {
+  auto rows = SplitLines(Tmux("capture-pane -p"));
+  for (auto& row : rows) {
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+  }
+  return rows;
+}
+
+std::vector<std::string> TmuxSession::RowsWithEscapes() {
+  return SplitLines(Tmux("capture-pane -p -e -N"));
+}
+
+std::string TmuxSession::Display(const std::string& format) {
+  auto text = Tmux("display-message -p " + Quote(format));
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+bool TmuxSession::WaitFor(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& row : Rows()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return false;
+}
+
+bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Display("#{pane_dead}") == "1") {
+      // Let pipe-pane copy what the command wrote last.
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return false;
+}
+
+void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys " + keys); }
+
+std::string TmuxSession::RawOutput() { return Exists(rawPath_) ? ReadFile(rawPath_) : ""; }
+
+std::string TmuxSession::PanePid() { return Display("#{pane_pid}"); }
+
+}  // namespace test_tools

@@ -1,0 +1,52 @@
+#pragma once
+
+// A real terminal for screen tests: a detached tmux server of its own, one
+// pane of the given size, running a shell command.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace test_tools {
+
+class TmuxSession {
+ public:
+  // `command` runs under /bin/sh in `cwd`. It starts only when Go() is
+  // called, so that the raw output can be recorded from its first byte.
+  TmuxSession(const std::string& command, const std::string& cwd, int width = 80,
+              int height = 25, const std::vector<std::string>& env = {});
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Starts the command; its raw output is copied to RawOutputPath().
+  void Go();
+
+  // The pane's rows, without escapes (trailing blanks dropped), or with the
+  // SGR escapes tmux shows for each cell's attributes.
+  std::vector<std::string> Rows();
+  std::vector<std::string> RowsWithEscapes();
+
+  // A tmux format evaluated in the pane, such as "#{cursor_x}".
+  std::string Display(const std::string& format);
+
+  // Waits until some row contains `text`; false after the timeout.
+  bool WaitFor(const std::string& text,
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // Waits until the command's process has ended (the pane stays).
+  bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+  void SendKeys(const std::string& keys);
+  std::string RawOutput();
+  const std::string& RawOutputPath() const { return rawPath_; }
+  std::string PanePid();
+
+ private:
+  std::string Tmux(const std::string& arguments);
+  std::string socket_;
+  std::string directory_;
+  std::string rawPath_;
+  std::string goPath_;
+};
+
+}  // namespace test_tools
