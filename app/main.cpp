@@ -1,1 +1,53 @@
-int main() { return 0; }
+// TALLYUP: brings the file counts on a web page up to date.
+
+#include <new>
+
+#include "app/error_screen.h"
+#include "app/phases/command_runner.h"
+#include "app/run.h"
+#include "app/run_driver.h"
+#include "app/run_ending_services.h"
+#include "support/console/console.h"
+#include "support/dos/command_tail.h"
+#include "support/errors/raise.h"
+#include "support/errors/run_ending.h"
+#include "support/files/channels.h"
+
+namespace {
+
+// The one trap of the run: a numbered error goes to the error screen once;
+// anything after that, or anything unnumbered, ends in the fatal report.
+[[noreturn]] void Fail(app::Run& run, app::RunEndingServices& ending, int number) {
+  if (!run.trap.Raise(number)) errors::FatalReport(run.trap, ending);
+  try {
+    app::ShowErrorScreen(run, ending);
+  } catch (const errors::RaisedError& error) {
+    run.trap.Raise(error.number);
+  } catch (const std::bad_alloc&) {
+    run.trap.Raise(errors::kOutOfStringSpace);
+  }
+  errors::FatalReport(run.trap, ending);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto console = console::Console::StartConsole();
+  errors::ErrorTrap trap;
+  files::Channels channels;
+  app::CommandRunner commands(*console);
+  app::RunState state;
+  app::Run run{*console, trap, channels, commands, state};
+  app::RunEndingServices ending(*console, channels);
+  try {
+    try {
+      app::RunProgram(run, ending, dos::CommandTail(argc, argv));
+    } catch (const errors::RaisedError& error) {
+      Fail(run, ending, error.number);
+    } catch (const std::bad_alloc&) {
+      Fail(run, ending, errors::kOutOfStringSpace);
+    }
+  } catch (const errors::RunEnded&) {
+  }
+  return 0;
+}

@@ -16,9 +16,7 @@ class ErrorTrap {
   void Enter(std::uint16_t step);
 
   // The run enters one of the statements that precede step 1 (0 or 1).
-  void EnterUnnumbered(int index) {
-    failurePoint_ = static_cast<std::uint16_t>(index + 1);
-  }
+  void EnterUnnumbered(int index) { failurePoint_ = static_cast<std::uint16_t>(index + 1); }
 
   // Records a raised error. True when it is trapped, which sets ErrorStep
   // and InHandler; false when it must end in the fatal report.

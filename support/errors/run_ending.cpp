@@ -35,11 +35,9 @@ void EndRun(ErrorTrap& trap, RunEnding& ending) {
   throw RunEnded{};
 }
 
-std::string FatalReportLine(int errorNumber, unsigned step,
-                            unsigned failurePoint) {
+std::string FatalReportLine(int errorNumber, unsigned step, unsigned failurePoint) {
   char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X", kCodeSegment & 0xFFFF,
-                failurePoint & 0xFFFF);
+  std::snprintf(address, sizeof address, "%04X:%04X", kCodeSegment & 0xFFFF, failurePoint & 0xFFFF);
   std::string line(ErrorMessage(errorNumber));
   line += " in line " + std::to_string(step) + " of module TALLYUP  at address ";
   line += address;

@@ -37,7 +37,6 @@ class ErrorTrap;
 [[noreturn]] void FatalReport(ErrorTrap& trap, RunEnding& ending);
 
 // The report's one line, without its line ends.
-std::string FatalReportLine(int errorNumber, unsigned step,
-                            unsigned failurePoint);
+std::string FatalReportLine(int errorNumber, unsigned step, unsigned failurePoint);
 
 }  // namespace errors

@@ -9,16 +9,15 @@ namespace {
 // the title block that were emptied), 58 (before the scratch listing is
 // opened), 60 (the inner loop's top) and 1000 (the error screen's target).
 constexpr bool SharesNextStart(std::uint16_t step) {
-  return step == 16 || (step >= 27 && step <= 47) || step == 58 ||
-         step == 60 || step == 1000;
+  return step == 16 || (step >= 27 && step <= 47) || step == 58 || step == 60 || step == 1000;
 }
 
 std::array<StepPair, kStepCount> BuildTable() {
   std::vector<std::uint16_t> order;
   for (std::uint16_t s = 1; s <= 118; ++s) order.push_back(s);
   order.push_back(999);
-  for (std::uint16_t s : {1000, 1005, 1010, 1020, 1030, 1040, 1050, 1060, 1069,
-                          1070, 1080, 1090, 1100, 1110, 1120, 1130, 1140, 1150})
+  for (std::uint16_t s : {1000, 1005, 1010, 1020, 1030, 1040, 1050, 1060, 1069, 1070, 1080, 1090,
+                          1100, 1110, 1120, 1130, 1140, 1150})
     order.push_back(s);
   for (std::uint16_t s = 1238; s <= 1246; ++s) order.push_back(s);
   order.push_back(1160);

@@ -74,8 +74,7 @@ int nanosleep(const timespec* request, timespec* remain) {
 }
 
 int clock_nanosleep(clockid_t id, int flags, const timespec* request, timespec* remain) {
-  static auto real =
-      reinterpret_cast<ClockNanosleep>(dlsym(RTLD_NEXT, "clock_nanosleep"));
+  static auto real = reinterpret_cast<ClockNanosleep>(dlsym(RTLD_NEXT, "clock_nanosleep"));
   if (flags & TIMER_ABSTIME) return real(id, flags, request, remain);
   const timespec shorter = FromSeconds(Seconds(*request) / Speed());
   return real(id, flags, &shorter, remain);

@@ -68,9 +68,7 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-void MakeDirectory(const std::string& path) {
-  std::filesystem::create_directories(path);
-}
+void MakeDirectory(const std::string& path) { std::filesystem::create_directories(path); }
 
 std::vector<std::string> ListNames(const std::string& directory) {
   std::vector<std::string> names;
@@ -105,7 +103,8 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
   for (const auto& e : options.env) env.push_back(e);
   if (options.fastClock) {
     std::string preload = "LD_PRELOAD=" + FastClockLibrary();
-    if (const char* asan = std::getenv("LD_PRELOAD"); asan && *asan) preload += std::string(":") + asan;
+    if (const char* asan = std::getenv("LD_PRELOAD"); asan && *asan)
+      preload += std::string(":") + asan;
     env.push_back(preload);
   }
   return env;
@@ -150,7 +149,8 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
     close(inPipe[1]);
     inPipe[1] = -1;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   bool outOpen = true, errOpen = true;
   while (outOpen || errOpen) {
     pollfd fds[3] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {inPipe[1], POLLOUT, 0}};
@@ -169,7 +169,8 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
       }
     }
     if (inPipe[1] >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      const ssize_t n = write(inPipe[1], options.input.data() + written, options.input.size() - written);
+      const ssize_t n =
+          write(inPipe[1], options.input.data() + written, options.input.size() - written);
       if (n > 0) written += static_cast<std::size_t>(n);
       if (n <= 0 || written == options.input.size()) {
         close(inPipe[1]);

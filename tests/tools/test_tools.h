@@ -36,9 +36,9 @@ std::vector<std::string> ListNames(const std::string& directory);
 
 struct RunOptions {
   std::string cwd;
-  std::vector<std::string> env;  // extra NAME=VALUE entries
-  std::vector<std::string> unset;  // names removed from the environment
-  std::string input;               // standard input's bytes (a pipe)
+  std::vector<std::string> env;       // extra NAME=VALUE entries
+  std::vector<std::string> unset;     // names removed from the environment
+  std::string input;                  // standard input's bytes (a pipe)
   std::optional<long> fileSizeLimit;  // RLIMIT_FSIZE in bytes
   bool fastClock = false;             // preload the fast clock
   int timeoutSeconds = 120;

@@ -49,8 +49,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-TmuxSession::TmuxSession(const std::string& command, const std::string& cwd, int width,
-                         int height, const std::vector<std::string>& env) {
+TmuxSession::TmuxSession(const std::string& command, const std::string& cwd, int width, int height,
+                         const std::vector<std::string>& env) {
   static std::atomic<int> counter{0};
   socket_ = "tallyup-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   char pattern[] = "/tmp/tallyup-tmux-XXXXXX";
@@ -62,8 +62,8 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& cwd, int
   for (const auto& e : env) exports += "export " + Quote(e) + "; ";
   const std::string script = "cd " + Quote(cwd) + " && while [ ! -e " + Quote(goPath_) +
                              " ]; do sleep 0.02; done; " + exports + command;
-  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
-       std::to_string(height) + " " + Quote("sh -c " + Quote(script)));
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
+       " " + Quote("sh -c " + Quote(script)));
   Tmux("set-option -g remain-on-exit on");
   Tmux("set-option -g status off");
   Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));

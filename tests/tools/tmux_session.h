@@ -13,8 +13,8 @@ class TmuxSession {
  public:
   // `command` runs under /bin/sh in `cwd`. It starts only when Go() is
   // called, so that the raw output can be recorded from its first byte.
-  TmuxSession(const std::string& command, const std::string& cwd, int width = 80,
-              int height = 25, const std::vector<std::string>& env = {});
+  TmuxSession(const std::string& command, const std::string& cwd, int width = 80, int height = 25,
+              const std::vector<std::string>& env = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

@@ -1,0 +1,88 @@
+#include "app/error_screen.h"
+
+#include <string>
+
+#include "app/clock_text.h"
+#include "app/run.h"
+#include "app/run_ending_services.h"
+#include "app/settings.h"
+#include "support/console/number_forms.h"
+#include "support/dos/clock.h"
+#include "support/errors/run_ending.h"
+
+namespace app {
+namespace {
+
+const std::string kRule(21, '-');
+
+int ClockSeconds() { return SecondsValue(ClockText(dos::ReadTimeOfDay())); }
+
+}  // namespace
+
+void ShowErrorScreen(Run& run, RunEndingServices& ending) {
+  auto& console = run.console;
+  auto print = [&](std::uint16_t step, const std::string& text) {
+    run.Step(step);
+    console.PrintText(text, true);
+  };
+  run.Step(1005);
+  console.SetColor(15, 0);
+  run.Step(1010);
+  console.ClearScreen();
+  print(1020, "An Error Has Occured!");
+  print(1030, kRule);
+  run.Step(1040);
+  console.PrintText("Error   : ", false);
+  console.PrintInteger(static_cast<std::int16_t>(run.trap.ErrorNumber()), true);
+  run.Step(1050);
+  console.PrintText("On line : ", false);
+  console.PrintLong(static_cast<std::int32_t>(run.trap.ErrorStep()), true);
+  print(1060, kRule);
+  print(1069, "MAKE SURE YOU RECORD BOTH ERROR AND ON LINE!");
+  print(1070, "Please contact one of these places for help : ");
+  run.Step(1080);
+  console.PrintText("14.4 : ", false);
+  console.PrintText(settings::kFirstDialUp, false);
+  console.PrintText("         28.8 : ", false);
+  console.PrintText(settings::kSecondDialUp, true);
+  run.Step(1090);
+  console.PrintText("Telnet/Web : ", false);
+  console.PrintText(settings::kTelnetWebHost, true);
+  run.Step(1100);
+  console.PrintText("e-mail : ", false);
+  console.PrintText(settings::kEmailAddress, true);
+  print(1110, kRule);
+  print(1120, "Possible Reasons for Errors : ");
+  print(1130, " Error 52 : Bad file name");
+  print(1140, " Error 53 : File not found");
+  print(1150, " Error 61 : Disk Full");
+
+  float pauseCount = 0;
+  run.Step(1238);
+  do {
+    run.Step(1239);
+    console.Beep();
+    run.Step(1240);
+    pauseCount = pauseCount + 1;
+    run.Step(1241);
+    console.Locate(17, 1);
+    console.PrintText("Pausing for :", false);
+    console.PrintText(console::FormatSingle(pauseCount), true);
+    console.Flush();
+    run.Step(1242);
+    const int pauseMark = ClockSeconds();
+    run.Step(1243);
+    int pauseNow;
+    do {
+      run.Step(1244);
+      pauseNow = ClockSeconds();
+      run.Step(1245);
+      if (pauseNow == pauseMark) dos::PauseBriefly();
+    } while (pauseNow == pauseMark);
+    run.Step(1246);
+  } while (pauseCount != 20);
+  run.Step(1160);
+  errors::EndRun(run.trap, ending);
+}
+
+}  // namespace app

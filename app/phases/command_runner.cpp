@@ -1,0 +1,75 @@
+#include "app/phases/command_runner.h"
+
+#include <optional>
+
+#include "support/console/console.h"
+#include "support/dos/host_errors.h"
+#include "support/dos/host_names.h"
+#include "support/dos/process.h"
+#include "support/errors/raise.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kCompanionInterpreter = "tallycmd";
+
+}  // namespace
+
+std::string CommandRunner::InterpreterPath(std::string_view comspec) {
+  std::string_view rest = comspec;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    // No other drive exists: its programs cannot be found.
+    if (!dos::DriveExists(rest[0])) return std::string(comspec);
+    rest.remove_prefix(2);
+  }
+  std::vector<std::string> components;
+  const bool fromRoot = !rest.empty() && (rest.front() == '\\' || rest.front() == '/');
+  if (!fromRoot) components = dos::CurrentDirectoryComponents();
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t stop = rest.find_first_of("\\/", start);
+    if (stop == std::string_view::npos) stop = rest.size();
+    const std::string_view part = rest.substr(start, stop - start);
+    if (part == "..") {
+      if (!components.empty()) components.pop_back();
+    } else if (!part.empty() && part != ".") {
+      components.emplace_back(part);
+    }
+    start = stop + 1;
+  }
+  return dos::LookUp(components).path;
+}
+
+void CommandRunner::RunCommand(std::string_view command) {
+  if (command.size() > kCommandLimit) errors::RaiseError(errors::kIllegalFunctionCall);
+  const std::optional<std::string> comspec = dos::EnvironmentValue("COMSPEC=");
+  const std::string interpreter =
+      comspec ? InterpreterPath(*comspec)
+              : dos::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter);
+
+  console_.BeforeCommand();
+  std::string screenText;
+  std::optional<dos::Failure> notStarted;
+  try {
+    dos::RunChild(
+        interpreter, {"/C", std::string(command)},
+        console_.StreamMode() ? dos::ChildScreen::kStandardError : dos::ChildScreen::kCaptured,
+        [&](std::string_view bytes) { screenText.append(bytes); });
+  } catch (const dos::DosError& error) {
+    notStarted = error.failure;
+  }
+  // What the command wrote stands among the progress dots, and they go on
+  // behind it on the same row rather than below it.
+  while (!screenText.empty() && (screenText.back() == '\n' || screenText.back() == '\r')) {
+    screenText.pop_back();
+  }
+  console_.ShowCommandOutput(screenText);
+  console_.AfterCommand();
+
+  if (notStarted) {
+    errors::RaiseError(notStarted->code == dos::kInsufficientMemory ? errors::kOutOfMemory
+                                                                    : errors::kIllegalFunctionCall);
+  }
+}
+
+}  // namespace app

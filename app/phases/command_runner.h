@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+class Console;
+}
+
+namespace app {
+
+// Runs commands through the command interpreter: the one named by the
+// environment's COMSPEC entry, or the companion interpreter installed
+// beside the program.
+class CommandRunner {
+ public:
+  explicit CommandRunner(console::Console& console) : console_(console) {}
+  virtual ~CommandRunner() = default;
+
+  // Returns when the command has ended; what the command itself achieved
+  // is not looked at. A command of more than 124 characters is error 5 and
+  // nothing runs; an interpreter that cannot be started is error 7 (no
+  // memory) or 5.
+  virtual void RunCommand(std::string_view command);
+
+  // The longest command the interpreter takes: DOS's 127-character command
+  // tail less the "/C " in front of it.
+  static constexpr std::size_t kCommandLimit = 124;
+
+  // The host path of the interpreter for a COMSPEC value in DOS or host
+  // form.
+  static std::string InterpreterPath(std::string_view comspec);
+
+ private:
+  console::Console& console_;
+};
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "app/phases/counting.h"
+
+#include "app/phases/channel_numbers.h"
+#include "app/phases/command_runner.h"
+#include "app/phases/list_file.h"
+#include "app/run.h"
+#include "app/texts.h"
+#include "support/files/channels.h"
+
+namespace app {
+
+void CountDirectories(Run& run) {
+  RunState& state = run.state;
+  auto& channels = run.channels;
+  bool done = false;
+  run.Step(51);
+  while (!done) {
+    run.Step(52);
+    run.console.PrintText(".", false);
+    run.Step(53);
+    state.RecordsRead = state.RecordsRead + 1.0f;
+    DirectoryRecord& slot = state.Records[static_cast<std::size_t>(state.RecordsRead)];
+    run.Step(54);
+    run.commands.RunCommand("if exist spit.dog del spit.dog");
+    run.Step(55);
+    ReadRecord(run, slot);
+    run.Step(56);
+    run.commands.RunCommand(JoinTexts({"dir/b ", slot.ListingPath, " >>spit.dog"}));
+    run.Step(57);
+    run.commands.RunCommand("echo --- >>spit.dog");
+    run.Step(59);
+    channels.OpenChannel("spit.dog", kScratchChannel, files::Mode::kInput);
+    bool atEnd = false;
+    while (!atEnd) {
+      run.Step(61);
+      state.ScratchItem = channels.ReadItem(kScratchChannel);
+      run.Step(62);
+      slot.EntryCount = slot.EntryCount + 1.0f;
+      run.Step(63);
+      state.GrandTotal = state.GrandTotal + 1.0f;
+      run.Step(64);
+      atEnd = channels.AtEnd(kScratchChannel);
+    }
+    // The separator line was counted like an entry.
+    run.Step(65);
+    slot.EntryCount = slot.EntryCount + -1.0f;
+    run.Step(66);
+    state.GrandTotal = state.GrandTotal + -1.0f;
+    run.Step(67);
+    channels.CloseChannels({kScratchChannel});
+    run.Step(68);
+    state.RecordsCounted = state.RecordsCounted + 1.0f;
+    run.Step(69);
+    // Both tests are made at the end of every pass.
+    const bool full = state.RecordsCounted == static_cast<float>(kRecordLimit);
+    const bool listEnded = ListAtEnd(run);
+    done = full || listEnded;
+  }
+}
+
+}  // namespace app

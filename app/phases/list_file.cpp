@@ -1,0 +1,34 @@
+#include "app/phases/list_file.h"
+
+#include "app/phases/channel_numbers.h"
+#include "app/run.h"
+#include "support/files/channels.h"
+
+namespace app {
+
+void OpenListFile(Run& run) {
+  auto& channels = run.channels;
+  run.Step(20);
+  channels.OpenChannel(run.state.ListName, kListChannel, files::Mode::kInput);
+  run.Step(21);
+  channels.ReadItem(kListChannel);  // reserved: read and dropped
+  run.Step(22);
+  run.state.TotalLead = channels.ReadItem(kListChannel);
+  run.Step(23);
+  run.state.TotalTrail = channels.ReadItem(kListChannel);
+}
+
+void ReadRecord(Run& run, DirectoryRecord& slot) {
+  slot.LeadText = run.channels.ReadItem(kListChannel);
+  slot.ListingPath = run.channels.ReadItem(kListChannel);
+  slot.TrailText = run.channels.ReadItem(kListChannel);
+}
+
+bool ListAtEnd(Run& run) { return run.channels.AtEnd(kListChannel); }
+
+void CloseListFile(Run& run) {
+  run.Step(70);
+  run.channels.CloseChannels({kListChannel});
+}
+
+}  // namespace app

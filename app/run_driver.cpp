@@ -1,0 +1,63 @@
+#include "app/run_driver.h"
+
+#include "app/phases/counting.h"
+#include "app/phases/list_file.h"
+#include "app/phases/page_rewrite.h"
+#include "app/run.h"
+#include "app/run_ending_services.h"
+#include "app/screens.h"
+#include "app/texts.h"
+
+namespace app {
+
+std::string TakeArgument(std::string_view commandTail) {
+  std::size_t start = 0;
+  while (start < commandTail.size() && commandTail[start] == ' ') ++start;
+  const std::size_t end = commandTail.find_first_of(std::string_view("\r\0", 2), start);
+  return UpperCase(commandTail.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTail) {
+  RunState& state = run.state;
+  run.trap.EnterUnnumbered(0);
+  run.trap.InstallTrap();
+  run.trap.EnterUnnumbered(1);
+  run.console.ClearScreen();
+
+  run.Step(1);
+  state.Argument = TakeArgument(commandTail);
+  run.Step(2);
+  if (state.Argument.empty()) {
+    ShowUsageScreen(run);
+    run.Step(15);
+    errors::EndRun(run.trap, ending);
+  }
+
+  run.Step(17);
+  state.ListName = JoinTexts({state.Argument, ".DAT"});
+  run.Step(18);
+  state.PageName = JoinTexts({state.Argument, ".HTM"});
+  run.Step(19);
+  state.PageName = UpperCase(state.PageName);
+
+  OpenListFile(run);
+  ShowTitle(run);
+
+  run.Step(48);
+  run.console.SetColor(9, 0);
+  run.Step(49);
+  run.console.PrintText("** Gathering Up File Information ", false);
+  run.Step(50);
+  run.console.SetColor(8, 0);
+
+  CountDirectories(run);
+  CloseListFile(run);
+  RewritePage(run);
+  ShowClosingMessage(run);
+  ReplacePage(run);
+
+  run.Step(999);
+  errors::EndRun(run.trap, ending);
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#include "app/run_ending_services.h"
+
+#include "support/console/console.h"
+#include "support/dos/terminal.h"
+#include "support/files/channels.h"
+
+namespace app {
+
+void RunEndingServices::CloseAll() { channels_.CloseAll(); }
+
+bool RunEndingServices::AnyChannelOpen() const { return channels_.AnyOpen(); }
+
+void RunEndingServices::FinishConsole() { console_.FinishConsole(); }
+
+void RunEndingServices::WriteDirect(std::string_view text) { console_.WriteDirect(text); }
+
+bool RunEndingServices::BothHandlesAreConsole() const {
+  return dos::IsTerminal(dos::kStandardInput) && dos::IsTerminal(dos::kStandardOutput);
+}
+
+void RunEndingServices::WaitForKey() {
+  console_.Flush();
+  dos::FlushKeysAndWaitForOne();
+}
+
+}  // namespace app

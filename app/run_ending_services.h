@@ -1,0 +1,32 @@
+#pragma once
+
+#include "support/errors/run_ending.h"
+
+namespace console {
+class Console;
+}
+namespace files {
+class Channels;
+}
+
+namespace app {
+
+// Ending a run with this run's channels, console and keyboard.
+class RunEndingServices : public errors::RunEnding {
+ public:
+  RunEndingServices(console::Console& console, files::Channels& channels)
+      : console_(console), channels_(channels) {}
+
+  void CloseAll() override;
+  bool AnyChannelOpen() const override;
+  void FinishConsole() override;
+  void WriteDirect(std::string_view text) override;
+  bool BothHandlesAreConsole() const override;
+  void WaitForKey() override;
+
+ private:
+  console::Console& console_;
+  files::Channels& channels_;
+};
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "app/screens.h"
+
+#include "app/run.h"
+#include "app/settings.h"
+#include "app/texts.h"
+
+namespace app {
+
+std::string TitleLine() {
+  return JoinTexts({"PAGE*TALLY*KIT version 1.1", " ", settings::kPublisherNotice});
+}
+
+void ShowUsageScreen(Run& run) {
+  auto& console = run.console;
+  run.Step(3);
+  console.SetColor(4, 0);
+  run.Step(4);
+  console.PrintText(TitleLine(), true);
+  run.Step(5);
+  console.SetColor(8, 0);
+  run.Step(6);
+  console.PrintText(std::string(55, '-'), true);
+  run.Step(7);
+  console.SetColor(12, 0);
+  run.Step(8);
+  console.PrintText("SYNTAX : TALLYUP [HTML_NAME]", true);
+  run.Step(9);
+  console.SetColor(15, 0);
+  run.Step(10);
+  console.PrintText("Example : TALLYUP INDEX", true);
+  run.Step(11);
+  console.SetColor(7, 0);
+  run.Step(12);
+  console.PrintText("This would add a file list to the INDEX.HTM file. DO NOT ADD THE '.HTM'!",
+                    true);
+  run.Step(13);
+  console.SetColor(9, 0);
+  run.Step(14);
+  console.PrintText("Also make sure your web page contains the <!--#LIST --> and <!--#ENDLIST -->",
+                    true);
+}
+
+void ShowTitle(Run& run) {
+  run.Step(24);
+  run.console.ClearScreen();
+  run.Step(25);
+  run.console.SetColor(4, 0);
+  run.Step(26);
+  run.console.PrintText(TitleLine(), true);
+}
+
+void ShowClosingMessage(Run& run) {
+  run.Step(113);
+  run.console.PrintText(".", true);
+  run.Step(114);
+  run.console.SetColor(20, 0);
+  run.Step(115);
+  run.console.PrintText("FINISHED!", true);
+}
+
+}  // namespace app

@@ -1,0 +1,232 @@
+#include "support/console/console.h"
+
+#include <algorithm>
+
+#include "support/console/number_forms.h"
+#include "support/console/vt_screen.h"
+#include "support/dos/terminal.h"
+#include "support/errors/raise.h"
+
+namespace console {
+namespace {
+
+constexpr std::size_t kStreamFlushThreshold = 32 * 1024;
+
+void WriteStandardOutput(std::string_view bytes) { dos::WriteAll(dos::kStandardOutput, bytes); }
+
+}  // namespace
+
+std::unique_ptr<Console> Console::StartConsole() {
+  dos::IgnoreFailureSignals();
+  const bool drawn = dos::IsTerminal(dos::kStandardOutput) && dos::TerminalCanAddressCursor();
+  dos::Geometry geometry;
+  if (drawn) {
+    if (auto size = dos::TerminalGeometry(dos::kStandardOutput)) geometry = *size;
+  }
+  const int rows = std::clamp(geometry.rows, 2, 255);
+  const int width = std::clamp(geometry.columns, 1, 255);
+  std::unique_ptr<Screen> screen;
+  if (drawn) {
+    screen = std::make_unique<VtScreen>(dos::kStandardOutput, !dos::ColoursRefused());
+    dos::GiveTerminalBackOnSignals();
+  }
+  return std::make_unique<Console>(std::move(screen), rows, width, WriteStandardOutput);
+}
+
+Console::Console(std::unique_ptr<Screen> screen, int rows, int width, Sink sink)
+    : screen_(std::move(screen)), sink_(sink), rows_(rows), width_(width) {}
+
+void Console::TouchScreen() {
+  if (touched_ || !screen_) return;
+  touched_ = true;
+  screen_->Begin(rows_, width_);
+}
+
+void Console::StreamBytes(std::string_view bytes) {
+  stream_.append(bytes);
+  if (stream_.size() >= kStreamFlushThreshold) Flush();
+}
+
+void Console::Flush() {
+  if (screen_) {
+    screen_->Flush();
+    dos::RecordOutputPosition(row_, column_);
+  } else if (!stream_.empty()) {
+    sink_(stream_);
+    stream_.clear();
+  }
+}
+
+void Console::NewLine() {
+  column_ = 1;
+  if (row_ >= rows_ - 1) {
+    screen_->ScrollWindow(attribute_);
+    row_ = rows_ - 1;
+  } else {
+    ++row_;
+  }
+}
+
+// Cells are written a row's worth at a time; the move to the next row after
+// the last column waits until more comes.
+void Console::PutText(std::string_view text) {
+  while (!text.empty()) {
+    if (column_ == width_ + 1) NewLine();
+    const std::size_t room = static_cast<std::size_t>(width_ - column_ + 1);
+    const std::string_view piece = text.substr(0, room);
+    screen_->Put(row_, column_, piece, attribute_);
+    column_ += static_cast<int>(piece.size());
+    text.remove_prefix(piece.size());
+  }
+}
+
+void Console::Print(std::string_view text, bool lineEnd) {
+  const int column = screen_ ? column_ : streamColumn_;
+  // An item that does not fit on the rest of the row starts on the next one.
+  if (static_cast<int>(text.size()) > width_ - (column - 1) && column != 1) {
+    if (screen_) {
+      TouchScreen();
+      NewLine();
+    } else {
+      StreamBytes("\r\n");
+      streamColumn_ = 1;
+    }
+  }
+  if (screen_) {
+    TouchScreen();
+    PutText(text);
+    if (lineEnd) NewLine();
+  } else {
+    StreamBytes(text);
+    streamColumn_ += static_cast<int>(text.size());
+    if (lineEnd) {
+      StreamBytes("\r\n");
+      streamColumn_ = 1;
+    }
+  }
+}
+
+void Console::PrintText(std::string_view text, bool lineEnd) { Print(text, lineEnd); }
+
+void Console::PrintInteger(std::int16_t value, bool lineEnd) {
+  Print(FormatWhole(value) + " ", lineEnd);
+}
+
+void Console::PrintLong(std::int32_t value, bool lineEnd) {
+  Print(FormatWhole(value) + " ", lineEnd);
+}
+
+void Console::ClearScreen() {
+  if (screen_) {
+    TouchScreen();
+    screen_->Clear(attribute_);
+  }
+  row_ = 1;
+  column_ = 1;
+}
+
+void Console::SetColor(std::optional<int> foreground, std::optional<int> background) {
+  if (!foreground && !background) errors::RaiseError(errors::kIllegalFunctionCall);
+  if (foreground && (*foreground < 0 || *foreground > 31))
+    errors::RaiseError(errors::kIllegalFunctionCall);
+  if (background && (*background < 0 || *background > 15))
+    errors::RaiseError(errors::kIllegalFunctionCall);
+  if (foreground) foreground_ = *foreground;
+  if (background) background_ = *background;
+  attribute_ = static_cast<std::uint8_t>(16 * (background_ % 8) + foreground_ % 16 +
+                                         (foreground_ >= 16 ? 128 : 0));
+}
+
+void Console::Locate(std::optional<int> row, std::optional<int> column) {
+  if (row && (*row < 1 || *row > rows_)) errors::RaiseError(errors::kIllegalFunctionCall);
+  if (column && (*column < 1 || *column > width_)) errors::RaiseError(errors::kIllegalFunctionCall);
+  if (row) row_ = *row;
+  column_ = column ? *column : std::min(column_, width_);
+}
+
+void Console::Beep() {
+  if (screen_) {
+    screen_->Bell();
+  } else {
+    StreamBytes("\a");
+  }
+}
+
+void Console::BeforeCommand() {
+  if (screen_) {
+    TouchScreen();
+    screen_->ShowCursor(row_, column_);
+  }
+  Flush();
+}
+
+void Console::AfterCommand() {
+  if (screen_) screen_->HideCursor();
+}
+
+void Console::ShowCommandOutput(std::string_view text) {
+  if (!screen_) {
+    StreamBytes(text);
+    return;
+  }
+  TouchScreen();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t stop = text.find_first_of("\r\n", start);
+    PutText(
+        text.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start));
+    if (stop == std::string_view::npos) break;
+    if (text[stop] == '\r') {
+      column_ = 1;
+    } else {
+      const int column = column_;
+      NewLine();
+      // A lone line feed keeps the column; CR LF has already gone to 1.
+      column_ = std::min(column, width_);
+    }
+    start = stop + 1;
+  }
+}
+
+void Console::WriteDirect(std::string_view text) {
+  if (!screen_) {
+    StreamBytes(text);
+    Flush();
+    return;
+  }
+  TouchScreen();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t stop = text.find_first_of("\r\n", start);
+    std::string_view piece =
+        text.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start);
+    while (!piece.empty()) {
+      if (column_ > width_) NewLine();
+      const std::size_t room = static_cast<std::size_t>(width_ - column_ + 1);
+      const std::string_view part = piece.substr(0, room);
+      screen_->PutPlain(row_, column_, part);
+      column_ += static_cast<int>(part.size());
+      piece.remove_prefix(part.size());
+    }
+    if (stop == std::string_view::npos) break;
+    if (text[stop] == '\r') {
+      column_ = 1;
+    } else {
+      NewLine();
+    }
+    start = stop + 1;
+  }
+  Flush();
+}
+
+void Console::FinishConsole() {
+  if (screen_) {
+    if (touched_) {
+      screen_->Finish(std::min(row_, rows_), std::min(column_, width_));
+    }
+    dos::TerminalGivenBack();
+  }
+  Flush();
+}
+
+}  // namespace console

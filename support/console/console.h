@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/console/screen.h"
+
+namespace console {
+
+// The one console of a run: a grid of Rows x Width cells with a scrolling
+// window above the last row, or, when standard output is not a terminal
+// that can be drawn on, a plain byte stream with CR LF line ends.
+class Console {
+ public:
+  // Decides console or stream mode from the host, once.
+  static std::unique_ptr<Console> StartConsole();
+
+  // A console drawing on `screen` (nullptr: stream mode, bytes to `sink`).
+  using Sink = void (*)(std::string_view bytes);
+  Console(std::unique_ptr<Screen> screen, int rows, int width, Sink sink);
+
+  void ClearScreen();
+  void SetColor(std::optional<int> foreground, std::optional<int> background);
+  void Locate(std::optional<int> row, std::optional<int> column);
+  void PrintText(std::string_view text, bool lineEnd);
+  void PrintInteger(std::int16_t value, bool lineEnd);
+  void PrintLong(std::int32_t value, bool lineEnd);
+  void Beep();
+  void BeforeCommand();
+  void AfterCommand();
+  // What an external command wrote for the screen, shown at the output
+  // position: CR goes to the row's start, LF to the next row.
+  void ShowCommandOutput(std::string_view text);
+  void FinishConsole();
+  // Direct console output (the fatal report): no colours set, line ends
+  // move to the next row but never below the window.
+  void WriteDirect(std::string_view text);
+  // Everything so far reaches the screen or the stream.
+  void Flush();
+
+  bool StreamMode() const { return screen_ == nullptr; }
+  int Rows() const { return rows_; }
+  int Width() const { return width_; }
+  int Row() const { return row_; }
+  int Column() const { return column_; }
+  int StreamColumn() const { return streamColumn_; }
+  std::uint8_t Attribute() const { return attribute_; }
+
+ private:
+  void TouchScreen();
+  void NewLine();
+  void PutText(std::string_view text);
+  void StreamBytes(std::string_view bytes);
+  void Print(std::string_view text, bool lineEnd);
+
+  std::unique_ptr<Screen> screen_;
+  Sink sink_;
+  int rows_;
+  int width_;
+  int row_ = 1;
+  int column_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+  std::uint8_t attribute_ = 0x07;
+  int streamColumn_ = 1;
+  bool touched_ = false;
+  std::string stream_;
+};
+
+}  // namespace console

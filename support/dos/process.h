@@ -1,0 +1,33 @@
+#pragma once
+
+// Starting the command interpreter as a child program and waiting for it.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// The value of the first entry of the environment that begins with exactly
+// `prefix` (such as "COMSPEC="), up to the entry's end.
+std::optional<std::string> EnvironmentValue(std::string_view prefix);
+
+// The directory that holds the running executable.
+std::string ExecutableDirectory();
+
+// Where the child's screen output goes.
+enum class ChildScreen {
+  kCaptured,       // a pipe whose bytes are handed to the caller as they come
+  kStandardError,  // the program's standard error
+};
+
+// Starts `program` with `arguments` (argv[1] on) in the current directory
+// and environment, and waits until it has ended. Its exit status is not
+// looked at. Throws DosError when it cannot be started: not enough memory
+// is DOS code 8, anything else keeps its own code.
+void RunChild(const std::string& program, const std::vector<std::string>& arguments,
+              ChildScreen screen, const std::function<void(std::string_view)>& onOutput);
+
+}  // namespace dos

@@ -1,0 +1,129 @@
+#include "support/dos/terminal.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/dos/clock.h"
+
+namespace dos {
+namespace {
+
+volatile sig_atomic_t g_terminalHeld = 0;
+volatile sig_atomic_t g_row = 1;
+volatile sig_atomic_t g_column = 1;
+
+// The keyboard's settings while the fatal report waits for a key.
+termios g_savedTermios;
+volatile sig_atomic_t g_termiosChanged = 0;
+
+// Async-signal-safe decimal digits.
+char* AppendNumber(char* out, int value) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 11);
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+char* AppendText(char* out, const char* text) {
+  while (*text) *out++ = *text++;
+  return out;
+}
+
+void GiveBackFromSignal(int signalNumber) {
+  if (g_termiosChanged) tcsetattr(kStandardInput, TCSANOW, &g_savedTermios);
+  if (g_terminalHeld) {
+    char sequence[96];
+    char* out = sequence;
+    out = AppendText(out, "\x1b[0m\x1b[r\x1b[?7h\x1b[");
+    out = AppendNumber(out, g_row);
+    out = AppendText(out, ";1H");
+    // Below the last printed row: the row in progress has output on it.
+    if (g_column > 1) out = AppendText(out, "\r\n");
+    out = AppendText(out, "\x1b[?25h");
+    ssize_t ignored = write(kStandardOutput, sequence, static_cast<size_t>(out - sequence));
+    (void)ignored;
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+}  // namespace
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+std::optional<Geometry> TerminalGeometry(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return Geometry{size.ws_row, size.ws_col};
+}
+
+bool TerminalCanAddressCursor() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+bool ColoursRefused() {
+  const char* noColor = std::getenv("NO_COLOR");
+  return noColor != nullptr && *noColor != '\0';
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void IgnoreFailureSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+void GiveTerminalBackOnSignals() {
+  g_terminalHeld = 1;
+  struct sigaction action {};
+  action.sa_handler = GiveBackFromSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) sigaddset(&action.sa_mask, s);
+  for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) sigaction(s, &action, nullptr);
+}
+
+void RecordOutputPosition(int row, int column) {
+  g_row = row;
+  g_column = column;
+}
+
+void TerminalGivenBack() { g_terminalHeld = 0; }
+
+void FlushKeysAndWaitForOne() {
+  SleepMilliseconds(250);
+  if (!IsTerminal(kStandardInput) || tcgetattr(kStandardInput, &g_savedTermios) != 0) return;
+  termios raw = g_savedTermios;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  g_termiosChanged = 1;
+  tcsetattr(kStandardInput, TCSANOW, &raw);
+  tcflush(kStandardInput, TCIFLUSH);
+  char key;
+  while (read(kStandardInput, &key, 1) < 0 && errno == EINTR) {
+  }
+  tcsetattr(kStandardInput, TCSANOW, &g_savedTermios);
+  g_termiosChanged = 0;
+}
+
+}  // namespace dos

@@ -1,0 +1,56 @@
+#pragma once
+
+// The console's side of the host: what standard output and standard input
+// are, the terminal's size, raw writes, the keyboard, and giving the
+// terminal back when a signal ends the process.
+
+#include <optional>
+#include <string_view>
+
+namespace dos {
+
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+bool IsTerminal(int fd);
+
+struct Geometry {
+  int rows = 25;
+  int columns = 80;
+};
+
+// The terminal's size, when it tells one.
+std::optional<Geometry> TerminalGeometry(int fd);
+
+// Whether the terminal can address the cursor: TERM is set and not "dumb".
+bool TerminalCanAddressCursor();
+
+// NO_COLOR is set: the same screens, without colours.
+bool ColoursRefused();
+
+// Writes every byte, retrying interrupted and partial writes. A failed write
+// is not noticed: a closed standard output must not stop a run.
+void WriteAll(int fd, std::string_view bytes);
+
+// SIGPIPE and SIGXFSZ become failed writes rather than deaths: a closed
+// pipe is not noticed, a file size limit is a full disk.
+void IgnoreFailureSignals();
+
+// While a console is on a terminal: on Ctrl-C, a hangup or a termination
+// signal the terminal is given back (attributes reset, full scrolling
+// region, autowrap on, cursor shown below the last printed row) before the
+// signal ends the process as it would have.
+void GiveTerminalBackOnSignals();
+
+// The console's output position, for the signal path.
+void RecordOutputPosition(int row, int column);
+
+// The terminal has been given back already: signals need do nothing more.
+void TerminalGivenBack();
+
+// A short pause, then every key typed so far is discarded and one key is
+// awaited on standard input without echo.
+void FlushKeysAndWaitForOne();
+
+}  // namespace dos
