@@ -1,1 +1,23 @@
-int main() { return 0; }
+// tallycmd: the small command interpreter that TALLYUP runs its commands
+// through, as "tallycmd /C command".
+
+#include <optional>
+#include <string>
+
+#include "interpreter/interpreter.h"
+#include "interpreter/output_stream.h"
+
+int main(int argc, char* argv[]) {
+  const std::optional<std::string> command = tallycmd::CommandOfArguments(argc, argv);
+  if (!command) {
+    tallycmd::OutputStream screen(2);
+    screen.Line(tallycmd::UsageText());
+    try {
+      screen.Flush();
+    } catch (...) {
+      // Nowhere left to tell it.
+    }
+    return 1;
+  }
+  return tallycmd::RunCommandLine(*command);
+}

@@ -1,1 +1,0 @@
-// The interpreter is built here.

@@ -1,0 +1,96 @@
+#include "interpreter/dir_switches.h"
+
+namespace tallycmd {
+namespace {
+
+std::optional<unsigned> AttributeOfLetter(char letter) {
+  switch (dos::FoldCase(letter)) {
+    case 'D':
+      return kDirectoryAttribute;
+    case 'H':
+      return kHiddenAttribute;
+    case 'R':
+      return kReadOnlyAttribute;
+    case 'A':
+      return kArchiveAttribute;
+    case 'S':
+      return kSystemAttribute;
+    default:
+      return std::nullopt;
+  }
+}
+
+// "A", "A:", "A:-D", "AHD", ...: the letters after A, each maybe negated.
+std::optional<AttributeRule> ParseAttributeSwitch(std::string_view piece) {
+  AttributeRule rule;
+  rule.given = true;
+  piece.remove_prefix(1);
+  if (!piece.empty() && piece.front() == ':') piece.remove_prefix(1);
+  while (!piece.empty()) {
+    const bool negated = piece.front() == '-';
+    if (negated) piece.remove_prefix(1);
+    if (piece.empty()) return std::nullopt;
+    const std::optional<unsigned> attribute = AttributeOfLetter(piece.front());
+    if (!attribute) return std::nullopt;
+    (negated ? rule.excluded : rule.required) |= *attribute;
+    piece.remove_prefix(1);
+  }
+  return rule;
+}
+
+// Applies every piece of a switch word to `request`; false, with `request`
+// untouched, when a piece is not a known switch.
+bool ApplySwitchWord(std::string_view word, DirRequest& request) {
+  if (word.size() < 2 || word.front() != '/') return false;
+  DirRequest changed = request;
+  std::size_t start = 1;
+  while (start <= word.size()) {
+    std::size_t end = word.find('/', start);
+    if (end == std::string_view::npos) end = word.size();
+    const std::string_view piece = word.substr(start, end - start);
+    if (piece.empty()) return false;
+    const char letter = dos::FoldCase(piece.front());
+    if (letter == 'B' && piece.size() == 1) {
+      changed.bare = true;
+    } else if (letter == 'S' && piece.size() == 1) {
+      changed.recursive = true;
+    } else if (letter == 'A') {
+      const std::optional<AttributeRule> rule = ParseAttributeSwitch(piece);
+      if (!rule) return false;
+      changed.attributes = *rule;
+    } else {
+      return false;
+    }
+    start = end + 1;
+  }
+  request = changed;
+  return true;
+}
+
+unsigned AttributesOf(const dos::EntryInfo& entry) {
+  unsigned attributes = 0;
+  if (entry.kind == dos::EntryKind::kDirectory) attributes |= kDirectoryAttribute;
+  if (entry.kind == dos::EntryKind::kFile) attributes |= kArchiveAttribute;
+  if (entry.hidden) attributes |= kHiddenAttribute;
+  if (entry.readOnly) attributes |= kReadOnlyAttribute;
+  return attributes;
+}
+
+}  // namespace
+
+bool AttributeRule::Admits(const dos::EntryInfo& entry) const {
+  if (entry.kind != dos::EntryKind::kFile && entry.kind != dos::EntryKind::kDirectory) return false;
+  if (!given) return !entry.hidden;
+  const unsigned attributes = AttributesOf(entry);
+  return (attributes & required) == required && (attributes & excluded) == 0;
+}
+
+DirRequest ParseDirRequest(const std::vector<Word>& arguments) {
+  DirRequest request;
+  for (const Word& word : arguments) {
+    if (word.quoted || !ApplySwitchWord(word.text, request)) request.paths.push_back(word.text);
+  }
+  return request;
+}
+
+}  // namespace tallycmd

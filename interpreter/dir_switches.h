@@ -1,0 +1,50 @@
+#pragma once
+
+// DIR's switches and the entries they let through. Pure.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter/command_parser.h"
+#include "support/dos/host_names.h"
+
+namespace tallycmd {
+
+// The DOS attributes as the host has them: D a directory, H a dot-name,
+// R no write permission for the owner, A every regular file (the host
+// keeps no archive bit), S nothing (the host has no system files).
+enum Attribute : unsigned {
+  kDirectoryAttribute = 1,
+  kHiddenAttribute = 2,
+  kReadOnlyAttribute = 4,
+  kArchiveAttribute = 8,
+  kSystemAttribute = 16,
+};
+
+struct AttributeRule {
+  bool given = false;     // /A in any form: hidden entries are not left out
+  unsigned required = 0;  // /A:D, /A:H ...
+  unsigned excluded = 0;  // /A:-D, /A:-H ...
+
+  bool operator==(const AttributeRule&) const = default;
+  bool NeedsReadOnly() const { return ((required | excluded) & kReadOnlyAttribute) != 0; }
+  // Files and directories only: other host objects are never listed.
+  bool Admits(const dos::EntryInfo& entry) const;
+};
+
+struct DirRequest {
+  bool bare = false;       // /B
+  bool recursive = false;  // /S
+  AttributeRule attributes;
+  std::vector<std::string> paths;
+
+  bool operator==(const DirRequest&) const = default;
+};
+
+// A word is a switch only when every piece of it ("/b", "/B/S", "/a:-d")
+// is a known one; any other word, "/srv/files" too, is a path.
+DirRequest ParseDirRequest(const std::vector<Word>& arguments);
+
+}  // namespace tallycmd
