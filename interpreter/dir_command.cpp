@@ -33,7 +33,9 @@ std::string LastNameOf(const std::string& hostPath) {
   return hostPath.substr(hostPath.rfind('/') + 1);
 }
 
-std::optional<ListingPlan> PlanListing(std::string_view text) {
+// With /S a plain name is looked for in every directory of the tree, so it
+// need not stand in the first one.
+std::optional<ListingPlan> PlanListing(std::string_view text, bool recursive) {
   const InterpreterPath path = ResolvePath(text);
   if (path.aboveRoot) return std::nullopt;
   const dos::HostLookup whole = dos::LookUp(path.components);
@@ -48,7 +50,7 @@ std::optional<ListingPlan> PlanListing(std::string_view text) {
     if (pattern.find('.') == std::string::npos) pattern += ".*";
     return ListingPlan{ParentOf(whole.path), Selection::kPattern, pattern};
   }
-  if (whole.found)
+  if (whole.found || recursive)
     return ListingPlan{ParentOf(whole.path), Selection::kName, LastNameOf(whole.path)};
   return std::nullopt;
 }
@@ -82,7 +84,7 @@ class Lister {
         return;
       }
     }
-    Show(directory, Select(directory, plan, top, entries));
+    Show(directory, Select(directory, plan, entries));
     if (!request_.recursive) return;
     for (const dos::EntryInfo& entry : entries) {
       if (entry.kind != dos::EntryKind::kDirectory) continue;
@@ -101,11 +103,10 @@ class Lister {
   }
 
   std::vector<dos::EntryInfo> Select(const std::string& directory, const ListingPlan& plan,
-                                     bool top, const std::vector<dos::EntryInfo>& entries) const {
+                                     const std::vector<dos::EntryInfo>& entries) const {
     std::vector<dos::EntryInfo> selected;
     if (plan.selection == Selection::kName) {
-      const std::optional<std::string> spelled =
-          top ? std::optional<std::string>(plan.pattern) : dos::FindEntry(directory, plan.pattern);
+      const std::optional<std::string> spelled = dos::FindEntry(directory, plan.pattern);
       if (!spelled) return selected;
       dos::EntryInfo entry = dos::Inspect(dos::JoinHostPath(directory, *spelled));
       entry.name = *spelled;
@@ -157,8 +158,8 @@ class Lister {
 void RunDir(const Command& command, const Redirection&, Session& session) {
   const DirRequest request = ParseDirRequest(command.arguments);
   if (request.paths.size() > 1) Fail(std::string(kTooManyParameters) + request.paths[1]);
-  const std::optional<ListingPlan> plan =
-      PlanListing(request.paths.empty() ? std::string_view() : request.paths.front());
+  const std::optional<ListingPlan> plan = PlanListing(
+      request.paths.empty() ? std::string_view() : request.paths.front(), request.recursive);
   if (!plan) {
     session.Report(kFileNotFound);
     return;

@@ -1,0 +1,85 @@
+#include "interpreter/dir_switches.h"
+
+#include <gtest/gtest.h>
+
+namespace tallycmd {
+namespace {
+
+std::vector<Word> Words(std::initializer_list<const char*> texts) {
+  std::vector<Word> words;
+  for (const char* text : texts) words.push_back(Word{text, false, 0});
+  return words;
+}
+
+DirRequest Request(bool bare, bool recursive, AttributeRule attributes = {},
+                   std::vector<std::string> paths = {}) {
+  DirRequest request;
+  request.bare = bare;
+  request.recursive = recursive;
+  request.attributes = attributes;
+  request.paths = std::move(paths);
+  return request;
+}
+
+TEST(DirSwitches, KnowsItsSwitchesAndLeavesEverythingElseAPath) {
+  struct Case {
+    const char* why;
+    std::vector<Word> arguments;
+    DirRequest expected;
+  };
+  const auto all = AttributeRule{true, 0, 0};
+  const Case cases[] = {
+      {"bare", Words({"/b"}), Request(true, false)},
+      {"glued, upper case", Words({"/B/S"}), Request(true, true)},
+      {"/A alone lets hidden entries in", Words({"/a"}), Request(false, false, all)},
+      {"/A: alone too", Words({"/A:"}), Request(false, false, all)},
+      {"no directories", Words({"/a:-d"}), Request(false, false, {true, 0, kDirectoryAttribute})},
+      {"letters without a colon, combined", Words({"/AHD"}),
+       Request(false, false, {true, kHiddenAttribute | kDirectoryAttribute, 0})},
+      {"read-only, not archive", Words({"/a:r-a"}),
+       Request(false, false, {true, kReadOnlyAttribute, kArchiveAttribute})},
+      {"a host path is a path", Words({"/srv/files"}), Request(false, false, {}, {"/srv/files"})},
+      {"one unknown piece makes a path", Words({"/b/x"}), Request(false, false, {}, {"/b/x"})},
+      {"a dash without a letter", Words({"/a-"}), Request(false, false, {}, {"/a-"})},
+      {"an unknown switch", Words({"/w"}), Request(false, false, {}, {"/w"})},
+      {"a lone slash", Words({"/"}), Request(false, false, {}, {"/"})},
+      {"paths and switches in any order", Words({"files", "/s", "more"}),
+       Request(false, true, {}, {"files", "more"})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseDirRequest(c.arguments), c.expected) << c.why;
+
+  // A quoted word is never a switch: "/s" can name a host directory.
+  EXPECT_EQ(ParseDirRequest({Word{"/s", true, 0}}).paths, std::vector<std::string>{"/s"});
+}
+
+TEST(DirSwitches, AdmitsEntriesByTheirAttributes) {
+  const dos::EntryInfo file{"a.txt", dos::EntryKind::kFile, false, false};
+  const dos::EntryInfo hidden{".a", dos::EntryKind::kFile, true, false};
+  const dos::EntryInfo directory{"sub", dos::EntryKind::kDirectory, false, false};
+  const dos::EntryInfo readOnly{"r.txt", dos::EntryKind::kFile, false, true};
+  const dos::EntryInfo socket{"s", dos::EntryKind::kOther, false, false};
+
+  const AttributeRule none;
+  EXPECT_TRUE(none.Admits(file));
+  EXPECT_TRUE(none.Admits(directory));
+  EXPECT_FALSE(none.Admits(hidden));
+  EXPECT_FALSE(none.Admits(socket));
+
+  const AttributeRule all{true, 0, 0};
+  EXPECT_TRUE(all.Admits(hidden));
+  EXPECT_FALSE(all.Admits(socket));
+
+  const AttributeRule noDirectories{true, 0, kDirectoryAttribute};
+  EXPECT_TRUE(noDirectories.Admits(hidden));
+  EXPECT_FALSE(noDirectories.Admits(directory));
+
+  const AttributeRule readOnlyFiles{true, kReadOnlyAttribute, 0};
+  EXPECT_TRUE(readOnlyFiles.Admits(readOnly));
+  EXPECT_FALSE(readOnlyFiles.Admits(file));
+  EXPECT_TRUE(readOnlyFiles.NeedsReadOnly());
+
+  EXPECT_FALSE((AttributeRule{true, kSystemAttribute, 0}.Admits(file)));
+}
+
+}  // namespace
+}  // namespace tallycmd

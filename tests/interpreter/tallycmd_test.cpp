@@ -1,0 +1,405 @@
+// The real tallycmd, run in temporary directories the way TALLYUP runs it.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/tools/test_tools.h"
+
+namespace {
+
+using test_tools::CrLf;
+using test_tools::Exists;
+using test_tools::MakeDirectory;
+using test_tools::ReadFile;
+using test_tools::RunResult;
+using test_tools::TempDir;
+using test_tools::WriteFile;
+
+test_tools::RunOptions In(const std::string& cwd) {
+  test_tools::RunOptions options;
+  options.cwd = cwd;
+  return options;
+}
+
+RunResult Tallycmd(const std::string& cwd, const std::string& command) {
+  return test_tools::Run({test_tools::TallycmdExe(), "/C", command}, In(cwd));
+}
+
+// What one pass of TALLYUP's counting loop does for one listing path.
+struct Pass {
+  std::string listing;  // spit.dog afterwards
+  std::string screen;   // everything on stdout and stderr
+};
+
+Pass RunPass(const std::string& cwd, const std::string& listingPath) {
+  Pass pass;
+  for (const std::string& command :
+       {std::string("if exist spit.dog del spit.dog"), "dir/b " + listingPath + " >>spit.dog",
+        std::string("echo --- >>spit.dog")}) {
+    const RunResult result = Tallycmd(cwd, command);
+    pass.screen += result.out + result.err;
+  }
+  pass.listing = ReadFile(cwd + "/spit.dog");
+  return pass;
+}
+
+// "/tmp/x/y" as "C:\TMP\X\Y": the DOS form, upper case.
+std::string UpperDosForm(const std::string& hostPath) {
+  std::string form = "C:";
+  for (char c : hostPath) form += c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  return form;
+}
+
+// "/tmp/x/y" as "C:\tmp\x\y".
+std::string DosForm(const std::string& hostPath) {
+  std::string form = "C:";
+  for (char c : hostPath) form += c == '/' ? '\\' : c;
+  return form;
+}
+
+// Every file below `directory` with its bytes, and every directory.
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    const std::string path = entry.path().string();
+    contents[path] = entry.is_directory() ? std::string("<dir>") : ReadFile(path);
+  }
+  return contents;
+}
+
+class TallycmdTest : public ::testing::Test {
+ protected:
+  // A site: 10 files and 2 directories, a hidden file, below the
+  // working directory.
+  void SetUp() override {
+    MakeDirectory(work);
+    MakeDirectory(site);
+    for (int i = 0; i < 10; ++i) WriteFile(site + "/page" + std::to_string(i) + ".htm", "x");
+    MakeDirectory(site + "/images");
+    MakeDirectory(site + "/util");
+    WriteFile(site + "/.htaccess", "deny");
+  }
+
+  std::vector<std::string> SiteNames() const {
+    std::vector<std::string> names = {"images"};
+    for (int i = 0; i < 10; ++i) names.push_back("page" + std::to_string(i) + ".htm");
+    names.push_back("util");
+    return names;
+  }
+
+  TempDir root;
+  const std::string work = root / "work";
+  const std::string site = work + "/files";
+};
+
+TEST_F(TallycmdTest, APassListsEveryEntryOnItsOwnLineThenTheSeparator) {
+  WriteFile(work + "/spit.dog", "left over\r\nfrom before\r\n");
+  std::vector<std::string> expected = SiteNames();
+  expected.push_back("---");
+  const Pass pass = RunPass(work, "files");
+  EXPECT_EQ(pass.listing, CrLf(expected));
+  EXPECT_EQ(pass.screen, "");
+}
+
+TEST_F(TallycmdTest, APathThatNamesNothingGivesOnlyTheSeparator) {
+  MakeDirectory(work + "/empty");
+  WriteFile(site + "/.only-hidden", "");
+  for (const std::string path : {"nothing", "empty", "files\\nothing\\deeper", "files\\*.gif",
+                                 "files\\page1.htm\\x", "..\\..\\..\\..\\..\\..\\..\\.."}) {
+    const Pass pass = RunPass(work, path);
+    EXPECT_EQ(pass.listing, "---\r\n") << path;
+    EXPECT_EQ(pass.screen, "File not found\r\n") << path;
+  }
+  const Pass otherDrive = RunPass(work, "D:\\files");
+  EXPECT_EQ(otherDrive.listing, "---\r\n");
+  EXPECT_EQ(otherDrive.screen, "Invalid drive specification\r\n");
+}
+
+TEST_F(TallycmdTest, AnEmptyPathListsTheWorkingDirectory) {
+  // The scratch listing is open, and so listed, when DIR looks.
+  EXPECT_EQ(RunPass(work, "").listing, CrLf({"files", "spit.dog", "---"}));
+}
+
+TEST_F(TallycmdTest, WildcardsListTheirMatches) {
+  WriteFile(site + "/README", "");
+  struct Case {
+    std::string path;
+    std::vector<std::string> expected;
+  };
+  std::vector<std::string> everything = SiteNames();
+  everything.insert(everything.begin(), "README");
+  const Case cases[] = {
+      {"files\\page?.htm",
+       {"page0.htm", "page1.htm", "page2.htm", "page3.htm", "page4.htm", "page5.htm", "page6.htm",
+        "page7.htm", "page8.htm", "page9.htm"}},
+      {"files\\PAGE[1]*.HTM", {}},
+      {"files/*1.htm", {"page1.htm"}},
+      {"files\\*", everything},
+      {"files\\*.*", everything},
+      {"files\\u*", {"util"}},
+      {"files\\*.", {"README", "images", "util"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = c.expected;
+    expected.push_back("---");
+    EXPECT_EQ(RunPass(work, c.path).listing, CrLf(expected)) << c.path;
+  }
+}
+
+TEST_F(TallycmdTest, HiddenNamesOnlyWithA) {
+  std::vector<std::string> expected = SiteNames();
+  expected.insert(expected.begin(), ".htaccess");
+  expected.push_back("---");
+  EXPECT_EQ(RunPass(work, "/a files").listing, CrLf(expected));
+  EXPECT_EQ(RunPass(work, "files /A:-D").listing,
+            CrLf({".htaccess", "page0.htm", "page1.htm", "page2.htm", "page3.htm", "page4.htm",
+                  "page5.htm", "page6.htm", "page7.htm", "page8.htm", "page9.htm", "---"}));
+  EXPECT_EQ(RunPass(work, "files /ad").listing, CrLf({"images", "util", "---"}));
+  EXPECT_EQ(RunPass(work, "files\\.htaccess").listing, "---\r\n");
+}
+
+TEST_F(TallycmdTest, NamesNoDosNameCanHoldStayOneLineEach) {
+  const std::string odd = work + "/odd";
+  MakeDirectory(odd);
+  for (const std::string name :
+       {"a,b.htm", "say \"hi\".htm", "two\nlines", "cr\rhere", "semi;colon"})
+    WriteFile(odd + "/" + name, "");
+  EXPECT_EQ(RunPass(work, "odd").listing,
+            CrLf({"a_b.htm", "cr_here", "say _hi_.htm", "semi_colon", "two_lines", "---"}));
+}
+
+TEST_F(TallycmdTest, TakesDosAndHostPathsCaseInsensitively) {
+  MakeDirectory(site + "/My Files");
+  WriteFile(site + "/My Files/doc.txt", "");
+  WriteFile(site + "/util/tool.exe", "");
+  struct Case {
+    std::string path;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {UpperDosForm(site) + "\\UTIL", {"tool.exe"}},
+      {site + "/util", {"tool.exe"}},
+      {"FILES\\UTIL", {"tool.exe"}},
+      {"files/util/", {"tool.exe"}},
+      {"c:files\\.\\images\\..\\util", {"tool.exe"}},
+      {"files\\UTIL\\TOOL.EXE", {"tool.exe"}},
+      {"./files/\"My Files\"", {"doc.txt"}},
+      {"\"files/my files\"", {"doc.txt"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = c.expected;
+    expected.push_back("---");
+    EXPECT_EQ(RunPass(work, c.path).listing, CrLf(expected)) << c.path;
+  }
+}
+
+TEST_F(TallycmdTest, AnExactSpellingWinsOverOtherCases) {
+  MakeDirectory(work + "/Mixed");
+  MakeDirectory(work + "/mixed");
+  WriteFile(work + "/Mixed/upper", "");
+  WriteFile(work + "/mixed/lower", "");
+  EXPECT_EQ(RunPass(work, "mixed").listing, CrLf({"lower", "---"}));
+  EXPECT_EQ(RunPass(work, "Mixed").listing, CrLf({"upper", "---"}));
+  // Otherwise the first in byte order: "Mixed" before "mixed".
+  EXPECT_EQ(RunPass(work, "MIXED").listing, CrLf({"upper", "---"}));
+}
+
+TEST_F(TallycmdTest, RecursiveListingsGiveFullDosPaths) {
+  WriteFile(site + "/util/tool.exe", "");
+  MakeDirectory(site + "/.cache");
+  WriteFile(site + "/.cache/hidden-below", "");
+  const std::string dosSite = DosForm(site);
+  std::vector<std::string> expected;
+  for (const std::string& name : SiteNames()) expected.push_back(dosSite + "\\" + name);
+  expected.push_back(dosSite + "\\util\\tool.exe");
+  expected.push_back("---");
+  EXPECT_EQ(RunPass(work, "/s files").listing, CrLf(expected));
+  // A name is looked for in every directory of the tree.
+  WriteFile(site + "/TOOL.EXE", "");
+  EXPECT_EQ(RunPass(work, "/s files\\tool.exe").listing,
+            CrLf({dosSite + "\\TOOL.EXE", dosSite + "\\util\\tool.exe", "---"}));
+  EXPECT_EQ(RunPass(work, "/s files\\TOOL.exe").listing,
+            CrLf({dosSite + "\\TOOL.EXE", dosSite + "\\util\\tool.exe", "---"}));
+  EXPECT_EQ(RunPass(work, "/s /b files\\only\\below").listing, "---\r\n");
+  WriteFile(site + "/images/logo.gif", "");
+  EXPECT_EQ(RunPass(work, "/s files\\LOGO.GIF").listing,
+            CrLf({dosSite + "\\images\\logo.gif", "---"}));
+  EXPECT_EQ(RunPass(work, "/s files\\*.exe").listing,
+            CrLf({dosSite + "\\TOOL.EXE", dosSite + "\\util\\tool.exe", "---"}));
+}
+
+TEST_F(TallycmdTest, ALinkBackUpTheTreeDoesNotMakeTheWalkEndless) {
+  ASSERT_EQ(symlink("..", (site + "/util/up").c_str()), 0);
+  ASSERT_EQ(symlink("../..", (site + "/images/up2").c_str()), 0);
+  const std::string dosSite = DosForm(site);
+  std::vector<std::string> expected;
+  for (const std::string& name : SiteNames()) expected.push_back(dosSite + "\\" + name);
+  // "up2" leads to the working directory, which is not walked yet: it is
+  // walked once, but not into "files" again; "up" leads back to "files".
+  const std::vector<std::string> rest = {"images\\up2", "images\\up2\\files",
+                                         "images\\up2\\spit.dog", "util\\up"};
+  for (const std::string& name : rest) expected.push_back(dosSite + "\\" + name);
+  expected.push_back("---");
+  EXPECT_EQ(RunPass(work, "/s files").listing, CrLf(expected));
+}
+
+TEST_F(TallycmdTest, HostileListingPathsTouchNothingButTheScratchListing) {
+  WriteFile(work + "/victim", "precious\r\n");
+  WriteFile(work + "/index.htm", "<html>page</html>\r\n");
+  WriteFile(root / "page.htm", "<html>above</html>\r\n");
+  const std::string paths[] = {
+      "files >victim",    "files >>victim",      "x >index.htm",  "files >..\\page.htm",
+      "x >>..\\page.htm", "\"x >victim\"",       "x \">victim\"", ">victim",
+      "files | del *.*",  "| echo gone >victim", "x < victim",    "x >victim \"",
+      ">victim\r",        "files\r>victim",      "x & del *.*",   "x ^>victim",
+      "files >nul",
+  };
+  for (const std::string& path : paths) {
+    auto before = Snapshot(root.path());
+    const Pass pass = RunPass(work, path);
+    auto after = Snapshot(root.path());
+    before.erase(work + "/spit.dog");
+    after.erase(work + "/spit.dog");
+    EXPECT_EQ(after, before) << path;
+    // Whatever it listed, the separator is the scratch listing's last line.
+    EXPECT_TRUE(pass.listing.ends_with("---\r\n")) << path;
+  }
+}
+
+TEST_F(TallycmdTest, DelRemovesFilesButNeverHiddenOrReadOnlyOnes) {
+  WriteFile(work + "/a.txt", "");
+  WriteFile(work + "/b.txt", "");
+  WriteFile(work + "/keep.htm", "");
+  WriteFile(work + "/.hidden.txt", "");
+  WriteFile(work + "/locked.txt", "locked");
+  ASSERT_EQ(chmod((work + "/locked.txt").c_str(), 0444), 0);
+  MakeDirectory(work + "/dir.txt");
+
+  const RunResult result = Tallycmd(work, "DEL *.TXT");
+  EXPECT_EQ(result.err, "Access denied\r\n");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_FALSE(Exists(work + "/a.txt"));
+  EXPECT_FALSE(Exists(work + "/b.txt"));
+  EXPECT_TRUE(Exists(work + "/keep.htm"));
+  EXPECT_TRUE(Exists(work + "/.hidden.txt"));
+  EXPECT_TRUE(Exists(work + "/dir.txt"));
+  EXPECT_EQ(ReadFile(work + "/locked.txt"), "locked");  // also when run as root
+
+  EXPECT_EQ(Tallycmd(work, "erase LOCKED.TXT").err, "Access denied\r\n");
+  EXPECT_TRUE(Exists(work + "/locked.txt"));
+  EXPECT_EQ(Tallycmd(work, "del .hidden.txt").err, "File not found\r\n");
+  EXPECT_EQ(Tallycmd(work, "del dir.txt").err, "File not found\r\n");
+  EXPECT_EQ(Tallycmd(work, "del gone.txt").err, "File not found\r\n");
+
+  const RunResult removed = Tallycmd(work, "del Keep.Htm");
+  EXPECT_EQ(removed.exitCode, 0);
+  EXPECT_EQ(removed.err, "");
+  EXPECT_FALSE(Exists(work + "/keep.htm"));
+}
+
+TEST_F(TallycmdTest, IfExistRunsItsCommandOnlyWhenAFileStands) {
+  // The delete command with no scratch listing does nothing and says nothing.
+  const RunResult none = Tallycmd(work, "if exist spit.dog del spit.dog");
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_EQ(none.out + none.err, "");
+
+  EXPECT_EQ(Tallycmd(work, "IF NOT EXIST made.txt ECHO first >made.txt").exitCode, 0);
+  EXPECT_EQ(ReadFile(work + "/made.txt"), "first\r\n");
+  // A command that does not run opens nothing: its target is not emptied.
+  EXPECT_EQ(Tallycmd(work, "if not exist MADE.TXT echo second >made.txt").exitCode, 0);
+  EXPECT_EQ(ReadFile(work + "/made.txt"), "first\r\n");
+
+  EXPECT_EQ(Tallycmd(work, "if exist m*.txt echo yes").out, "yes\r\n");
+  EXPECT_EQ(Tallycmd(work, "if exist files echo directories are no files").out, "");
+  EXPECT_EQ(Tallycmd(work, "if exist files\\.htaccess echo hidden").out, "hidden\r\n");
+  EXPECT_EQ(Tallycmd(work, "if not exist d:\\x echo no drive").out, "no drive\r\n");
+  EXPECT_EQ(Tallycmd(work, "if exist made.txt").err, "Syntax error\r\n");
+}
+
+TEST_F(TallycmdTest, RedirectionCreatesAppendsAndTruncatesOnlyItsTarget) {
+  EXPECT_EQ(Tallycmd(work, "echo one >New.Txt").exitCode, 0);
+  EXPECT_EQ(test_tools::ListNames(work), (std::vector<std::string>{"New.Txt", "files"}));
+  Tallycmd(work, "echo two >>NEW.TXT");
+  EXPECT_EQ(ReadFile(work + "/New.Txt"), "one\r\ntwo\r\n");
+  Tallycmd(work, "echo three> new.txt");
+  EXPECT_EQ(ReadFile(work + "/New.Txt"), "three\r\n");
+  EXPECT_EQ(test_tools::ListNames(work), (std::vector<std::string>{"New.Txt", "files"}));
+
+  ASSERT_EQ(chmod((work + "/New.Txt").c_str(), 0444), 0);
+  const RunResult locked = Tallycmd(work, "echo four >>new.txt");
+  EXPECT_EQ(locked.err, "Access denied\r\n");
+  EXPECT_EQ(locked.exitCode, 1);
+  EXPECT_EQ(ReadFile(work + "/New.Txt"), "three\r\n");
+
+  EXPECT_EQ(Tallycmd(work, "echo x >files").err, "Access denied\r\n");
+  EXPECT_EQ(Tallycmd(work, "echo x >nodir\\out").err, "File creation error\r\n");
+  EXPECT_EQ(Tallycmd(work, "echo x >d:out").err, "Invalid drive specification\r\n");
+  EXPECT_EQ(Tallycmd(work, "echo x >out*").err, "File creation error\r\n");
+}
+
+TEST_F(TallycmdTest, EchoAndRem) {
+  struct Case {
+    std::string command;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"echo ---", "---\r\n"},
+      {"ECHO", "ECHO is on\r\n"},
+      {"echo   ", "ECHO is on\r\n"},
+      {"echo.", "\r\n"},
+      {"echo a  \"b\"  c   ", "a  \"b\"  c\r\n"},
+      {"echo off", ""},
+      {"rem anything at all", ""},
+      {"REM", ""},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = Tallycmd(work, c.command);
+    EXPECT_EQ(result.out, c.out) << c.command;
+    EXPECT_EQ(result.err, "") << c.command;
+    EXPECT_EQ(result.exitCode, 0) << c.command;
+  }
+}
+
+TEST_F(TallycmdTest, StartsOnlyWithC) {
+  const RunResult usage = test_tools::Run({test_tools::TallycmdExe()});
+  EXPECT_EQ(usage.exitCode, 1);
+  EXPECT_EQ(usage.out, "");
+  EXPECT_NE(usage.err.find("Usage: tallycmd /C command\r\n"), std::string::npos);
+  EXPECT_EQ(test_tools::Run({test_tools::TallycmdExe(), "dir"}).exitCode, 1);
+
+  // Lower case /c, and the command in several words.
+  const RunResult words =
+      test_tools::Run({test_tools::TallycmdExe(), "/c", "echo", "two", "words"}, In(work));
+  EXPECT_EQ(words.out, "two words\r\n");
+  // The command ends at its CR.
+  const RunResult cut = Tallycmd(work, "echo kept\rdel files\\*.*");
+  EXPECT_EQ(cut.out, "kept\r\n");
+  EXPECT_TRUE(Exists(site + "/page0.htm"));
+}
+
+TEST_F(TallycmdTest, UnknownCommandsAndRefusalsDoNothing) {
+  const auto before = Snapshot(root.path());
+  for (const std::string command : {"copy files\\*.* x", "format c:", "del files\\*.* | echo"}) {
+    const RunResult result = Tallycmd(work, command);
+    EXPECT_EQ(result.exitCode, 1) << command;
+    EXPECT_EQ(result.out, "") << command;
+    EXPECT_TRUE(result.err.ends_with("\r\n")) << command;
+  }
+  EXPECT_EQ(Tallycmd(work, "copy a b >out").err, "Bad command or file name\r\n");
+  EXPECT_EQ(Snapshot(root.path()), before);
+}
+
+TEST_F(TallycmdTest, DirWithoutBShowsNamesAndSizes) {
+  WriteFile(site + "/util/tool.exe", "12345");
+  const RunResult result = Tallycmd(work, "dir files\\util");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("tool.exe"), std::string::npos);
+  EXPECT_NE(result.out.find(" 5\r\n"), std::string::npos);
+  EXPECT_EQ(Tallycmd(work, "dir files\\util /b").out, "tool.exe\r\n");
+}
+
+}  // namespace
