@@ -53,6 +53,16 @@ Failure FailureFromErrno(int err) {
     case EIO:
       f.critical = Critical::kOther;
       break;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+      f.critical = Critical::kNotReady;
+      break;
+#endif
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE:
+      f.critical = Critical::kMediaUnknown;
+      break;
+#endif
     default:
       f.code = kGeneralFailure;
       break;
@@ -60,9 +70,7 @@ Failure FailureFromErrno(int err) {
   return f;
 }
 
-bool IsShortWrite(int err) {
-  return err == ENOSPC || err == EFBIG || err == EDQUOT;
-}
+bool IsShortWrite(int err) { return err == ENOSPC || err == EFBIG || err == EDQUOT; }
 
 void ThrowErrno(int err) { throw DosError{FailureFromErrno(err)}; }
 

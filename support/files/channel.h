@@ -1,0 +1,55 @@
+#pragma once
+
+// One open channel and the byte step every read goes through.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace files {
+
+// Single bits, so that a group of modes is tested with one mask.
+enum class Mode : std::uint8_t { kInput = 1, kAppend = 8 };
+
+inline constexpr std::uint16_t kBufferSize = 512;
+inline constexpr unsigned char kTextEnd = 0x1A;  // Ctrl-Z ends a text wherever it stands
+// What TakeByte answers at the end of the text instead of a byte.
+inline constexpr int kEnd = -1;
+
+struct Channel {
+  std::uint8_t number = 0;
+  Mode mode = Mode::kInput;
+  int handle = -1;
+  // Set at the opening; cleared for good at the physical end or a byte 1Ah.
+  bool moreData = false;
+  // A character device: unbuffered, and 1Ah is an ordinary byte on it.
+  bool device = false;
+  std::uint16_t bufferSize = kBufferSize;
+  std::uint16_t filled = 0;  // input: bytes in the buffer
+  std::uint16_t next = 0;    // input: the next unread byte; append: bytes waiting
+  std::array<unsigned char, kBufferSize> buffer{};
+  std::string fullName;
+};
+
+// Reads the channel's next block into its buffer; false at the physical end,
+// which clears MoreData. A refused read raises its error number and leaves
+// the channel open with its buffer as it was.
+bool Refill(Channel& channel);
+
+// The next byte of an input channel, or kEnd.
+inline int TakeByte(Channel& channel) {
+  if (!channel.moreData) return kEnd;
+  if (channel.next == channel.filled && !Refill(channel)) return kEnd;
+  const unsigned char byte = channel.buffer[channel.next++];
+  if (byte == kTextEnd && !channel.device) {
+    --channel.next;  // stays unread: every later read meets the end at once
+    channel.moreData = false;
+    return kEnd;
+  }
+  return byte;
+}
+
+// Only the byte just taken is ever put back.
+inline void PutBack(Channel& channel) { --channel.next; }
+
+}  // namespace files

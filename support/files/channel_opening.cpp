@@ -1,0 +1,99 @@
+#include "support/files/channel_opening.h"
+
+#include <algorithm>
+
+#include "support/dos/host_errors.h"
+#include "support/dos/host_files.h"
+#include "support/errors/failure_tables.h"
+#include "support/errors/raise.h"
+
+namespace files {
+namespace {
+
+using errors::AppendStep;
+
+constexpr std::size_t kEndSearch = 128;
+
+bool Is(const dos::Failure& failure, int code) {
+  return failure.critical == dos::Critical::kNone && failure.code == code;
+}
+
+[[noreturn]] void FailAppend(AppendStep step, const dos::Failure& failure) {
+  errors::RaiseError(errors::OpenForAppendErrorNumber(step, failure));
+}
+
+dos::Failure PathNotFound() {
+  dos::Failure failure;
+  failure.code = dos::kPathNotFound;
+  return failure;
+}
+
+// After access denied: a file that can be opened for writing alone still
+// cannot be appended to, so this try never gives a handle.
+[[noreturn]] void RetryWriteOnly(const std::string& path) {
+  int handle = -1;
+  try {
+    handle = dos::OpenExisting(path, dos::Access::kWriteOnly);
+  } catch (const dos::DosError& error) {
+    FailAppend(AppendStep::kWriteOnlyRetry, error.failure);
+  }
+  dos::CloseQuietly(handle);
+  errors::RaiseError(errors::WriteOnlyFileErrorNumber());
+}
+
+int CreateAndReopen(const std::string& path) {
+  try {
+    const int created = dos::CreateNew(path);
+    dos::CloseHandle(created);
+  } catch (const dos::DosError& error) {
+    FailAppend(AppendStep::kCreate, error.failure);
+  }
+  try {
+    return dos::OpenExisting(path, dos::Access::kReadWrite);
+  } catch (const dos::DosError& error) {
+    if (Is(error.failure, dos::kAccessDenied)) RetryWriteOnly(path);
+    FailAppend(AppendStep::kReopen, error.failure);
+  }
+}
+
+}  // namespace
+
+int OpenForInput(const ResolvedName& name) {
+  if (!name.driveExists || !name.directoryFound) {
+    errors::RaiseError(errors::OpenForInputErrorNumber(PathNotFound()));
+  }
+  try {
+    return dos::OpenExisting(name.hostPath, dos::Access::kRead);
+  } catch (const dos::DosError& error) {
+    errors::RaiseError(errors::OpenForInputErrorNumber(error.failure));
+  }
+}
+
+int OpenForAppend(const ResolvedName& name) {
+  if (!name.driveExists || !name.directoryFound) FailAppend(AppendStep::kOpen, PathNotFound());
+  try {
+    return dos::OpenExisting(name.hostPath, dos::Access::kReadWrite);
+  } catch (const dos::DosError& error) {
+    if (Is(error.failure, dos::kFileNotFound)) return CreateAndReopen(name.hostPath);
+    if (Is(error.failure, dos::kAccessDenied)) RetryWriteOnly(name.hostPath);
+    FailAppend(AppendStep::kOpen, error.failure);
+  }
+}
+
+void SeekWritingPosition(const Channel& channel) {
+  const std::uint64_t size = dos::StatusOf(channel.handle).size;
+  if (size == 0) return;
+  const std::uint64_t start = size > kEndSearch ? size - kEndSearch : 0;
+  dos::SeekTo(channel.handle, start);
+  char tail[kEndSearch];
+  std::size_t got = 0;
+  while (got < sizeof tail) {
+    const std::size_t n = dos::ReadSome(channel.handle, tail + got, sizeof tail - got);
+    if (n == 0) break;
+    got += n;
+  }
+  const char* end = std::find(tail, tail + got, static_cast<char>(kTextEnd));
+  dos::SeekTo(channel.handle, start + static_cast<std::uint64_t>(end - tail));
+}
+
+}  // namespace files

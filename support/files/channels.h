@@ -1,0 +1,79 @@
+#pragma once
+
+// The numbered channels through which a run reaches its files: open a file
+// for input or for appending, read items or whole lines, write lines, close,
+// delete and rename. Every failure raises an error number.
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/files/channel.h"
+#include "support/files/file_names.h"
+
+namespace files {
+
+inline constexpr int kMaxChannel = 255;
+
+class Channels {
+ public:
+  Channels();
+  // Gives back the handles of channels still open without writing their
+  // buffers: a run ends through CloseAll.
+  ~Channels();
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
+
+  void OpenChannel(std::string_view name, int number, Mode mode);
+
+  // The next item of the field reader.
+  std::string ReadItem(int number);
+  // The next whole line (the page reader).
+  std::string ReadLine(int number);
+  // True when the next byte is the end of the text.
+  bool AtEnd(int number);
+
+  // The text's bytes, then CR LF.
+  void WriteLine(int number, std::string_view text);
+
+  // Closes each channel in turn (a number not open is passed over); stops
+  // at the first that fails, which is released all the same.
+  void CloseChannels(std::initializer_list<int> numbers);
+  // Closes every open channel, also after one has failed, then raises the
+  // first failure's number.
+  void CloseAll();
+  bool AnyOpen() const;
+
+  // Deletes every normal or read-only file that matches (wildcards allowed).
+  void DeleteFile(std::string_view name);
+  // Gives a file a new name, perhaps in another directory; never replaces.
+  void RenameFile(std::string_view oldName, std::string_view newName);
+
+ private:
+  friend void CheckDeletable(const Channels& channels, std::string_view name);
+  friend void ReplaceByRename(Channels& channels, std::string_view oldName,
+                              std::string_view newName);
+
+  struct RenameNames {
+    ResolvedName from;
+    ResolvedName to;
+  };
+
+  Channel& OpenNumber(int number);
+  Channel& ChannelFor(int number, Mode mode);
+  bool IsOpenOn(const std::string& fullName) const;
+  int OpenHandle(const ResolvedName& name, Mode mode);
+  void SetUpChannel(Channel& channel);
+  void WriteBytes(int number, const char* bytes, std::size_t size);
+  void WriteWaiting(int number);
+  void WriteToDevice(int number, std::string_view text);
+  void Close(int number);
+  void DeleteMatches(std::string_view name, bool remove) const;
+  RenameNames CheckRename(std::string_view oldName, std::string_view newName) const;
+
+  std::array<std::unique_ptr<Channel>, kMaxChannel + 1> table_;
+};
+
+}  // namespace files

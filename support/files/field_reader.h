@@ -1,0 +1,20 @@
+#pragma once
+
+// The field reader: one item of a DOS text, split at commas and line ends,
+// with blanks skipped and double quotes keeping commas inside a field.
+
+#include <cstddef>
+#include <string>
+
+#include "support/files/channel.h"
+
+namespace files {
+
+// The most characters one field may gather, its opening quote counted.
+inline constexpr std::size_t kMaxFieldLength = 32766;
+
+// Reads the next item. Raises 62 when no item can begin (the end, or only
+// blanks before it) and 5 when a field gathers more than kMaxFieldLength.
+std::string ReadField(Channel& channel);
+
+}  // namespace files

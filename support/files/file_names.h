@@ -1,0 +1,58 @@
+#pragma once
+
+// The DOS file-name rules: a name a program gives becomes a full name
+// ("C:\SITE\INDEX.HTM"), and that full name a path on the host. The host has
+// one drive, C:, whose root is '/'; the working directory's components are
+// taken as the host spells them, and only what the given name adds is judged
+// by the rules.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace files {
+
+inline constexpr std::size_t kMaxFullName = 128;
+
+struct NameComponent {
+  std::string dos;        // upper-cased, as the full name holds it
+  std::string own;        // as the program (or, for the working directory, the host) spells it
+  bool fromHost = false;  // a component of the working directory
+};
+
+struct DosName {
+  char drive = 'C';
+  std::string fullName;                   // drive, ':', then '\' before every component
+  std::vector<NameComponent> components;  // from the root; never empty
+  bool wildcards = false;                 // '*' or '?' in a last component the program gave
+};
+
+// The rules alone. `workingDirectory` is asked only for a name without a
+// leading separator on an existing drive; a DosError from it (the host
+// cannot say) is error 68 like a missing drive. Raises 64 and 68.
+DosName ApplyNameRules(std::string_view name,
+                       const std::function<std::vector<std::string>()>& workingDirectory);
+
+// A full name and where it stands on the host.
+struct ResolvedName {
+  std::string fullName;
+  char drive = 'C';
+  bool driveExists = true;
+  bool wildcards = false;
+  bool directoryFound = false;  // every directory of the name exists
+  bool found = false;           // the last component exists (without wildcards)
+  // The whole host path: found components in the host's spelling, the rest
+  // as the program spelled them, so that a new file is made with that
+  // spelling. With wildcards, the pattern's path.
+  std::string hostPath;
+  std::string hostDirectory;  // host path of the directory part
+  std::string lastComponent;  // the last component in hostPath (the pattern with wildcards)
+  std::string dosDirectory;   // the full name of the directory part with its closing '\'
+};
+
+// The rules, then each component looked up case-insensitively on the host
+// (an exact spelling wins). Raises 64 and 68.
+ResolvedName MakeFullName(std::string_view name);
+
+}  // namespace files

@@ -1,0 +1,38 @@
+#include "support/files/file_search.h"
+
+#include "support/dos/host_names.h"
+
+namespace files {
+namespace {
+
+bool IsSearchable(const dos::EntryInfo& entry) {
+  return entry.kind == dos::EntryKind::kFile && !entry.hidden;
+}
+
+std::string FullNameOf(const ResolvedName& name, const std::string& hostName) {
+  std::string full = name.dosDirectory;
+  for (const char c : hostName) full += dos::FoldCase(c);
+  return full;
+}
+
+}  // namespace
+
+std::vector<FileMatch> FindFiles(const ResolvedName& name) {
+  std::vector<FileMatch> matches;
+  if (!name.driveExists || !name.directoryFound) return matches;
+  if (!name.wildcards) {
+    if (name.found && IsSearchable(dos::Inspect(name.hostPath))) {
+      matches.push_back({name.hostPath, name.fullName});
+    }
+    return matches;
+  }
+  for (const auto& entry : dos::ListDirectory(name.hostDirectory, true)) {
+    if (IsSearchable(entry) && dos::MatchesWildcard(name.lastComponent, entry.name)) {
+      matches.push_back(
+          {dos::JoinHostPath(name.hostDirectory, entry.name), FullNameOf(name, entry.name)});
+    }
+  }
+  return matches;
+}
+
+}  // namespace files

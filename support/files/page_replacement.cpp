@@ -1,0 +1,83 @@
+// Replacing the page at the end of a run: the checks of a delete without
+// the delete, then one rename that puts the new page in the old one's place,
+// so that the page is never missing and never half written.
+
+#include "support/files/page_replacement.h"
+
+#include "support/dos/host_errors.h"
+#include "support/dos/host_files.h"
+#include "support/errors/failure_tables.h"
+#include "support/errors/raise.h"
+
+namespace files {
+namespace {
+
+[[noreturn]] void FailRename(const dos::Failure& failure) {
+  errors::RaiseError(errors::RenameErrorNumber(failure));
+}
+
+[[noreturn]] void AccessDenied() {
+  dos::Failure failure;
+  failure.code = dos::kAccessDenied;
+  FailRename(failure);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Where the rename must land: a symbolic link stays a link, and its target
+// is replaced. Anything but a file there is refused.
+std::string ReplacedFile(const std::string& hostPath) {
+  std::string target = hostPath;
+  if (dos::StatusOfPath(hostPath, false).symbolicLink) {
+    try {
+      target = dos::RealPath(hostPath);
+    } catch (const dos::DosError&) {
+      AccessDenied();  // a dangling link
+    }
+  }
+  if (dos::StatusOfPath(target, true).kind != dos::EntryKind::kFile) AccessDenied();
+  return target;
+}
+
+// The new page takes the old one's permission bits and, where the process
+// may, its owner and group; the owner first, since a change of owner may
+// clear set-id bits.
+void TakeOverAttributes(const std::string& newPage, const dos::FileStatus& oldPage) {
+  const int handle = dos::OpenExisting(newPage, dos::Access::kRead);
+  try {
+    dos::SetOwner(handle, oldPage.owner, oldPage.group);
+    dos::SetPermissions(handle, oldPage.permissions);
+  } catch (...) {
+    dos::CloseQuietly(handle);
+    throw;
+  }
+  dos::CloseQuietly(handle);
+}
+
+}  // namespace
+
+void CheckDeletable(const Channels& channels, std::string_view name) {
+  channels.DeleteMatches(name, false);
+}
+
+void ReplaceByRename(Channels& channels, std::string_view oldName, std::string_view newName) {
+  const Channels::RenameNames names = channels.CheckRename(oldName, newName);
+  const std::string& from = names.from.hostPath;
+  try {
+    std::string to = names.to.hostPath;
+    if (names.to.found) {
+      to = ReplacedFile(names.to.hostPath);
+      TakeOverAttributes(from, dos::StatusOfPath(to, true));
+    }
+    dos::RenameEntry(from, to);
+    dos::SyncDirectory(DirectoryOf(to));
+    if (DirectoryOf(from) != DirectoryOf(to)) dos::SyncDirectory(DirectoryOf(from));
+  } catch (const dos::DosError& error) {
+    FailRename(error.failure);
+  }
+}
+
+}  // namespace files
