@@ -192,7 +192,8 @@ void WriteEveryByte(int handle, std::string_view bytes) {
     const ssize_t written = write(handle, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno(errno);
+      // A file size limit or a quota is a full disk, as DOS reports it.
+      ThrowErrno(IsShortWrite(errno) ? ENOSPC : errno);
     }
     // A write that stores nothing will not store more when repeated.
     if (written == 0) ThrowErrno(ENOSPC);

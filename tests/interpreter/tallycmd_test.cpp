@@ -341,6 +341,17 @@ TEST_F(TallycmdTest, RedirectionCreatesAppendsAndTruncatesOnlyItsTarget) {
   EXPECT_EQ(Tallycmd(work, "echo x >out*").err, "File creation error\r\n");
 }
 
+TEST_F(TallycmdTest, AFullDiskIsReportedAndEndsTheCommand) {
+  test_tools::RunOptions options = In(work);
+  options.fileSizeLimit = 40;
+  const RunResult result =
+      test_tools::Run({test_tools::TallycmdExe(), "/C", "dir/b files >>spit.dog"}, options);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "Insufficient disk space\r\n");
+  EXPECT_EQ(ReadFile(work + "/spit.dog").size(), 40u);
+}
+
 TEST_F(TallycmdTest, EchoAndRem) {
   struct Case {
     std::string command;
