@@ -9,7 +9,6 @@
 #include "interpreter/messages.h"
 #include "interpreter/session.h"
 #include "support/dos/host_errors.h"
-#include "support/dos/host_names.h"
 
 namespace tallycmd {
 namespace {
