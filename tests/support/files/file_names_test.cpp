@@ -1,0 +1,177 @@
+#include "support/files/file_names.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/dos/host_errors.h"
+#include "support/errors/raise.h"
+#include "tests/support/files/files_test_support.h"
+
+namespace files_test {
+namespace {
+
+using files::ApplyNameRules;
+using files::DosName;
+
+// A working directory of the host's own spelling, which the rules never
+// judge: lower case, a forbidden character, far more than eight characters.
+const std::vector<std::string> kHostDirectory = {"srv", "Web+Sites", "a-rather-long-name"};
+const std::string kHere = "C:\\SRV\\WEB+SITES\\A-RATHER-LONG-NAME\\";
+
+std::vector<std::string> HostDirectory() { return kHostDirectory; }
+
+struct NameCase {
+  const char* why;
+  std::string name;
+  std::string fullName;  // empty when the rules raise `error`
+  int error = 0;
+};
+
+TEST(NameRules, MakeFullNamesOrRaiseTheirNumbers) {
+  const std::vector<NameCase> cases = {
+      {"relative: the current directory in front, upper-cased", "index.htm", kHere + "INDEX.HTM"},
+      {"the drive letter of the one drive, in either case", "c:index.htm", kHere + "INDEX.HTM"},
+      {"both separators from the root", "\\sub/x.dat", "C:\\SUB\\X.DAT"},
+      {"another drive: its current directory cannot be had", "d:index.htm", "", 68},
+      {"another drive, from its root", "D:\\X.DAT", "D:\\X.DAT"},
+      {"a blank counts like a letter", "A B.DAT", kHere + "A B.DAT"},
+      {"bytes above 7Fh pass unchanged", "\xE9t\xE9.txt", kHere + "\xE9T\xE9.TXT"},
+      {"plus", "a+b.dat", "", 64},
+      {"double quote", "a\"b", "", 64},
+      {"comma", "a,b", "", 64},
+      {"colon after the drive", "c:a:b", "", 64},
+      {"semicolon", "a;b", "", 64},
+      {"angle brackets", "a<b", "", 64},
+      {"equals", "a=b", "", 64},
+      {"brackets", "a[1]", "", 64},
+      {"bar", "a|b", "", 64},
+      {"a byte below 20h", "a\tb", "", 64},
+      {"a byte below 20h: 1Fh", "a\x1F", "", 64},
+      {"'.' is removed", ".\\x", kHere + "X"},
+      {"'..' steps back into the working directory", "..\\..\\x", "C:\\SRV\\X"},
+      {"'..' to the root", "..\\..\\..\\x", "C:\\X"},
+      {"'..' above the root", "..\\..\\..\\..\\x", "", 64},
+      {"'..' above the root from the root", "\\..\\x", "", 64},
+      {"'...'", "...\\x", "", 64},
+      {"a name beginning with a dot", ".htaccess", "", 64},
+      {"'..' going on", "..x", "", 64},
+      {"a second dot", "a.b.c", "", 64},
+      {"the extension is cut to three", "page.html", kHere + "PAGE.HTM"},
+      {"eight before the dot", "abcdefgh.txt", kHere + "ABCDEFGH.TXT"},
+      {"nine before the dot", "abcdefghi.txt", "", 64},
+      {"nine without a dot: a dot before the ninth", "abcdefghi", kHere + "ABCDEFGH.I"},
+      {"a long name without a dot keeps four after the ninth", "abcdefghijklmn",
+       kHere + "ABCDEFGH.IJKL"},
+      {"a trailing dot names the file without extension", "readme.", kHere + "README"},
+      {"directories follow the same rules", "longdirectory\\x", kHere + "LONGDIRE.CTOR\\X"},
+      {"a name ending at a separator is no file", "sub\\", "", 64},
+      {"the root is no file", "\\", "", 64},
+      {"an empty name is no file", "", "", 64},
+      {"'..' may end at a directory of the host", "..", "C:\\SRV\\WEB+SITES"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    DosName name;
+    const int error = RaisedBy([&] { name = ApplyNameRules(c.name, HostDirectory); });
+    EXPECT_EQ(error, c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(name.fullName, c.fullName);
+    }
+  }
+}
+
+TEST(NameRules, AtMost128CharactersThatTheNameAdds) {
+  // "C:\" and thirteen components of eight and a separator: 3 + 13 * 9 - 1.
+  std::string fromRoot;
+  for (int i = 0; i < 13; ++i) fromRoot += "\\dddddddd";
+  const std::string at119 = fromRoot;
+  EXPECT_EQ(ApplyNameRules(at119, HostDirectory).fullName.size(), 119u);
+  EXPECT_EQ(ApplyNameRules(at119 + "\\dddddddd", HostDirectory).fullName.size(), 128u);
+  EXPECT_EQ(RaisedBy([&] { ApplyNameRules(at119 + "\\ddddddddd", HostDirectory); }), 64);
+
+  // A deep working directory does not count: only what the name adds.
+  std::vector<std::string> deep(40, "a-deep-host-directory");
+  const std::string relative = at119.substr(1) + "\\dddddddd";
+  const DosName name = ApplyNameRules(relative, [&] { return deep; });
+  EXPECT_GT(name.fullName.size(), 800u);
+  EXPECT_EQ(RaisedBy([&] { ApplyNameRules(relative + "d", [&] { return deep; }); }), 64);
+}
+
+TEST(NameRules, OneFileHasOneFullNameWhicheverWayItIsNamed) {
+  const auto site = [] { return std::vector<std::string>{"site"}; };
+  const std::string full = ApplyNameRules("index.htm", site).fullName;
+  EXPECT_EQ(full, "C:\\SITE\\INDEX.HTM");
+  for (const char* name :
+       {"INDEX.HTM", "\\SITE\\INDEX.HTM", "c:/site/index.htm", "..\\site\\index.htm"}) {
+    EXPECT_EQ(ApplyNameRules(name, site).fullName, full) << name;
+  }
+}
+
+TEST(NameRules, WildcardsCountOnlyInTheLastComponent) {
+  EXPECT_TRUE(ApplyNameRules("*.htm", HostDirectory).wildcards);
+  EXPECT_TRUE(ApplyNameRules("sub\\a?c.*", HostDirectory).wildcards);
+  EXPECT_FALSE(ApplyNameRules("*\\x.htm", HostDirectory).wildcards);
+  EXPECT_FALSE(ApplyNameRules("plain.htm", HostDirectory).wildcards);
+}
+
+TEST(NameRules, KeepTheProgramsSpellingForTheHost) {
+  const DosName page = ApplyNameRules("tallyup.aaa", HostDirectory);
+  EXPECT_EQ(page.fullName, kHere + "TALLYUP.AAA");
+  EXPECT_EQ(page.components.back().own, "tallyup.aaa");
+  EXPECT_EQ(page.components.front().own, "srv");
+  // DOS stores no more than three characters after the dot.
+  EXPECT_EQ(ApplyNameRules("abcdefghijklmn", HostDirectory).components.back().own, "abcdefgh.ijk");
+}
+
+TEST(NameRules, AWorkingDirectoryTheHostCannotGiveIs68) {
+  const auto gone = []() -> std::vector<std::string> { throw dos::DosError{}; };
+  EXPECT_EQ(RaisedBy([&] { ApplyNameRules("x.dat", gone); }), 68);
+  EXPECT_EQ(ApplyNameRules("\\x.dat", gone).fullName, "C:\\X.DAT");
+}
+
+class HostNames : public InTempDir {};
+
+TEST_F(HostNames, EveryComponentIsLookedUpCaseInsensitively) {
+  test_tools::MakeDirectory(Path("Sub"));
+  const std::string listName = std::string("sub\\index") + ".DAT";
+  Write("Sub/index.dat", "");
+  const files::ResolvedName lower = files::MakeFullName(listName);
+  EXPECT_TRUE(lower.found);
+  EXPECT_EQ(lower.hostPath, Path("Sub/index.dat"));
+
+  std::remove(Path("Sub/index.dat").c_str());
+  Write("Sub/INDEX.DAT", "");
+  const files::ResolvedName upper = files::MakeFullName(listName);
+  EXPECT_TRUE(upper.found);
+  EXPECT_EQ(upper.hostPath, Path("Sub/INDEX.DAT"));
+  EXPECT_EQ(upper.fullName, lower.fullName);
+}
+
+TEST_F(HostNames, AnExactSpellingWinsOverOtherCases) {
+  Write("INDEX.DAT", "upper");
+  Write("index.dat", "lower");
+  Write("Index.Dat", "mixed");
+  EXPECT_EQ(files::MakeFullName("index.dat").hostPath, Path("index.dat"));
+  EXPECT_EQ(files::MakeFullName("Index.Dat").hostPath, Path("Index.Dat"));
+  // No exact spelling: the first match in byte order.
+  EXPECT_EQ(files::MakeFullName("INDEX.dat").hostPath, Path("INDEX.DAT"));
+}
+
+TEST_F(HostNames, AMissingNameKeepsTheProgramsSpelling) {
+  const files::ResolvedName page = files::MakeFullName("tallyup.aaa");
+  EXPECT_FALSE(page.found);
+  EXPECT_TRUE(page.directoryFound);
+  EXPECT_EQ(page.hostPath, Path("tallyup.aaa"));
+
+  const files::ResolvedName lost = files::MakeFullName("nodir\\x.dat");
+  EXPECT_FALSE(lost.directoryFound);
+  Write("plain", "");
+  EXPECT_FALSE(files::MakeFullName("plain\\x.dat").directoryFound);
+}
+
+}  // namespace
+}  // namespace files_test

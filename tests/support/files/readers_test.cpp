@@ -1,0 +1,183 @@
+// The field reader and the page reader, driven through real files.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/errors/raise.h"
+#include "tests/support/files/files_test_support.h"
+
+namespace files_test {
+namespace {
+
+using files::Mode;
+
+// One thing a test does on the channel and what it must give.
+struct Step {
+  enum Kind { kItem, kAtEnd, kNotAtEnd, kFails } kind;
+  std::string text;
+  int error = 0;
+};
+Step Item(std::string text) { return {Step::kItem, std::move(text)}; }
+Step AtEnd() { return {Step::kAtEnd, {}}; }
+Step NotAtEnd() { return {Step::kNotAtEnd, {}}; }
+Step Fails(int error) { return {Step::kFails, {}, error}; }
+
+struct Case {
+  const char* why;
+  std::string bytes;
+  std::vector<Step> steps;
+};
+
+std::string Bytes(std::initializer_list<std::string> parts) {
+  std::string bytes;
+  for (const auto& part : parts) bytes += part;
+  return bytes;
+}
+
+const std::string kNul(1, '\0');
+const std::string kCtrlZ = "\x1A";
+
+class Readers : public InTempDir {
+ protected:
+  using Read = std::string (files::Channels::*)(int);
+
+  void Run(const std::vector<Case>& cases, Read read) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.why);
+      Write("case.txt", c.bytes);
+      channels_.OpenChannel("case.txt", 1, Mode::kInput);
+      for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const Step& step = c.steps[i];
+        switch (step.kind) {
+          case Step::kItem: {
+            std::string item;
+            ASSERT_EQ(RaisedBy([&] { item = (channels_.*read)(1); }), 0);
+            EXPECT_EQ(item, step.text);
+            break;
+          }
+          case Step::kAtEnd:
+            EXPECT_TRUE(channels_.AtEnd(1));
+            break;
+          case Step::kNotAtEnd:
+            EXPECT_FALSE(channels_.AtEnd(1));
+            break;
+          case Step::kFails:
+            EXPECT_EQ(RaisedBy([&] { (channels_.*read)(1); }), step.error);
+            break;
+        }
+      }
+      channels_.CloseChannels({1});
+    }
+  }
+};
+
+TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
+  const std::string block(511, 'x');
+  const std::vector<Case> cases = {
+      {"blanks around unquoted fields go",
+       "  Alpha , Beta\r\n",
+       {Item("Alpha"), Item("Beta"), AtEnd()}},
+      {"two commas make an empty item", "a,,b", {Item("a"), Item(""), Item("b"), AtEnd()}},
+      {"a comma before CR LF leaves one empty item, LF consumed with it",
+       "a,\r\n",
+       {Item("a"), NotAtEnd(), Item(""), AtEnd()}},
+      {"quotes keep commas; what follows the closing quote begins the next item",
+       "\"x, y\"  z,w",
+       {Item("x, y"), Item("z"), Item("w"), AtEnd()}},
+      {"quoted blanks stay, unquoted ones go",
+       "\"  padded  \",  padded  \r\n",
+       {Item("  padded  "), Item("padded"), AtEnd()}},
+      {"a quoted field keeps CR LF", "\"a\r\nb\",c", {Item("a\r\nb"), Item("c")}},
+      {"a quote never closed runs to the end", "\"abc, def\r\n", {Item("abc, def\r\n"), AtEnd()}},
+      {"tab then quote: unquoted field, value between the quotes, rest lost",
+       "\t\"q\"rest,next",
+       {Item("q"), Item("next")}},
+      {"blanks then quote: a quoted field", "  \"q\"rest", {Item("q"), Item("rest")}},
+      {"blanks and tabs only give the empty item; trailing tabs stay",
+       " \t \t,x\t\t \r\n",
+       {Item(""), Item("x\t\t"), AtEnd()}},
+      {"LF alone does not split", "one\ntwo\n", {Item("onetwo"), AtEnd()}},
+      {"a CR right after LFs goes with them",
+       "a\n\n\rb,c\n\r\rd",
+       {Item("ab"), Item("c"), Item("d")}},
+      {"a lone CR ends an item", "one\rtwo\r\n", {Item("one"), Item("two"), AtEnd()}},
+      {"1Ah ends the text",
+       "abc\r\n" + kCtrlZ + "more\r\n",
+       {Item("abc"), AtEnd(), Fails(errors::kInputPastEnd), AtEnd()}},
+      {"a field ended by 1Ah is an item",
+       "abc" + kCtrlZ + "def",
+       {Item("abc"), AtEnd(), Fails(errors::kInputPastEnd)}},
+      {"1Ah inside quotes ends the field", "\"ab" + kCtrlZ + "cd\"", {Item("ab"), AtEnd()}},
+      {"no final line end", "first\r\nlast", {Item("first"), Item("last"), AtEnd()}},
+      {"an empty file", "", {AtEnd(), Fails(errors::kInputPastEnd)}},
+      {"two CR LF after the last item give one empty item",
+       "x\r\n\r\n",
+       {Item("x"), NotAtEnd(), Item(""), AtEnd(), Fails(errors::kInputPastEnd)}},
+      {"blanks without a CR after the last item",
+       "x\r\n   ",
+       {Item("x"), NotAtEnd(), Fails(errors::kInputPastEnd)}},
+      {"00h vanishes from fields",
+       Bytes({"a", kNul, "b", kNul, ",\"c", kNul, "d\""}),
+       {Item("ab"), Item("cd")}},
+      {"end of the file in the middle of a field", "abc  ", {Item("abc"), AtEnd()}},
+      {"a 300-character field is one item",
+       std::string(300, 'f') + "\r\nnext",
+       {Item(std::string(300, 'f')), Item("next")}},
+      {"the longest field", std::string(32766, 'l') + "\r\n", {Item(std::string(32766, 'l'))}},
+      {"one character more", std::string(32767, 'l'), {Fails(errors::kIllegalFunctionCall)}},
+      {"the opening quote counts toward the limit",
+       "\"" + std::string(32766, 'q') + "\"",
+       {Fails(errors::kIllegalFunctionCall)}},
+      {"a 40,000-character field", std::string(40000, 'm'), {Fails(errors::kIllegalFunctionCall)}},
+      {"a byte put back across a block boundary",
+       block + "\ry\r\n",
+       {Item(block), Item("y"), AtEnd()}},
+      {"CR at a block's end, LF at the next one's start",
+       block + "\r\nz",
+       {Item(block), Item("z"), AtEnd()}},
+  };
+  Run(cases, &files::Channels::ReadItem);
+}
+
+TEST_F(Readers, PageReaderGivesWholeLinesUnchanged) {
+  const std::string block(511, 'p');
+  const std::string longLine(100000, 'w');
+  const std::vector<Case> cases = {
+      {"CR LF, lone CR and lone LF end lines; no final line end",
+       "a\r\nb\rc\nd",
+       {Item("a"), Item("b"), Item("c"), Item("d"), AtEnd(), Fails(errors::kInputPastEnd)}},
+      {"empty lines", "\r\n\r\nx\r\n", {Item(""), Item(""), Item("x"), AtEnd()}},
+      {"LF then CR LF are two line ends", "a\n\r\nb", {Item("a"), Item(""), Item("b")}},
+      {"CR CR LF", "a\r\r\n", {Item("a"), Item(""), AtEnd()}},
+      {"commas, quotes and blanks pass unchanged",
+       "  a, \"b\" ,c  \r\n",
+       {Item("  a, \"b\" ,c  "), AtEnd()}},
+      {"1Ah ends the text",
+       "x" + kCtrlZ + "y\r\n",
+       {Item("x"), AtEnd(), Fails(errors::kInputPastEnd)}},
+      {"NUL bytes are kept", Bytes({"a", kNul, "b\r\n"}), {Item(Bytes({"a", kNul, "b"}))}},
+      {"an empty file", "", {AtEnd(), Fails(errors::kInputPastEnd)}},
+      {"a 100,000-byte line", longLine + "\r\nz", {Item(longLine), Item("z"), AtEnd()}},
+      {"CR at a block's end, LF at the next one's start",
+       block + "\r\nq",
+       {Item(block), Item("q"), AtEnd()}},
+      {"a lone CR at a block's end", block + "\rq", {Item(block), Item("q")}},
+  };
+  Run(cases, &files::Channels::ReadLine);
+}
+
+TEST_F(Readers, ReadersShareOneChannelPosition) {
+  Write("mixed.txt", "a,b\r\nwhole, line\r\nc");
+  channels_.OpenChannel("mixed.txt", 2, Mode::kInput);
+  EXPECT_EQ(channels_.ReadItem(2), "a");
+  EXPECT_EQ(channels_.ReadLine(2), "b");
+  EXPECT_EQ(channels_.ReadLine(2), "whole, line");
+  EXPECT_EQ(channels_.ReadItem(2), "c");
+  EXPECT_TRUE(channels_.AtEnd(2));
+}
+
+}  // namespace
+}  // namespace files_test
