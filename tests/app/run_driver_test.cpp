@@ -1,0 +1,73 @@
+#include "app/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "app/clock_text.h"
+#include "app/phases/markers.h"
+#include "app/texts.h"
+#include "support/errors/raise.h"
+
+namespace app {
+namespace {
+
+TEST(TakeArgument, BlanksCaseAndTheTailsEnd) {
+  const struct {
+    std::string_view tail;
+    std::string argument;
+  } cases[] = {
+      {"index", "INDEX"},
+      {"   index", "INDEX"},           // blanks at the start are skipped
+      {"\tindex", "\tINDEX"},         // a tab is not
+      {"index  ", "INDEX  "},         // blanks at the end stay
+      {"my page", "MY PAGE"},         // a second word is part of it
+      {"sub\\index", "SUB\\INDEX"},   // so is a path
+      {"in\rdex", "IN"},              // the tail ends at a CR
+      {std::string_view("in\0dex", 6), "IN"},  // or a NUL
+      {"", ""},
+      {"    ", ""},
+      {"\xe9t\xe9", "\xe9T\xe9"},  // only a to z change
+  };
+  for (const auto& c : cases) EXPECT_EQ(TakeArgument(c.tail), c.argument) << c.tail;
+}
+
+TEST(ClockText, RoundsHundredthsAndDoesNotWrapTheHours) {
+  const struct {
+    dos::TimeOfDay time;
+    const char* text;
+  } cases[] = {
+      {{9, 5, 7, 49}, "09:05:07"},
+      {{9, 5, 7, 50}, "09:05:08"},
+      {{9, 5, 59, 50}, "09:06:00"},
+      {{23, 59, 59, 50}, "24:00:00"},
+      {{0, 0, 0, 0}, "00:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClockText(c.time), c.text);
+  EXPECT_EQ(SecondsValue("09:05:59"), 59);
+  EXPECT_EQ(SecondsValue("24:00:00"), 0);
+}
+
+TEST(Markers, ExactTextWithoutTheBlanksAroundIt) {
+  EXPECT_TRUE(IsMarkerLine("<!--#LIST -->", kStartMarker));
+  EXPECT_TRUE(IsMarkerLine("    <!--#LIST -->  ", kStartMarker));
+  EXPECT_FALSE(IsMarkerLine("<!--#list -->", kStartMarker));
+  EXPECT_FALSE(IsMarkerLine("<!--#LIST  -->", kStartMarker));
+  EXPECT_FALSE(IsMarkerLine("\t<!--#LIST -->", kStartMarker)) << "only blanks are left out";
+  EXPECT_FALSE(IsMarkerLine("<!--#LIST --><b>", kStartMarker));
+  EXPECT_FALSE(IsMarkerLine("", kStartMarker));
+  EXPECT_TRUE(IsMarkerLine(" <!--#ENDLIST --> ", kEndMarker));
+  EXPECT_FALSE(IsMarkerLine("<!--#ENDLIST -->", kStartMarker));
+}
+
+TEST(JoinTexts, ATextLongerThanTheLimitIsErrorFive) {
+  EXPECT_EQ(JoinTexts({"ab", "", "c"}), "abc");
+  EXPECT_EQ(JoinTexts({std::string(32766, 'x'), "y"}).size(), 32767u);
+  try {
+    JoinTexts({std::string(32767, 'x'), "y"});
+    ADD_FAILURE() << "no error";
+  } catch (const errors::RaisedError& e) {
+    EXPECT_EQ(e.number, 5);
+  }
+}
+
+}  // namespace
+}  // namespace app

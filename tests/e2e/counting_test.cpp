@@ -1,0 +1,132 @@
+// Counting directories through the companion interpreter, end to end.
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/site.h"
+#include "tests/tools/tmux_session.h"
+
+namespace {
+
+using e2e::Record;
+using test_tools::ReadFile;
+using test_tools::TempDir;
+using test_tools::WriteFile;
+
+// The list section of a finished page: the lines between the markers.
+std::vector<std::string> ListSection(const std::string& page) {
+  const auto lines = e2e::Lines(page);
+  std::vector<std::string> section;
+  bool inside = false;
+  for (const auto& line : lines) {
+    if (line == "<!--#ENDLIST -->") break;
+    if (inside) section.push_back(line);
+    if (line == "<!--#LIST -->") inside = true;
+  }
+  return section;
+}
+
+TEST(Counting, WhatEachKindOfPathCounts) {
+  TempDir site;
+  e2e::Fill(site / "twelve", 12);
+  test_tools::MakeDirectory(site / "empty");
+  e2e::Fill(site / "zips", 3, "a");
+  for (const char* name : {"b.zip", "c.ZIP", "d.txt"}) WriteFile(site / ("zips/" + std::string(name)), "");
+  e2e::Fill(site / "hidden", 2);
+  WriteFile(site / "hidden/.secret", "");
+  test_tools::MakeDirectory(site / "odd");
+  for (const char* name : {"with,comma", "with\"quote", "with\nnewline"}) {
+    WriteFile(site / ("odd/" + std::string(name)), "");
+  }
+  WriteFile(site / "index.dat",
+            e2e::ListFile("Total:", "files", {
+                                                 {"Twelve:", "twelve", "files"},
+                                                 {"Empty:", "empty", "files"},
+                                                 {"Missing:", "nowhere", "files"},
+                                                 {"Zips:", "zips\\*.zip", "files"},
+                                                 {"Again:", "twelve", "files"},
+                                                 {"Hidden:", "hidden", "files"},
+                                                 {"Odd:", "odd", "files"},
+                                             }));
+  WriteFile(site / "index.htm", e2e::Page({"<UL>"}, {}, {"</UL>"}));
+  const auto result = e2e::RunTallyup(site.path(), {"index"});
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
+  EXPECT_EQ(ListSection(ReadFile(site / "index.htm")),
+            (std::vector<std::string>{"Twelve: 12 files", "Empty: 0 files", "Missing: 0 files",
+                                      "Zips: 2 files", "Again: 12 files", "Hidden: 2 files",
+                                      "Odd: 3 files", "Total: 31 files"}));
+  // The scratch listing stays with the last record's listing and the separator.
+  EXPECT_EQ(ReadFile(site / "spit.dog"), "with_comma\r\nwith_newline\r\nwith_quote\r\n---\r\n");
+}
+
+TEST(Counting, TheLongestListingPathIsListedAndOneMoreStopsTheRun) {
+  TempDir site;
+  e2e::Fill(site / "sub", 4);
+  std::string path;
+  for (int i = 0; i < 52; ++i) path += "./";
+  path += "sub";
+  ASSERT_EQ(path.size(), 107u);
+  WriteFile(site / "index.dat", e2e::ListFile("T:", "t", {{"Sub:", path, "files"}}));
+  WriteFile(site / "index.htm", e2e::Page({}, {}, {"end"}));
+  auto result = e2e::RunTallyup(site.path(), {"index"});
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
+  EXPECT_EQ(ListSection(ReadFile(site / "index.htm"))[0], "Sub: 4 files");
+
+  WriteFile(site / "index.dat", e2e::ListFile("T:", "t", {{"Sub:", "." + path, "files"}}));
+  WriteFile(site / "spit.dog", "left by an earlier run\r\n");
+  result = e2e::RunTallyup(site.path(), {"index"});
+  EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(5, 56));
+  EXPECT_FALSE(test_tools::Exists(site / "spit.dog")) << "the delete command ran first";
+}
+
+TEST(Counting, AnInterpreterThatCannotBeStartedIsErrorFiveAtStep54) {
+  TempDir site;
+  WriteFile(site / "index.dat", e2e::ListFile("T:", "t", {{"A:", ".", "files"}}));
+  WriteFile(site / "index.htm", e2e::Page({}, {}, {"end"}));
+  for (const std::string& comspec : {site / "no-such-program", std::string("C:\\COMMAND.COM"),
+                                     site.path() /* a directory */, site / "index.dat"}) {
+    const auto result = e2e::RunTallyup(site.path(), {"index"}, {.env = {"COMSPEC=" + comspec}});
+    EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(5, 54)) << comspec;
+  }
+}
+
+TEST(Counting, ListingPathsCannotWriteOrDeleteAnythingElse) {
+  TempDir top;
+  const std::string site = top / "site";
+  e2e::Fill(site + "/x", 2);
+  const std::string outsidePage = "<P>the parent's page</P>\r\n";
+  WriteFile(top / "page.htm", outsidePage);
+  WriteFile(site + "/keep.txt", "keep");
+  WriteFile(site + "/index.dat",
+            e2e::ListFile("T:", "t", {
+                                         {"A:", "x >victim", "files"},
+                                         {"B:", "x | del *.*", "files"},
+                                         {"C:", "x >>..\\page.htm", "files"},
+                                         {"D:", "x >..\\page.htm", "files"},
+                                         {"E:", "x < index.dat", "files"},
+                                     }));
+  WriteFile(site + "/index.htm", e2e::Page({}, {}, {"end"}));
+  const auto result = e2e::RunTallyup(site, {"index"});
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
+  EXPECT_EQ(test_tools::ListNames(site),
+            (std::vector<std::string>{"index.dat", "index.htm", "keep.txt", "spit.dog", "x"}));
+  EXPECT_EQ(ReadFile(top / "page.htm"), outsidePage);
+  EXPECT_EQ(ReadFile(site + "/keep.txt"), "keep");
+  EXPECT_EQ(test_tools::ListNames(site + "/x"), (std::vector<std::string>{"f1", "f2"}));
+  EXPECT_EQ(ReadFile(site + "/spit.dog"), "---\r\n");
+}
+
+TEST(Counting, InATerminalAMessageStandsAmongTheDotsAndTheDotsGoOnBehindIt) {
+  TempDir site;
+  e2e::Fill(site / "a", 1);
+  WriteFile(site / "index.dat", e2e::ListFile("T:", "t",
+                                              {{"A:", "a", "f"}, {"B:", "nothing", "f"},
+                                               {"C:", "a", "f"}, {"D:", "a", "f"}}));
+  WriteFile(site / "index.htm", e2e::Page({}, {}, {"end"}));
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index; sleep 60", site.path());
+  tmux.Go();
+  ASSERT_TRUE(tmux.WaitFor("FINISHED!"));
+  const auto rows = tmux.Rows();
+  EXPECT_EQ(rows[1], "** Gathering Up File Information ..File not found...");
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The whole job end to end: the page rewritten between its markers, the
+// failures and what each leaves on disk.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/site.h"
+
+namespace {
+
+using test_tools::CrLf;
+using test_tools::Exists;
+using test_tools::ReadFile;
+using test_tools::TempDir;
+using test_tools::WriteFile;
+
+// The example of the list file's format: 12 utilities and 7 games.
+struct ExampleSite {
+  TempDir dir;
+  ExampleSite(const std::string& page) {
+    e2e::Fill(dir / "FILES/UTIL", 12);
+    e2e::Fill(dir / "FILES/GAMES", 7, "g");
+    for (int i = 1; i <= 7; ++i) rename((dir / "FILES/GAMES/g" + std::to_string(i)).c_str(),
+                                        (dir / "FILES/GAMES/G" + std::to_string(i) + ".ZIP").c_str());
+    WriteFile(dir / "FILES/GAMES/README.TXT", "");
+    WriteFile(dir / "INDEX.DAT",
+              CrLf({"-", "<P>All files on line:", "</P>", "<LI>Utilities:",
+                    dir.path() + "/FILES/UTIL", "files</LI>", "<LI>Games:", "FILES\\GAMES\\*.ZIP",
+                    "archives</LI>"}));
+    WriteFile(dir / "INDEX.HTM", page);
+  }
+  test_tools::RunResult Run() { return e2e::RunTallyup(dir.path(), {"index"}); }
+  std::string PageNow() { return ReadFile(dir / "INDEX.HTM"); }
+};
+
+const std::vector<std::string> kNewList = {"<LI>Utilities: 12 files</LI>",
+                                           "<LI>Games: 7 archives</LI>",
+                                           "<P>All files on line: 19 </P>"};
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST(PageRewrite, TheExampleGivesItsThreeListLinesAndASecondRunTheSameBytes) {
+  ExampleSite site(e2e::Page({"<HTML>", "<UL>"}, {"<LI>old, stale line</LI>", "\"quoted\""},
+                             {"</UL>", "<P>a, b and \"c\"</P>", "</HTML>"}));
+  const auto result = site.Run();
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
+  const std::string expected =
+      CrLf(Joined({{"<HTML>", "<UL>", "<!--#LIST -->"}, kNewList,
+                   {"<!--#ENDLIST -->", "</UL>", "<P>a, b and \"c\"</P>", "</HTML>"}}));
+  EXPECT_EQ(site.PageNow(), expected);
+  EXPECT_FALSE(Exists(site.dir / "tallyup.aaa"));
+  EXPECT_EQ(site.Run().exitCode, 0);
+  EXPECT_EQ(site.PageNow(), expected);
+}
+
+TEST(PageRewrite, MarkerPlacesThatMatter) {
+  const struct {
+    const char* why;
+    std::string page;
+    std::vector<std::string> result;
+  } cases[] = {
+      {"an empty old list", CrLf({"a", "<!--#LIST -->", "<!--#ENDLIST -->", "z"}),
+       Joined({{"a", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
+      {"the start marker as the first line", CrLf({"<!--#LIST -->", "old", "<!--#ENDLIST -->", "z"}),
+       Joined({{"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
+      {"an end marker before the start marker is copied",
+       CrLf({"<!--#ENDLIST -->", "<!--#LIST -->", "old", "<!--#ENDLIST -->", "z"}),
+       Joined({{"<!--#ENDLIST -->", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
+      {"a second start marker inside the old list is dropped",
+       CrLf({"a", "<!--#LIST -->", "<!--#LIST -->", "<!--#ENDLIST -->", "<!--#LIST -->", "z"}),
+       Joined({{"a", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "<!--#LIST -->", "z"}})},
+      {"indented markers keep their blanks",
+       CrLf({"  <!--#LIST -->  ", "old", "   <!--#ENDLIST -->", "z"}),
+       Joined({{"  <!--#LIST -->  "}, kNewList, {"   <!--#ENDLIST -->", "z"}})},
+      {"Unix line ends, a lone CR, NUL bytes and a last line without its end",
+       std::string("a\nb\rc\0d\n<!--#LIST -->\nold\n<!--#ENDLIST -->\nz", 39),
+       Joined({{"a", "b", std::string("c\0d", 3), "<!--#LIST -->"}, kNewList,
+               {"<!--#ENDLIST -->", "z"}})},
+      {"a Ctrl-Z ends the text", CrLf({"<!--#LIST -->", "<!--#ENDLIST -->", "z"}) + "\x1axx\r\n",
+       Joined({{"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
+  };
+  for (const auto& c : cases) {
+    ExampleSite site(c.page);
+    const auto result = site.Run();
+    ASSERT_FALSE(e2e::ErrorShown(result.out)) << c.why << "\n" << result.out;
+    EXPECT_EQ(site.PageNow(), CrLf(c.result)) << c.why;
+  }
+}
+
+TEST(PageRewrite, AStartMarkerAfterTheThousandthLineWorks) {
+  std::vector<std::string> head;
+  for (int i = 0; i < 2500; ++i) head.push_back("<P>line " + std::to_string(i) + "</P>");
+  ExampleSite site(e2e::Page(head, {"old"}, {"end"}));
+  const auto result = site.Run();
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out.substr(0, 2000);
+  EXPECT_EQ(site.PageNow(), CrLf(Joined({head, {"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "end"}})));
+}
+
+TEST(PageRewrite, PagesThatCannotBeRewrittenAreLeftAsTheyWere) {
+  const struct {
+    const char* why;
+    std::string page;
+    int error;
+    int step;
+  } cases[] = {
+      {"no start marker", CrLf({"a", "<!--#list -->", "<!--#ENDLIST -->", "z"}), 62, 80},
+      {"no end marker", CrLf({"a", "<!--#LIST -->", "old"}), 62, 101},
+      {"the end marker as the last line", CrLf({"a", "<!--#LIST -->", "<!--#ENDLIST -->"}), 62, 110},
+  };
+  for (const auto& c : cases) {
+    ExampleSite site(c.page);
+    const auto result = site.Run();
+    EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(c.error, c.step)) << c.why;
+    EXPECT_EQ(site.PageNow(), c.page) << c.why;
+  }
+}
+
+TEST(PageRewrite, AReadOnlyPageIsErrorSeventyFiveWithTheNewPageBesideIt) {
+  ExampleSite site(e2e::Page({"a"}, {}, {"z"}));
+  chmod((site.dir / "INDEX.HTM").c_str(), 0444);
+  const auto result = site.Run();
+  EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(75, 117));
+  EXPECT_EQ(site.PageNow(), e2e::Page({"a"}, {}, {"z"}));
+  EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"),
+            CrLf(Joined({{"a", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})));
+}
+
+TEST(PageRewrite, APageOnAnotherFileSystemStaysAndTheNewOneIsLeftBesideIt) {
+  TempDir other("/dev/shm");
+  struct stat a {}, b {};
+  TempDir probe;
+  stat(other.path().c_str(), &a);
+  stat(probe.path().c_str(), &b);
+  if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
+  ExampleSite site(e2e::Page({"a"}, {}, {"z"}));
+  const std::string page = e2e::Page({"far"}, {}, {"away"});
+  WriteFile(other / "FAR.HTM", page);
+  WriteFile(other / "FAR.DAT", ReadFile(site.dir / "INDEX.DAT"));
+  const auto result = e2e::RunTallyup(site.dir.path(), {other.path() + "/far"});
+  EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(74, 118));
+  EXPECT_EQ(ReadFile(other / "FAR.HTM"), page);
+  EXPECT_TRUE(Exists(site.dir / "tallyup.aaa"));
+}
+
+TEST(PageRewrite, AFullDiskWhileWritingIsErrorSixtyOneAndThePageStays) {
+  std::vector<std::string> head;
+  for (int i = 0; i < 400; ++i) head.push_back("<P>a line of the page's head, number " + std::to_string(i));
+  ExampleSite site(e2e::Page(head, {}, {"z"}));
+  const std::string before = site.PageNow();
+  // The other files of the run are smaller than the limit; the new page is not.
+  const auto result = e2e::RunTallyup(site.dir.path(), {"index"}, {.fileSizeLimit = 4096});
+  const auto shown = e2e::ErrorShown(result.out);
+  ASSERT_TRUE(shown) << result.out.substr(0, 3000);
+  EXPECT_EQ(shown->first, 61);
+  EXPECT_EQ(shown->second, 88);
+  EXPECT_EQ(site.PageNow(), before);
+  EXPECT_EQ(test_tools::ReadFile(site.dir / "tallyup.aaa").size(), 4096u)
+      << "exactly the blocks that were written";
+}
+
+TEST(PageRewrite, TheProgressScreenRedirected) {
+  ExampleSite site(e2e::Page({"a", "b"}, {"old"}, {"y", "z"}));
+  const auto result = site.Run();
+  const std::string expected = std::string("PAGE*TALLY*KIT version 1.1 ");
+  ASSERT_EQ(result.out.rfind(expected, 0), 0u) << result.out;
+  const auto lines = e2e::Lines(result.out);
+  ASSERT_EQ(lines.size(), 8u) << result.out;
+  EXPECT_EQ(lines[1], "** Gathering Up File Information ...");
+  EXPECT_EQ(lines[2], "** Looking for Start Command ....");
+  EXPECT_EQ(lines[3], "** Adding File List ....");
+  EXPECT_EQ(lines[4], "** Adding total count ");
+  EXPECT_EQ(lines[5], "** Looking for End Command ...");
+  EXPECT_EQ(lines[6], "** Finishing up the HTML ...");
+  EXPECT_EQ(lines[7], "FINISHED!");
+}
+
+}  // namespace

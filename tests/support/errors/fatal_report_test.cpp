@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "support/errors/error_numbers.h"
+#include "support/errors/raise.h"
+#include "support/errors/run_ending.h"
+
+namespace errors {
+namespace {
+
+TEST(FatalReport, TheLineNamesMessageStepModuleAndAddress) {
+  const std::string line = FatalReportLine(61, 1160, 0x0A51);
+  EXPECT_EQ(line, "Disk full in line 1160 of module TALLYUP  at address 1F00:0A51");
+  EXPECT_EQ(FatalReportLine(14, 1242, 0x10).substr(0, 32), "Out of string space in line 1242");
+}
+
+TEST(ErrorNumbers, MessagesAndTheUnprintableRest) {
+  EXPECT_EQ(ErrorMessage(53), "File not found");
+  EXPECT_EQ(ErrorMessage(75), "Path/File access error");
+  EXPECT_EQ(ErrorMessage(1), "Unprintable error");
+  EXPECT_EQ(ErrorMessage(100), "Unprintable error");
+  EXPECT_EQ(ErrorMessage(kStringSpaceCorrupt), "String space corrupt");
+  EXPECT_TRUE(IsNumbered(255));
+  EXPECT_FALSE(IsNumbered(kOutOfStackSpace));
+}
+
+}  // namespace
+}  // namespace errors
