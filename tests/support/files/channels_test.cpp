@@ -1,0 +1,254 @@
+// Opening, writing, closing, deleting and renaming through real files.
+
+#include "support/files/channels.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "support/errors/raise.h"
+#include "tests/support/files/files_test_support.h"
+
+namespace files_test {
+namespace {
+
+using files::Mode;
+using test_tools::Exists;
+using test_tools::ListNames;
+
+class Channels : public InTempDir {
+ protected:
+  int Open(const std::string& name, int number, Mode mode) {
+    return RaisedBy([&] { channels_.OpenChannel(name, number, mode); });
+  }
+  void MakeReadOnly(const std::string& name) { ASSERT_EQ(chmod(Path(name).c_str(), 0444), 0); }
+  off_t SizeOf(const std::string& name) {
+    struct stat st {};
+    return stat(Path(name).c_str(), &st) == 0 ? st.st_size : -1;
+  }
+};
+
+TEST_F(Channels, RefusedOpensRaiseTheirNumbers) {
+  Write("list.dat", "x\r\n");
+  test_tools::MakeDirectory(Path("dir"));
+  struct Case {
+    const char* why;
+    std::string name;
+    int number;
+    Mode mode;
+    int error;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"empty name", "", 1, Mode::kInput, 52},
+           {"channel 0", "list.dat", 0, Mode::kInput, 52},
+           {"channel 256", "list.dat", 256, Mode::kInput, 52},
+           {"wildcards", "*.dat", 1, Mode::kInput, 64},
+           {"wildcards for append", "list.da?", 1, Mode::kAppend, 64},
+           {"a nine-character base name", "ABCDEFGHI.DAT", 1, Mode::kInput, 64},
+           {"another drive", "D:LIST.DAT", 1, Mode::kInput, 68},
+           {"no such file", "none.dat", 1, Mode::kInput, 53},
+           {"no such directory", "nodir\\list.dat", 1, Mode::kInput, 76},
+           {"no such directory for append", "nodir\\new.dat", 1, Mode::kAppend, 76},
+           {"a file used as a directory", "list.dat\\x", 1, Mode::kInput, 76},
+           {"a directory is no file", "dir", 1, Mode::kInput, 75},
+           {"a directory is no file for append", "dir", 1, Mode::kAppend, 75},
+       }) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Open(c.name, c.number, c.mode), c.error);
+    EXPECT_FALSE(channels_.AnyOpen());
+  }
+  EXPECT_FALSE(Exists(Path("nodir")));
+}
+
+TEST_F(Channels, OneNumberOneFileAndAppendAlone) {
+  Write("list.dat", "x\r\n");
+  ASSERT_EQ(Open("list.dat", 1, Mode::kInput), 0);
+  EXPECT_EQ(Open("other.dat", 1, Mode::kAppend), 55);
+  // Several readers are fine; a writer beside a reader is not.
+  EXPECT_EQ(Open("LIST.DAT", 2, Mode::kInput), 0);
+  EXPECT_EQ(Open("list.dat", 3, Mode::kAppend), 55);
+  EXPECT_EQ(Open("new.dat", 3, Mode::kAppend), 0);
+  EXPECT_EQ(Open("NEW.DAT", 4, Mode::kAppend), 55);
+
+  EXPECT_EQ(RaisedBy([&] { channels_.WriteLine(1, "x"); }), 54);
+  EXPECT_EQ(RaisedBy([&] { channels_.ReadItem(3); }), 54);
+  EXPECT_EQ(RaisedBy([&] { channels_.ReadItem(9); }), 52);
+  EXPECT_EQ(RaisedBy([&] { channels_.ReadItem(0); }), 52);
+  EXPECT_EQ(RaisedBy([&] { channels_.AtEnd(9); }), 52);
+  EXPECT_EQ(RaisedBy([&] { channels_.WriteLine(256, "x"); }), 52);
+
+  channels_.CloseChannels({1, 9, 2});
+  EXPECT_EQ(RaisedBy([&] { channels_.ReadItem(1); }), 52);
+  EXPECT_TRUE(channels_.AnyOpen());
+  channels_.CloseAll();
+  EXPECT_FALSE(channels_.AnyOpen());
+  EXPECT_EQ(Open("list.dat", 1, Mode::kInput), 0);
+  EXPECT_EQ(channels_.ReadItem(1), "x");
+}
+
+TEST_F(Channels, LinesEndInCrLfAndReachTheDiskIn512ByteBlocks) {
+  ASSERT_EQ(Open("tallyup.aaa", 2, Mode::kAppend), 0);
+  EXPECT_EQ(ListNames(dir_.path()), std::vector<std::string>{"tallyup.aaa"});
+  channels_.WriteLine(2, "abc");
+  channels_.WriteLine(2, "");
+  EXPECT_EQ(SizeOf("tallyup.aaa"), 0);
+  const std::string long1000(1000, 'L');
+  channels_.WriteLine(2, long1000);  // 1,007 bytes in all: one block written
+  EXPECT_EQ(SizeOf("tallyup.aaa"), 512);
+  channels_.CloseChannels({2});
+  EXPECT_EQ(Read("tallyup.aaa"), "abc\r\n\r\n" + long1000 + "\r\n");
+}
+
+TEST_F(Channels, AFullBufferIsWrittenOnlyWhenTheNextByteComes) {
+  ASSERT_EQ(Open("exact.txt", 1, Mode::kAppend), 0);
+  channels_.WriteLine(1, std::string(510, 'e'));
+  EXPECT_EQ(SizeOf("exact.txt"), 0);
+  channels_.WriteLine(1, "");
+  EXPECT_EQ(SizeOf("exact.txt"), 512);
+}
+
+TEST_F(Channels, AppendGoesOnAtTheEndOrAtA1AhNearIt) {
+  Write("plain.txt", "old\r\n");
+  Write("marked.txt",
+        "abc\x1A"
+        "defghij");
+  Write("early.txt", "\x1A" + std::string(200, 'x'));
+  for (const char* name : {"plain.txt", "marked.txt", "early.txt"}) {
+    ASSERT_EQ(Open(name, 1, Mode::kAppend), 0) << name;
+    channels_.WriteLine(1, "XY");
+    channels_.CloseChannels({1});
+  }
+  EXPECT_EQ(Read("plain.txt"), "old\r\nXY\r\n");
+  // The 1Ah is replaced by the first byte written; nothing after it is cut off.
+  EXPECT_EQ(Read("marked.txt"), "abcXY\r\nghij");
+  // A 1Ah further back than 128 bytes is not looked for.
+  EXPECT_EQ(Read("early.txt"), "\x1A" + std::string(200, 'x') + "XY\r\n");
+}
+
+TEST_F(Channels, AReadOnlyFileIsNeverWrittenNorDeletedAlsoForRoot) {
+  Write("page.htm", "keep\r\n");
+  MakeReadOnly("page.htm");
+  EXPECT_EQ(Open("page.htm", 1, Mode::kAppend), 75);
+  EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("page.htm"); }), 75);
+  EXPECT_EQ(Read("page.htm"), "keep\r\n");
+  EXPECT_EQ(Open("page.htm", 1, Mode::kInput), 0);
+  EXPECT_EQ(channels_.ReadItem(1), "keep");
+}
+
+TEST_F(Channels, CharacterDevicesAreUnbufferedAndTake1AhAsAByte) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string device = ptsname(master);
+  // A raw terminal, so that the line discipline passes every byte.
+  const int slave = open(device.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  std::string dosName = device;
+  for (char& c : dosName) c = c == '/' ? '\\' : c;
+
+  ASSERT_EQ(Open(dosName, 1, Mode::kAppend), 0);
+  channels_.WriteLine(1, "go\x1A!");
+  char echoed[16] = {};
+  EXPECT_EQ(read(master, echoed, sizeof echoed), 5);  // there before any close
+  EXPECT_EQ(std::string(echoed, 5), "go!\r\n");
+  channels_.CloseChannels({1});
+
+  ASSERT_EQ(Open(dosName, 2, Mode::kInput), 0);
+  ASSERT_EQ(write(master,
+                  "a\x1A"
+                  "b\r\nc,",
+                  7),
+            7);
+  EXPECT_EQ(channels_.ReadLine(2),
+            "a\x1A"
+            "b");
+  EXPECT_EQ(channels_.ReadItem(2), "c");
+  channels_.CloseAll();
+  close(slave);
+  close(master);
+
+  ASSERT_EQ(Open("\\dev\\null", 3, Mode::kInput), 0);
+  EXPECT_TRUE(channels_.AtEnd(3));
+}
+
+TEST_F(Channels, DeleteFileTakesEveryNormalOrReadOnlyMatch) {
+  for (const char* name : {"a.tmp", "B.TMP", "c.tmp", ".hidden.tmp", "keep.txt", "target.txt"}) {
+    Write(name, "");
+  }
+  test_tools::MakeDirectory(Path("d.tmp"));
+  ASSERT_EQ(symlink("d.tmp", Path("link.tmp").c_str()), 0);
+  ASSERT_EQ(symlink("target.txt", Path("file.tmp").c_str()), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("s.tmp");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  channels_.DeleteFile("*.TMP");
+  close(sock);
+  EXPECT_EQ(ListNames(dir_.path()), (std::vector<std::string>{".hidden.tmp", "d.tmp", "keep.txt",
+                                                              "link.tmp", "s.tmp", "target.txt"}));
+  EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("*.tmp"); }), 53);
+  EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("none.txt"); }), 53);
+  EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("nodir\\*.*"); }), 53);
+  EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("d.tmp"); }), 53);
+  channels_.DeleteFile("KEEP.TXT");
+  EXPECT_FALSE(Exists(Path("keep.txt")));
+}
+
+TEST_F(Channels, DeleteStopsAtAFileOpenOnAChannel) {
+  for (const char* name : {"a.lst", "b.lst", "c.lst"}) Write(name, "x");
+  ASSERT_EQ(Open("B.LST", 1, Mode::kInput), 0);
+  EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("*.lst"); }), 55);
+  // The matches before it stay deleted.
+  EXPECT_EQ(ListNames(dir_.path()), (std::vector<std::string>{"b.lst", "c.lst"}));
+  EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("b.lst"); }), 55);
+}
+
+TEST_F(Channels, RenameFileMovesAndNeverReplaces) {
+  Write("old.txt", "old");
+  Write("taken.txt", "taken");
+  test_tools::MakeDirectory(Path("sub"));
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "TAKEN.TXT"); }), 58);
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("none.txt", "new.txt"); }), 53);
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("nodir\\old.txt", "new.txt"); }), 76);
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "nodir\\new.txt"); }), 76);
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "*.txt"); }), 64);
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "d:new.txt"); }), 68);
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "d:\\new.txt"); }), 74);
+  EXPECT_EQ(Read("old.txt"), "old");
+  EXPECT_EQ(Read("taken.txt"), "taken");
+
+  ASSERT_EQ(Open("taken.txt", 1, Mode::kInput), 0);
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("TAKEN.TXT", "free.txt"); }), 55);
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "taken.txt"); }), 55);
+
+  channels_.RenameFile("OLD.TXT", "sub\\Moved.txt");
+  EXPECT_EQ(Read("sub/Moved.txt"), "old");
+  EXPECT_FALSE(Exists(Path("old.txt")));
+}
+
+TEST_F(Channels, RenameAcrossFileSystemsIs74AndKeepsBothFiles) {
+  OtherFileSystemDir other(dir_.path());
+  if (!other.available()) GTEST_SKIP() << "/dev/shm is not another file system here";
+  Write("page.txt", "page");
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("page.txt", other.DosPrefix() + "page.txt"); }),
+            74);
+  EXPECT_EQ(Read("page.txt"), "page");
+  EXPECT_FALSE(Exists(other.path() + "/page.txt"));
+}
+
+}  // namespace
+}  // namespace files_test
