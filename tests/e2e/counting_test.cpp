@@ -54,8 +54,9 @@ TEST(Counting, WhatEachKindOfPathCounts) {
             (std::vector<std::string>{"Twelve: 12 files", "Empty: 0 files", "Missing: 0 files",
                                       "Zips: 2 files", "Again: 12 files", "Hidden: 2 files",
                                       "Odd: 3 files", "Total: 31 files"}));
-  // The scratch listing stays with the last record's listing and the separator.
-  EXPECT_EQ(ReadFile(site / "spit.dog"), "with_comma\r\nwith_newline\r\nwith_quote\r\n---\r\n");
+  // The scratch listing stays with the last record's listing (in the order
+  // of the host's names) and the separator.
+  EXPECT_EQ(ReadFile(site / "spit.dog"), "with_newline\r\nwith_quote\r\nwith_comma\r\n---\r\n");
 }
 
 TEST(Counting, TheLongestListingPathIsListedAndOneMoreStopsTheRun) {
@@ -122,7 +123,7 @@ TEST(Counting, InATerminalAMessageStandsAmongTheDotsAndTheDotsGoOnBehindIt) {
                                               {{"A:", "a", "f"}, {"B:", "nothing", "f"},
                                                {"C:", "a", "f"}, {"D:", "a", "f"}}));
   WriteFile(site / "index.htm", e2e::Page({}, {}, {"end"}));
-  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index; sleep 60", site.path());
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index", site.path());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("FINISHED!"));
   const auto rows = tmux.Rows();

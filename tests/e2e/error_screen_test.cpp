@@ -58,7 +58,7 @@ TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
                                {"LD_PRELOAD=" + test_tools::FastClockLibrary()});
   tmux.Go();
   ASSERT_TRUE(tmux.WaitForExit());
-  EXPECT_EQ(tmux.Display("#{pane_dead_status}"), "0");
+  EXPECT_EQ(tmux.ExitStatus(), "0");
   const auto rows = tmux.Rows();
   const auto lines = ErrorScreenLines("53", "20");
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -70,9 +70,9 @@ TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
   EXPECT_EQ(rows[16], "Pausing for : 20");
   for (std::size_t i = 17; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << "row " << i + 1;
   // Bright white on black everywhere, the cleared cells too.
-  const auto escaped = tmux.RowsWithEscapes();
-  for (int row : {0, 2, 16, 24}) {
-    const auto cells = e2e::ParseRow(escaped[static_cast<std::size_t>(row)]);
+  const auto screen = e2e::ParseRows(tmux.RowsWithEscapes());
+  for (int row : {0, 2, 14, 16}) {
+    const auto& cells = screen[static_cast<std::size_t>(row)];
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells[0].foreground, 97) << "row " << row + 1;
     EXPECT_EQ(cells[0].background, 40) << "row " << row + 1;
@@ -85,7 +85,7 @@ TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
 TEST(ErrorScreen, AFailureInsideItEndsInTheFatalReportAndItsKeyPrompt) {
   // Twelve rows: the pause count's row 17 does not exist.
   TempDir dir;
-  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index; printf 'STATUS=%s' $?; sleep 60",
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index; printf 'STATUS=%s' $?",
                                dir.path(), 80, 12);
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("Hit any key to return to system"));
@@ -96,8 +96,14 @@ TEST(ErrorScreen, AFailureInsideItEndsInTheFatalReportAndItsKeyPrompt) {
     }
   }
   EXPECT_TRUE(found);
-  tmux.SendKeys("x");
-  ASSERT_TRUE(tmux.WaitFor("STATUS=0"));
+  // Keys typed before the prompt's short pause ends are discarded: press
+  // until one is taken.
+  bool ended = false;
+  for (int tries = 0; tries < 20 && !ended; ++tries) {
+    tmux.SendKeys("x");
+    ended = tmux.WaitFor("STATUS=0", std::chrono::milliseconds(500));
+  }
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using test_tools::CrLf;
 using test_tools::Exists;
 using test_tools::ReadFile;
@@ -79,7 +80,7 @@ TEST(PageRewrite, MarkerPlacesThatMatter) {
        CrLf({"  <!--#LIST -->  ", "old", "   <!--#ENDLIST -->", "z"}),
        Joined({{"  <!--#LIST -->  "}, kNewList, {"   <!--#ENDLIST -->", "z"}})},
       {"Unix line ends, a lone CR, NUL bytes and a last line without its end",
-       std::string("a\nb\rc\0d\n<!--#LIST -->\nold\n<!--#ENDLIST -->\nz", 39),
+       "a\nb\rc\0d\n<!--#LIST -->\nold\n<!--#ENDLIST -->\nz"s,
        Joined({{"a", "b", std::string("c\0d", 3), "<!--#LIST -->"}, kNewList,
                {"<!--#ENDLIST -->", "z"}})},
       {"a Ctrl-Z ends the text", CrLf({"<!--#LIST -->", "<!--#ENDLIST -->", "z"}) + "\x1axx\r\n",
@@ -132,7 +133,7 @@ TEST(PageRewrite, AReadOnlyPageIsErrorSeventyFiveWithTheNewPageBesideIt) {
 }
 
 TEST(PageRewrite, APageOnAnotherFileSystemStaysAndTheNewOneIsLeftBesideIt) {
-  TempDir other("/dev/shm");
+  TempDir other("/dev/shm", "tu");
   struct stat a {}, b {};
   TempDir probe;
   stat(other.path().c_str(), &a);
@@ -142,6 +143,7 @@ TEST(PageRewrite, APageOnAnotherFileSystemStaysAndTheNewOneIsLeftBesideIt) {
   const std::string page = e2e::Page({"far"}, {}, {"away"});
   WriteFile(other / "FAR.HTM", page);
   WriteFile(other / "FAR.DAT", ReadFile(site.dir / "INDEX.DAT"));
+  // The argument names the page on the other file system, in DOS form.
   const auto result = e2e::RunTallyup(site.dir.path(), {other.path() + "/far"});
   EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(74, 118));
   EXPECT_EQ(ReadFile(other / "FAR.HTM"), page);

@@ -15,7 +15,9 @@ struct ScreenCell {
   bool blink = false;
 };
 
-std::vector<ScreenCell> ParseRow(const std::string& rowWithEscapes);
+// tmux writes only the changes of attributes, carried from row to row, so
+// the rows of one capture are read together.
+std::vector<std::vector<ScreenCell>> ParseRows(const std::vector<std::string>& rowsWithEscapes);
 
 // The SGR foreground code of a PC colour number (0 to 15).
 int SgrForeground(int pcColour);

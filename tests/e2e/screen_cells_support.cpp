@@ -5,9 +5,10 @@
 
 namespace e2e {
 
-std::vector<ScreenCell> ParseRow(const std::string& row) {
+namespace {
+
+std::vector<ScreenCell> ParseRow(const std::string& row, ScreenCell& pen) {
   std::vector<ScreenCell> cells;
-  ScreenCell pen;
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
       std::size_t end = row.find_first_of("ABCDEFGHJKSTfmhlr", i + 2);
@@ -41,6 +42,15 @@ std::vector<ScreenCell> ParseRow(const std::string& row) {
     cell.character = row[i];
     cells.push_back(cell);
   }
+  return cells;
+}
+
+}  // namespace
+
+std::vector<std::vector<ScreenCell>> ParseRows(const std::vector<std::string>& rows) {
+  std::vector<std::vector<ScreenCell>> cells;
+  ScreenCell pen;
+  for (const auto& row : rows) cells.push_back(ParseRow(row, pen));
   return cells;
 }
 

@@ -37,15 +37,15 @@ TEST(UsageScreen, RedirectedItIsExactlyTheSixLinesAndNothingIsCreated) {
 
 TEST(UsageScreen, InATerminalItIsDrawnInItsColoursAndTheTerminalIsGivenBack) {
   TempDir dir;
-  test_tools::TmuxSession tmux(test_tools::TallyupExe() + "; printf PROMPT; sleep 60", dir.path());
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + "; printf PROMPT", dir.path());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("PROMPT"));
   const auto rows = tmux.Rows();
-  const auto colouredRows = tmux.RowsWithEscapes();
+  const auto screen = e2e::ParseRows(tmux.RowsWithEscapes());
   const int colours[] = {4, 8, 12, 15, 7, 9};
   for (std::size_t i = 0; i < kUsageLines.size(); ++i) {
     EXPECT_EQ(rows[i], kUsageLines[i]);
-    const auto cells = e2e::ParseRow(colouredRows[i]);
+    const auto& cells = screen[i];
     ASSERT_GE(cells.size(), kUsageLines[i].size());
     for (std::size_t c = 0; c < kUsageLines[i].size(); ++c) {
       EXPECT_EQ(cells[c].foreground, e2e::SgrForeground(colours[i])) << "row " << i + 1;
@@ -60,7 +60,7 @@ TEST(UsageScreen, InATerminalItIsDrawnInItsColoursAndTheTerminalIsGivenBack) {
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
   EXPECT_EQ(tmux.Display("#{wrap_flag}"), "1");
   EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,24");
-  const auto prompt = e2e::ParseRow(colouredRows[6]);
+  const auto& prompt = screen[6];
   ASSERT_GE(prompt.size(), 1u);
   EXPECT_EQ(prompt[0].foreground, 39) << "normal attributes after the run";
   EXPECT_EQ(prompt[0].background, 49);
@@ -68,14 +68,14 @@ TEST(UsageScreen, InATerminalItIsDrawnInItsColoursAndTheTerminalIsGivenBack) {
 
 TEST(UsageScreen, ADumbTerminalIsServedLikeRedirectedOutput) {
   TempDir dir;
-  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " > out; printf DONE; sleep 60",
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " > out; printf DONE",
                                dir.path());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("DONE"));
   EXPECT_EQ(test_tools::ReadFile(dir / "out"), test_tools::CrLf(kUsageLines));
 
   TempDir dumb;
-  test_tools::TmuxSession plain(test_tools::TallyupExe() + "; printf DONE; sleep 60", dumb.path(),
+  test_tools::TmuxSession plain(test_tools::TallyupExe() + "; printf DONE", dumb.path(),
                                 80, 25, {"TERM=dumb"});
   plain.Go();
   ASSERT_TRUE(plain.WaitFor("DONE"));
@@ -84,13 +84,13 @@ TEST(UsageScreen, ADumbTerminalIsServedLikeRedirectedOutput) {
 
 TEST(UsageScreen, NoColourDrawsTheSameScreenWithoutColours) {
   TempDir dir;
-  test_tools::TmuxSession tmux(test_tools::TallyupExe() + "; printf PROMPT; sleep 60", dir.path(),
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + "; printf PROMPT", dir.path(),
                                80, 25, {"NO_COLOR=1"});
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("PROMPT"));
   const auto rows = tmux.Rows();
   for (std::size_t i = 0; i < kUsageLines.size(); ++i) EXPECT_EQ(rows[i], kUsageLines[i]);
-  const auto cells = e2e::ParseRow(tmux.RowsWithEscapes()[2]);
+  const auto cells = e2e::ParseRows(tmux.RowsWithEscapes())[2];
   ASSERT_FALSE(cells.empty());
   EXPECT_EQ(cells[0].foreground, 39);
 }

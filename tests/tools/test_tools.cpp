@@ -27,13 +27,13 @@ std::string TallycmdExe() { return TALLYCMD_EXE; }
 std::string FastClockLibrary() { return FAST_CLOCK_LIBRARY; }
 std::string SourceDir() { return TALLYUP_SOURCE_DIR; }
 
-TempDir::TempDir(const std::string& under) {
+TempDir::TempDir(const std::string& under, const std::string& prefix) {
   std::string base = under;
   if (base.empty()) {
     const char* tmp = std::getenv("TMPDIR");
     base = tmp && *tmp ? tmp : "/tmp";
   }
-  std::string pattern = base + "/tallyup-test-XXXXXX";
+  std::string pattern = base + "/" + prefix + "XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp " + pattern);
   path_ = pattern;
 }

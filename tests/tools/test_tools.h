@@ -16,7 +16,8 @@ std::string SourceDir();
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
 class TempDir {
  public:
-  explicit TempDir(const std::string& under = "");
+  // The directory's name is `prefix` and six random characters.
+  explicit TempDir(const std::string& under = "", const std::string& prefix = "tallyup-test-");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -58,13 +58,14 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& cwd, int
   directory_ = pattern;
   rawPath_ = directory_ + "/raw";
   goPath_ = directory_ + "/go";
+  statusPath_ = directory_ + "/status";
   std::string exports;
   for (const auto& e : env) exports += "export " + Quote(e) + "; ";
   const std::string script = "cd " + Quote(cwd) + " && while [ ! -e " + Quote(goPath_) +
-                             " ]; do sleep 0.02; done; " + exports + command;
+                             " ]; do sleep 0.02; done; " + exports + command + "\necho $? > " +
+                             Quote(statusPath_) + "; exec sleep 3600";
   Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
        " " + Quote("sh -c " + Quote(script)));
-  Tmux("set-option -g remain-on-exit on");
   Tmux("set-option -g status off");
   Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
@@ -118,7 +119,7 @@ bool TmuxSession::WaitFor(const std::string& text, std::chrono::milliseconds tim
 bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (Display("#{pane_dead}") == "1") {
+    if (Exists(statusPath_)) {
       // Let pipe-pane copy what the command wrote last.
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       return true;
@@ -126,6 +127,13 @@ bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   return false;
+}
+
+std::string TmuxSession::ExitStatus() {
+  if (!Exists(statusPath_)) return "";
+  std::string status = ReadFile(statusPath_);
+  while (!status.empty() && status.back() == '\n') status.pop_back();
+  return status;
 }
 
 void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys " + keys); }

@@ -13,6 +13,7 @@ class TmuxSession {
  public:
   // `command` runs under /bin/sh in `cwd`. It starts only when Go() is
   // called, so that the raw output can be recorded from its first byte.
+  // Afterwards the pane stays open, untouched, until the session ends.
   TmuxSession(const std::string& command, const std::string& cwd, int width = 80, int height = 25,
               const std::vector<std::string>& env = {});
   ~TmuxSession();
@@ -33,8 +34,10 @@ class TmuxSession {
   // Waits until some row contains `text`; false after the timeout.
   bool WaitFor(const std::string& text,
                std::chrono::milliseconds timeout = std::chrono::seconds(30));
-  // Waits until the command's process has ended (the pane stays).
+  // Waits until the command has ended; the pane stays as it left it.
   bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  // The command's exit status, once it has ended.
+  std::string ExitStatus();
 
   void SendKeys(const std::string& keys);
   std::string RawOutput();
@@ -47,6 +50,7 @@ class TmuxSession {
   std::string directory_;
   std::string rawPath_;
   std::string goPath_;
+  std::string statusPath_;
 };
 
 }  // namespace test_tools
