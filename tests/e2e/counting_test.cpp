@@ -30,23 +30,24 @@ TEST(Counting, WhatEachKindOfPathCounts) {
   e2e::Fill(site / "twelve", 12);
   test_tools::MakeDirectory(site / "empty");
   e2e::Fill(site / "zips", 3, "a");
-  for (const char* name : {"b.zip", "c.ZIP", "d.txt"}) WriteFile(site / ("zips/" + std::string(name)), "");
+  for (const char* name : {"b.zip", "c.ZIP", "d.txt"})
+    WriteFile(site / ("zips/" + std::string(name)), "");
   e2e::Fill(site / "hidden", 2);
   WriteFile(site / "hidden/.secret", "");
   test_tools::MakeDirectory(site / "odd");
   for (const char* name : {"with,comma", "with\"quote", "with\nnewline"}) {
     WriteFile(site / ("odd/" + std::string(name)), "");
   }
-  WriteFile(site / "index.dat",
-            e2e::ListFile("Total:", "files", {
-                                                 {"Twelve:", "twelve", "files"},
-                                                 {"Empty:", "empty", "files"},
-                                                 {"Missing:", "nowhere", "files"},
-                                                 {"Zips:", "zips\\*.zip", "files"},
-                                                 {"Again:", "twelve", "files"},
-                                                 {"Hidden:", "hidden", "files"},
-                                                 {"Odd:", "odd", "files"},
-                                             }));
+  WriteFile(site / "index.dat", e2e::ListFile("Total:", "files",
+                                              {
+                                                  {"Twelve:", "twelve", "files"},
+                                                  {"Empty:", "empty", "files"},
+                                                  {"Missing:", "nowhere", "files"},
+                                                  {"Zips:", "zips\\*.zip", "files"},
+                                                  {"Again:", "twelve", "files"},
+                                                  {"Hidden:", "hidden", "files"},
+                                                  {"Odd:", "odd", "files"},
+                                              }));
   WriteFile(site / "index.htm", e2e::Page({"<UL>"}, {}, {"</UL>"}));
   const auto result = e2e::RunTallyup(site.path(), {"index"});
   ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
@@ -97,14 +98,14 @@ TEST(Counting, ListingPathsCannotWriteOrDeleteAnythingElse) {
   const std::string outsidePage = "<P>the parent's page</P>\r\n";
   WriteFile(top / "page.htm", outsidePage);
   WriteFile(site + "/keep.txt", "keep");
-  WriteFile(site + "/index.dat",
-            e2e::ListFile("T:", "t", {
-                                         {"A:", "x >victim", "files"},
-                                         {"B:", "x | del *.*", "files"},
-                                         {"C:", "x >>..\\page.htm", "files"},
-                                         {"D:", "x >..\\page.htm", "files"},
-                                         {"E:", "x < index.dat", "files"},
-                                     }));
+  WriteFile(site + "/index.dat", e2e::ListFile("T:", "t",
+                                               {
+                                                   {"A:", "x >victim", "files"},
+                                                   {"B:", "x | del *.*", "files"},
+                                                   {"C:", "x >>..\\page.htm", "files"},
+                                                   {"D:", "x >..\\page.htm", "files"},
+                                                   {"E:", "x < index.dat", "files"},
+                                               }));
   WriteFile(site + "/index.htm", e2e::Page({}, {}, {"end"}));
   const auto result = e2e::RunTallyup(site, {"index"});
   ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
@@ -119,9 +120,10 @@ TEST(Counting, ListingPathsCannotWriteOrDeleteAnythingElse) {
 TEST(Counting, InATerminalAMessageStandsAmongTheDotsAndTheDotsGoOnBehindIt) {
   TempDir site;
   e2e::Fill(site / "a", 1);
-  WriteFile(site / "index.dat", e2e::ListFile("T:", "t",
-                                              {{"A:", "a", "f"}, {"B:", "nothing", "f"},
-                                               {"C:", "a", "f"}, {"D:", "a", "f"}}));
+  WriteFile(site / "index.dat",
+            e2e::ListFile(
+                "T:", "t",
+                {{"A:", "a", "f"}, {"B:", "nothing", "f"}, {"C:", "a", "f"}, {"D:", "a", "f"}}));
   WriteFile(site / "index.htm", e2e::Page({}, {}, {"end"}));
   test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index", site.path());
   tmux.Go();

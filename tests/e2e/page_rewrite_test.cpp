@@ -1,10 +1,9 @@
 // The whole job end to end: the page rewritten between its markers, the
 // failures and what each leaves on disk.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/site.h"
 
@@ -23,22 +22,21 @@ struct ExampleSite {
   ExampleSite(const std::string& page) {
     e2e::Fill(dir / "FILES/UTIL", 12);
     e2e::Fill(dir / "FILES/GAMES", 7, "g");
-    for (int i = 1; i <= 7; ++i) rename((dir / "FILES/GAMES/g" + std::to_string(i)).c_str(),
-                                        (dir / "FILES/GAMES/G" + std::to_string(i) + ".ZIP").c_str());
+    for (int i = 1; i <= 7; ++i)
+      rename((dir / "FILES/GAMES/g" + std::to_string(i)).c_str(),
+             (dir / "FILES/GAMES/G" + std::to_string(i) + ".ZIP").c_str());
     WriteFile(dir / "FILES/GAMES/README.TXT", "");
-    WriteFile(dir / "INDEX.DAT",
-              CrLf({"-", "<P>All files on line:", "</P>", "<LI>Utilities:",
-                    dir.path() + "/FILES/UTIL", "files</LI>", "<LI>Games:", "FILES\\GAMES\\*.ZIP",
-                    "archives</LI>"}));
+    WriteFile(dir / "INDEX.DAT", CrLf({"-", "<P>All files on line:", "</P>",
+                                       "<LI>Utilities:", dir.path() + "/FILES/UTIL", "files</LI>",
+                                       "<LI>Games:", "FILES\\GAMES\\*.ZIP", "archives</LI>"}));
     WriteFile(dir / "INDEX.HTM", page);
   }
   test_tools::RunResult Run() { return e2e::RunTallyup(dir.path(), {"index"}); }
   std::string PageNow() { return ReadFile(dir / "INDEX.HTM"); }
 };
 
-const std::vector<std::string> kNewList = {"<LI>Utilities: 12 files</LI>",
-                                           "<LI>Games: 7 archives</LI>",
-                                           "<P>All files on line: 19 </P>"};
+const std::vector<std::string> kNewList = {
+    "<LI>Utilities: 12 files</LI>", "<LI>Games: 7 archives</LI>", "<P>All files on line: 19 </P>"};
 
 std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -52,7 +50,8 @@ TEST(PageRewrite, TheExampleGivesItsThreeListLinesAndASecondRunTheSameBytes) {
   const auto result = site.Run();
   ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
   const std::string expected =
-      CrLf(Joined({{"<HTML>", "<UL>", "<!--#LIST -->"}, kNewList,
+      CrLf(Joined({{"<HTML>", "<UL>", "<!--#LIST -->"},
+                   kNewList,
                    {"<!--#ENDLIST -->", "</UL>", "<P>a, b and \"c\"</P>", "</HTML>"}}));
   EXPECT_EQ(site.PageNow(), expected);
   EXPECT_FALSE(Exists(site.dir / "tallyup.aaa"));
@@ -68,7 +67,8 @@ TEST(PageRewrite, MarkerPlacesThatMatter) {
   } cases[] = {
       {"an empty old list", CrLf({"a", "<!--#LIST -->", "<!--#ENDLIST -->", "z"}),
        Joined({{"a", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
-      {"the start marker as the first line", CrLf({"<!--#LIST -->", "old", "<!--#ENDLIST -->", "z"}),
+      {"the start marker as the first line",
+       CrLf({"<!--#LIST -->", "old", "<!--#ENDLIST -->", "z"}),
        Joined({{"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
       {"an end marker before the start marker is copied",
        CrLf({"<!--#ENDLIST -->", "<!--#LIST -->", "old", "<!--#ENDLIST -->", "z"}),
@@ -81,7 +81,8 @@ TEST(PageRewrite, MarkerPlacesThatMatter) {
        Joined({{"  <!--#LIST -->  "}, kNewList, {"   <!--#ENDLIST -->", "z"}})},
       {"Unix line ends, a lone CR, NUL bytes and a last line without its end",
        "a\nb\rc\0d\n<!--#LIST -->\nold\n<!--#ENDLIST -->\nz"s,
-       Joined({{"a", "b", std::string("c\0d", 3), "<!--#LIST -->"}, kNewList,
+       Joined({{"a", "b", std::string("c\0d", 3), "<!--#LIST -->"},
+               kNewList,
                {"<!--#ENDLIST -->", "z"}})},
       {"a Ctrl-Z ends the text", CrLf({"<!--#LIST -->", "<!--#ENDLIST -->", "z"}) + "\x1axx\r\n",
        Joined({{"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
@@ -100,7 +101,8 @@ TEST(PageRewrite, AStartMarkerAfterTheThousandthLineWorks) {
   ExampleSite site(e2e::Page(head, {"old"}, {"end"}));
   const auto result = site.Run();
   ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out.substr(0, 2000);
-  EXPECT_EQ(site.PageNow(), CrLf(Joined({head, {"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "end"}})));
+  EXPECT_EQ(site.PageNow(),
+            CrLf(Joined({head, {"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "end"}})));
 }
 
 TEST(PageRewrite, PagesThatCannotBeRewrittenAreLeftAsTheyWere) {
@@ -112,7 +114,8 @@ TEST(PageRewrite, PagesThatCannotBeRewrittenAreLeftAsTheyWere) {
   } cases[] = {
       {"no start marker", CrLf({"a", "<!--#list -->", "<!--#ENDLIST -->", "z"}), 62, 80},
       {"no end marker", CrLf({"a", "<!--#LIST -->", "old"}), 62, 101},
-      {"the end marker as the last line", CrLf({"a", "<!--#LIST -->", "<!--#ENDLIST -->"}), 62, 110},
+      {"the end marker as the last line", CrLf({"a", "<!--#LIST -->", "<!--#ENDLIST -->"}), 62,
+       110},
   };
   for (const auto& c : cases) {
     ExampleSite site(c.page);
@@ -134,7 +137,8 @@ TEST(PageRewrite, AReadOnlyPageIsErrorSeventyFiveWithTheNewPageBesideIt) {
 
 TEST(PageRewrite, APageOnAnotherFileSystemStaysAndTheNewOneIsLeftBesideIt) {
   TempDir other("/dev/shm", "tu");
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   TempDir probe;
   stat(other.path().c_str(), &a);
   stat(probe.path().c_str(), &b);
@@ -152,7 +156,8 @@ TEST(PageRewrite, APageOnAnotherFileSystemStaysAndTheNewOneIsLeftBesideIt) {
 
 TEST(PageRewrite, AFullDiskWhileWritingIsErrorSixtyOneAndThePageStays) {
   std::vector<std::string> head;
-  for (int i = 0; i < 400; ++i) head.push_back("<P>a line of the page's head, number " + std::to_string(i));
+  for (int i = 0; i < 400; ++i)
+    head.push_back("<P>a line of the page's head, number " + std::to_string(i));
   ExampleSite site(e2e::Page(head, {}, {"z"}));
   const std::string before = site.PageNow();
   // The other files of the run are smaller than the limit; the new page is not.

@@ -1,7 +1,7 @@
-#include "tests/e2e/screen_cells.h"
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "tests/e2e/screen_cells.h"
 
 namespace e2e {
 

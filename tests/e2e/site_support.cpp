@@ -1,6 +1,6 @@
-#include "tests/e2e/site.h"
-
 #include <cstdlib>
+
+#include "tests/e2e/site.h"
 
 namespace e2e {
 

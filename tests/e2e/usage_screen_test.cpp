@@ -22,8 +22,7 @@ const std::vector<std::string> kUsageLines = {
 };
 
 TEST(UsageScreen, RedirectedItIsExactlyTheSixLinesAndNothingIsCreated) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"   "}, {" ", " "}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"   "}, {" ", " "}}) {
     TempDir dir;
     std::vector<std::string> argv = {test_tools::TallyupExe()};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -68,15 +67,14 @@ TEST(UsageScreen, InATerminalItIsDrawnInItsColoursAndTheTerminalIsGivenBack) {
 
 TEST(UsageScreen, ADumbTerminalIsServedLikeRedirectedOutput) {
   TempDir dir;
-  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " > out; printf DONE",
-                               dir.path());
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " > out; printf DONE", dir.path());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("DONE"));
   EXPECT_EQ(test_tools::ReadFile(dir / "out"), test_tools::CrLf(kUsageLines));
 
   TempDir dumb;
-  test_tools::TmuxSession plain(test_tools::TallyupExe() + "; printf DONE", dumb.path(),
-                                80, 25, {"TERM=dumb"});
+  test_tools::TmuxSession plain(test_tools::TallyupExe() + "; printf DONE", dumb.path(), 80, 25,
+                                {"TERM=dumb"});
   plain.Go();
   ASSERT_TRUE(plain.WaitFor("DONE"));
   EXPECT_EQ(plain.RawOutput().find('\x1b'), std::string::npos) << "no control sequences";
@@ -84,8 +82,8 @@ TEST(UsageScreen, ADumbTerminalIsServedLikeRedirectedOutput) {
 
 TEST(UsageScreen, NoColourDrawsTheSameScreenWithoutColours) {
   TempDir dir;
-  test_tools::TmuxSession tmux(test_tools::TallyupExe() + "; printf PROMPT", dir.path(),
-                               80, 25, {"NO_COLOR=1"});
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + "; printf PROMPT", dir.path(), 80, 25,
+                               {"NO_COLOR=1"});
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("PROMPT"));
   const auto rows = tmux.Rows();

@@ -1,5 +1,5 @@
 // Preloaded into the program under test: the wall clock runs
-// FAST_CLOCK_SPEED times faster (default 20) and sleeps are that much
+// FAST_CLOCK_SPEED times faster (default 100) and sleeps are that much
 // shorter, so waits on the clock finish quickly without the program knowing.
 #include <dlfcn.h>
 #include <sys/time.h>
@@ -16,8 +16,8 @@ using ClockNanosleep = int (*)(clockid_t, int, const timespec*, timespec*);
 long double Speed() {
   static long double speed = [] {
     const char* text = std::getenv("FAST_CLOCK_SPEED");
-    const long double value = text ? std::strtold(text, nullptr) : 20.0L;
-    return value > 0 ? value : 20.0L;
+    const long double value = text ? std::strtold(text, nullptr) : 100.0L;
+    return value > 0 ? value : 100.0L;
   }();
   return speed;
 }

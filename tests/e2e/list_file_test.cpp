@@ -1,0 +1,161 @@
+// The list file as a maintainer writes it, and what the run makes of it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/e2e/site.h"
+
+namespace {
+
+using e2e::Record;
+using test_tools::CrLf;
+using test_tools::ReadFile;
+using test_tools::TempDir;
+using test_tools::WriteFile;
+
+std::vector<std::string> ListSection(const std::string& page) {
+  std::vector<std::string> section;
+  bool inside = false;
+  for (const auto& line : e2e::Lines(page)) {
+    if (line == "<!--#ENDLIST -->") break;
+    if (inside) section.push_back(line);
+    if (line == "<!--#LIST -->") inside = true;
+  }
+  return section;
+}
+
+struct Site {
+  TempDir dir;
+  Site() {
+    e2e::Fill(dir / "a", 2);
+    WriteFile(dir / "index.htm", e2e::Page({"<UL>"}, {}, {"</UL>"}));
+  }
+  test_tools::RunResult Run(const std::string& list, const std::string& argument = "index") {
+    WriteFile(dir / "index.dat", list);
+    return e2e::RunTallyup(dir.path(), {argument});
+  }
+};
+
+TEST(ListFile, TheNameIsFoundWhateverItsCase) {
+  for (const char* name : {"index.dat", "INDEX.DAT", "Index.Dat"}) {
+    TempDir dir;
+    e2e::Fill(dir / "a", 2);
+    WriteFile(dir / name, e2e::ListFile("T:", "t", {{"A:", "a", "f"}}));
+    WriteFile(dir / "Index.Htm", e2e::Page({}, {}, {"end"}));
+    for (const char* argument : {"index", "INDEX", "iNdEx"}) {
+      const auto result = e2e::RunTallyup(dir.path(), {argument});
+      ASSERT_FALSE(e2e::ErrorShown(result.out)) << name << " " << argument << "\n" << result.out;
+    }
+    EXPECT_EQ(ListSection(ReadFile(dir / "Index.Htm")),
+              (std::vector<std::string>{"A: 2 f", "T: 2 t"}))
+        << "the page keeps its own spelling";
+    std::vector<std::string> names = {"Index.Htm", "a", name, "spit.dog"};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(test_tools::ListNames(dir.path()), names);
+  }
+}
+
+TEST(ListFile, NamesTheRulesRefuseAndFilesThatAreNotThere) {
+  Site site;
+  site.Run(e2e::ListFile("T:", "t", {{"A:", "a", "f"}}));
+  const struct {
+    std::string argument;
+    int error;
+  } cases[] = {
+      {"INDEX.HTM", 64},     // a second dot
+      {"ninechars", 64},     // more than eight characters before the dot
+      {"in|dex", 64},        // a forbidden character
+      {"missing", 53},       // no such list file
+      {"nodir\\index", 76},  // no such directory
+      {"index ", 53},        // the blank stays part of the name
+      {"d:index", 68},       // no other drive
+  };
+  for (const auto& c : cases) {
+    const auto result = e2e::RunTallyup(site.dir.path(), {c.argument});
+    EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(c.error, 20)) << c.argument;
+  }
+}
+
+TEST(ListFile, HeadersAndRecordsThatFallShort) {
+  const struct {
+    const char* why;
+    std::string list;
+    int error;
+    int step;
+  } cases[] = {
+      {"an empty file", "", 62, 21},
+      {"one header field", CrLf({"-"}), 62, 22},
+      {"two header fields", CrLf({"-", "T:"}), 62, 23},
+      {"no record after the header", CrLf({"-", "T:", "t"}), 62, 55},
+      {"a last record of two fields", CrLf({"-", "T:", "t", "A:", "a", "f", "B:", "a"}), 62, 55},
+      {"a stray empty line after the last record", CrLf({"-", "T:", "t", "A:", "a", "f", ""}), 62,
+       55},
+  };
+  for (const auto& c : cases) {
+    Site site;
+    const auto result = site.Run(c.list);
+    EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(c.error, c.step)) << c.why;
+    EXPECT_EQ(ReadFile(site.dir / "index.htm"), e2e::Page({"<UL>"}, {}, {"</UL>"})) << c.why;
+  }
+}
+
+TEST(ListFile, FieldsAsTheFieldReaderTakesThem) {
+  const struct {
+    const char* why;
+    std::string list;
+    std::vector<std::string> section;
+  } cases[] = {
+      {"an editor's end mark after the last line",
+       CrLf({"-", "T:", "t", "A:", "a", "f"}) + "\x1a",
+       {"A: 2 f", "T: 2 t"}},
+      {"a comma in a quoted lead text stays",
+       CrLf({"-", "T:", "t", "\"<LI>Tools, misc:\"", "a", "f"}),
+       {"<LI>Tools, misc: 2 f", "T: 2 t"}},
+      {"blanks before a field are not part of it",
+       CrLf({"-", "  T:", "t", "   A:", "  a", "f"}),
+       {"A: 2 f", "T: 2 t"}},
+      {"a comma splits an unquoted field and shifts the rest",
+       CrLf({"-", "T:", "t", "A:,a", "f", "B:", "a", "g"}),
+       {"A: 2 f", "B: 2 g", "T: 4 t"}},
+      {"the reserved field may hold anything, or be empty",
+       CrLf({"", "T:", "t", "A:", "a", "f"}),
+       {"A: 2 f", "T: 2 t"}},
+  };
+  for (const auto& c : cases) {
+    Site site;
+    const auto result = site.Run(c.list);
+    ASSERT_FALSE(e2e::ErrorShown(result.out)) << c.why << "\n" << result.out;
+    EXPECT_EQ(ListSection(ReadFile(site.dir / "index.htm")), c.section) << c.why;
+  }
+}
+
+TEST(ListFile, AThousandRecordsAreCountedAndTheRestNeverRead) {
+  Site site;
+  std::vector<Record> records;
+  for (int i = 1; i <= 1000; ++i) records.push_back({"R" + std::to_string(i) + ":", "a", "f"});
+  // A record after the thousandth that would stop the run if it were read.
+  const auto result = site.Run(e2e::ListFile("T:", "t", records) + CrLf({"broken"}));
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out.substr(0, 500);
+  const auto section = ListSection(ReadFile(site.dir / "index.htm"));
+  ASSERT_EQ(section.size(), 1001u);
+  EXPECT_EQ(section[0], "R1: 2 f");
+  EXPECT_EQ(section[999], "R1000: 2 f");
+  EXPECT_EQ(section[1000], "T: 2000 t");
+}
+
+TEST(ListFile, ASubdirectoryArgumentKeepsTheScratchFilesHere) {
+  TempDir dir;
+  e2e::Fill(dir / "sub/files", 3);
+  WriteFile(dir / "sub/index.dat", e2e::ListFile("T:", "t", {{"A:", "sub\\files", "f"}}));
+  WriteFile(dir / "sub/index.htm", e2e::Page({}, {"old"}, {"end"}));
+  const auto result = e2e::RunTallyup(dir.path(), {"sub\\index"});
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
+  EXPECT_EQ(ListSection(ReadFile(dir / "sub/index.htm")),
+            (std::vector<std::string>{"A: 3 f", "T: 3 t"}));
+  EXPECT_EQ(test_tools::ListNames(dir.path()), (std::vector<std::string>{"spit.dog", "sub"}));
+  EXPECT_EQ(test_tools::ListNames(dir / "sub"),
+            (std::vector<std::string>{"files", "index.dat", "index.htm"}));
+}
+
+}  // namespace
