@@ -39,7 +39,18 @@ void VtScreen::EmitCells(std::string_view text) {
   if (out_.size() >= kFlushThreshold) Flush();
 }
 
+// After a stop and a continue the terminal was given back in between: the
+// window, autowrap and hidden cursor are set up again, and neither the
+// cursor's place nor the colours in use are known.
+void VtScreen::RetakeIfResumed() {
+  if (!begun_ || !dos::TerminalNeedsRetaking()) return;
+  Emit("\x1b[1;" + std::to_string(rows_ - 1) + "r\x1b[?7l\x1b[?25l");
+  cursorKnown_ = false;
+  attributeKnown_ = false;
+}
+
 void VtScreen::MoveTo(int row, int column) {
+  RetakeIfResumed();
   if (cursorKnown_ && cursorRow_ == row && cursorColumn_ == column) return;
   Emit("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
   cursorKnown_ = true;
@@ -48,6 +59,7 @@ void VtScreen::MoveTo(int row, int column) {
 }
 
 void VtScreen::UseAttribute(std::uint8_t attribute) {
+  RetakeIfResumed();
   if (attributeKnown_ && attribute_ == attribute) return;
   Emit(AttributeSequence(attribute, colours_));
   attributeKnown_ = true;
@@ -57,6 +69,7 @@ void VtScreen::UseAttribute(std::uint8_t attribute) {
 void VtScreen::Begin(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
+  begun_ = true;
   // The window is every row but the last; setting it homes the cursor.
   Emit("\x1b[1;" + std::to_string(rows_ - 1) + "r\x1b[?7l\x1b[?25l");
   cursorKnown_ = false;
@@ -99,14 +112,20 @@ void VtScreen::Clear(std::uint8_t attribute) {
   cursorColumn_ = 1;
 }
 
-void VtScreen::Bell() { Emit("\a"); }
+void VtScreen::Bell() {
+  RetakeIfResumed();
+  Emit("\a");
+}
 
 void VtScreen::ShowCursor(int row, int column) {
   MoveTo(row, column > columns_ ? columns_ : column);
   Emit("\x1b[?25h");
 }
 
-void VtScreen::HideCursor() { Emit("\x1b[?25l"); }
+void VtScreen::HideCursor() {
+  RetakeIfResumed();
+  Emit("\x1b[?25l");
+}
 
 void VtScreen::Finish(int row, int column) {
   // Resetting the scrolling region homes the cursor, so it comes first.

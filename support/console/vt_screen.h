@@ -29,6 +29,7 @@ class VtScreen : public Screen {
   static std::string AttributeSequence(std::uint8_t attribute, bool colours);
 
  private:
+  void RetakeIfResumed();
   void MoveTo(int row, int column);
   void UseAttribute(std::uint8_t attribute);
   void Emit(std::string_view bytes);
@@ -40,6 +41,7 @@ class VtScreen : public Screen {
   int columns_ = 80;
   std::string out_;
   // Where the terminal's cursor is, when known, and the SGR state in use.
+  bool begun_ = false;
   bool cursorKnown_ = false;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;

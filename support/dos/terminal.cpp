@@ -17,6 +17,7 @@ namespace {
 volatile sig_atomic_t g_terminalHeld = 0;
 volatile sig_atomic_t g_row = 1;
 volatile sig_atomic_t g_column = 1;
+volatile sig_atomic_t g_retake = 0;
 
 // The keyboard's settings while the fatal report waits for a key.
 termios g_savedTermios;
@@ -39,7 +40,7 @@ char* AppendText(char* out, const char* text) {
   return out;
 }
 
-void GiveBackFromSignal(int signalNumber) {
+void WriteGiveBack() {
   if (g_termiosChanged) tcsetattr(kStandardInput, TCSANOW, &g_savedTermios);
   if (g_terminalHeld) {
     char sequence[96];
@@ -53,8 +54,36 @@ void GiveBackFromSignal(int signalNumber) {
     ssize_t ignored = write(kStandardOutput, sequence, static_cast<size_t>(out - sequence));
     (void)ignored;
   }
+}
+
+void GiveBackFromSignal(int signalNumber) {
+  WriteGiveBack();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
+}
+
+void InstallHandler(int signalNumber, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGTSTP}) sigaddset(&action.sa_mask, s);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void SuspendFromSignal(int signalNumber) {
+  const int savedErrno = errno;
+  const bool held = g_terminalHeld;
+  WriteGiveBack();
+  // Stop as the signal would have stopped the process, then go on here.
+  signal(signalNumber, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(signalNumber);
+  InstallHandler(signalNumber, SuspendFromSignal);
+  if (held) g_retake = 1;
+  errno = savedErrno;
 }
 
 }  // namespace
@@ -95,11 +124,14 @@ void IgnoreFailureSignals() {
 
 void GiveTerminalBackOnSignals() {
   g_terminalHeld = 1;
-  struct sigaction action {};
-  action.sa_handler = GiveBackFromSignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) sigaddset(&action.sa_mask, s);
-  for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) sigaction(s, &action, nullptr);
+  for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) InstallHandler(s, GiveBackFromSignal);
+  InstallHandler(SIGTSTP, SuspendFromSignal);
+}
+
+bool TerminalNeedsRetaking() {
+  if (!g_retake) return false;
+  g_retake = 0;
+  return true;
 }
 
 void RecordOutputPosition(int row, int column) {

@@ -43,6 +43,10 @@ void IgnoreFailureSignals();
 // signal ends the process as it would have.
 void GiveTerminalBackOnSignals();
 
+// Ctrl-Z gives the terminal back before the process stops; after it goes
+// on, this is true once, and the console takes the terminal again.
+bool TerminalNeedsRetaking();
+
 // The console's output position, for the signal path.
 void RecordOutputPosition(int row, int column);
 
