@@ -15,16 +15,32 @@
 
 namespace {
 
+constexpr int kInternalError = 51;
+
+// The error number of the exception being handled. Failures that no
+// operation turned into a number of its own are internal errors.
+int RaisedNumber() {
+  try {
+    throw;
+  } catch (const errors::RaisedError& error) {
+    return error.number;
+  } catch (const std::bad_alloc&) {
+    return errors::kOutOfStringSpace;
+  } catch (...) {
+    return kInternalError;
+  }
+}
+
 // The one trap of the run: a numbered error goes to the error screen once;
 // anything after that, or anything unnumbered, ends in the fatal report.
 [[noreturn]] void Fail(app::Run& run, app::RunEndingServices& ending, int number) {
   if (!run.trap.Raise(number)) errors::FatalReport(run.trap, ending);
   try {
     app::ShowErrorScreen(run, ending);
-  } catch (const errors::RaisedError& error) {
-    run.trap.Raise(error.number);
-  } catch (const std::bad_alloc&) {
-    run.trap.Raise(errors::kOutOfStringSpace);
+  } catch (const errors::RunEnded&) {
+    throw;
+  } catch (...) {
+    run.trap.Raise(RaisedNumber());
   }
   errors::FatalReport(run.trap, ending);
 }
@@ -42,10 +58,10 @@ int main(int argc, char** argv) {
   try {
     try {
       app::RunProgram(run, ending, dos::CommandTail(argc, argv));
-    } catch (const errors::RaisedError& error) {
-      Fail(run, ending, error.number);
-    } catch (const std::bad_alloc&) {
-      Fail(run, ending, errors::kOutOfStringSpace);
+    } catch (const errors::RunEnded&) {
+      throw;
+    } catch (...) {
+      Fail(run, ending, RaisedNumber());
     }
   } catch (const errors::RunEnded&) {
   }

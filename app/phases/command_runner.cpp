@@ -43,9 +43,14 @@ std::string CommandRunner::InterpreterPath(std::string_view comspec) {
 void CommandRunner::RunCommand(std::string_view command) {
   if (command.size() > kCommandLimit) errors::RaiseError(errors::kIllegalFunctionCall);
   const std::optional<std::string> comspec = dos::EnvironmentValue("COMSPEC=");
-  const std::string interpreter =
-      comspec ? InterpreterPath(*comspec)
-              : dos::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter);
+  std::string interpreter;
+  try {
+    interpreter = comspec ? InterpreterPath(*comspec)
+                          : dos::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter);
+  } catch (const dos::DosError&) {
+    // The working directory cannot be had: the name is tried as it stands.
+    interpreter = comspec.value_or(kCompanionInterpreter);
+  }
 
   console_.BeforeCommand();
   std::string screenText;

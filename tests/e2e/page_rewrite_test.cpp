@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/e2e/screen_cells.h"
 #include "tests/e2e/site.h"
+#include "tests/tools/tmux_session.h"
 
 namespace {
 
@@ -185,6 +187,39 @@ TEST(PageRewrite, TheProgressScreenRedirected) {
   EXPECT_EQ(lines[5], "** Looking for End Command ...");
   EXPECT_EQ(lines[6], "** Finishing up the HTML ...");
   EXPECT_EQ(lines[7], "FINISHED!");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageRewrite, InATerminalTheProgressScreenIsInItsColoursAndFinishedBlinks) {
+  ExampleSite site(e2e::Page({"a", "b"}, {"old"}, {"y", "z"}));
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index; printf PROMPT", site.dir.path());
+  tmux.Go();
+  ASSERT_TRUE(tmux.WaitFor("PROMPT"));
+  const auto rows = tmux.Rows();
+  EXPECT_EQ(rows[1], "** Gathering Up File Information ...");
+  EXPECT_EQ(rows[6], "** Finishing up the HTML ...");
+  EXPECT_EQ(rows[7], "FINISHED!");
+  EXPECT_EQ(rows[8], "PROMPT");
+  const auto screen = e2e::ParseRows(tmux.RowsWithEscapes());
+  const int red = e2e::SgrForeground(4), lightBlue = e2e::SgrForeground(9),
+            darkGrey = e2e::SgrForeground(8);
+  EXPECT_EQ(screen[0][0].foreground, red) << "the title";
+  for (int row = 1; row <= 6; ++row) {
+    const auto& cells = screen[static_cast<std::size_t>(row)];
+    EXPECT_EQ(cells[0].foreground, lightBlue) << "heading of row " << row + 1;
+    if (row != 4) {
+      EXPECT_EQ(cells.back().character, '.');
+      EXPECT_EQ(cells.back().foreground, darkGrey) << "dots of row " << row + 1;
+    }
+  }
+  for (std::size_t c = 0; c < 9; ++c) {
+    EXPECT_EQ(screen[7][c].foreground, red);
+    EXPECT_TRUE(screen[7][c].blink);
+  }
+  EXPECT_FALSE(screen[8][0].blink) << "the terminal's attributes are given back";
 }
 
 }  // namespace
