@@ -52,4 +52,15 @@ inline int TakeByte(Channel& channel) {
 // Only the byte just taken is ever put back.
 inline void PutBack(Channel& channel) { --channel.next; }
 
+// Whether the next byte is the end of the text, without taking it.
+inline bool NextIsEnd(Channel& channel) {
+  if (channel.moreData && channel.next < channel.filled &&
+      (channel.buffer[channel.next] != kTextEnd || channel.device)) {
+    return false;
+  }
+  if (TakeByte(channel) == kEnd) return true;
+  PutBack(channel);
+  return false;
+}
+
 }  // namespace files

@@ -32,15 +32,9 @@ Channels::~Channels() {
   }
 }
 
-Channel& Channels::OpenNumber(int number) {
+void Channels::RefuseChannel(int number) const {
   if (number < 1 || number > kMaxChannel || !table_[number]) Raise(errors::kBadFileNameOrNumber);
-  return *table_[number];
-}
-
-Channel& Channels::ChannelFor(int number, Mode mode) {
-  Channel& channel = OpenNumber(number);
-  if (channel.mode != mode) Raise(kBadFileMode);
-  return channel;
+  Raise(kBadFileMode);
 }
 
 bool Channels::IsOpenOn(const std::string& fullName) const {
@@ -88,17 +82,8 @@ void Channels::OpenChannel(std::string_view name, int number, Mode mode) {
   table_[number] = std::move(channel);
 }
 
-std::string Channels::ReadItem(int number) { return ReadField(ChannelFor(number, Mode::kInput)); }
-
 std::string Channels::ReadLine(int number) {
   return ReadWholeLine(ChannelFor(number, Mode::kInput));
-}
-
-bool Channels::AtEnd(int number) {
-  Channel& channel = ChannelFor(number, Mode::kInput);
-  if (TakeByte(channel) == kEnd) return true;
-  PutBack(channel);
-  return false;
 }
 
 void Channels::WriteLine(int number, std::string_view text) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "support/files/channel.h"
+#include "support/files/field_reader.h"
 #include "support/files/file_names.h"
 
 namespace files {
@@ -29,11 +30,11 @@ class Channels {
   void OpenChannel(std::string_view name, int number, Mode mode);
 
   // The next item of the field reader.
-  std::string ReadItem(int number);
+  std::string ReadItem(int number) { return ReadField(ChannelFor(number, Mode::kInput)); }
   // The next whole line (the page reader).
   std::string ReadLine(int number);
   // True when the next byte is the end of the text.
-  bool AtEnd(int number);
+  bool AtEnd(int number) { return NextIsEnd(ChannelFor(number, Mode::kInput)); }
 
   // The text's bytes, then CR LF.
   void WriteLine(int number, std::string_view text);
@@ -61,8 +62,15 @@ class Channels {
     ResolvedName to;
   };
 
-  Channel& OpenNumber(int number);
-  Channel& ChannelFor(int number, Mode mode);
+  // The open channel of `number` in `mode`; raises 52 or 54 otherwise.
+  Channel& ChannelFor(int number, Mode mode) {
+    if (number < 1 || number > kMaxChannel || !table_[number] || table_[number]->mode != mode)
+        [[unlikely]] {
+      RefuseChannel(number);
+    }
+    return *table_[number];
+  }
+  [[noreturn]] void RefuseChannel(int number) const;
   bool IsOpenOn(const std::string& fullName) const;
   int OpenHandle(const ResolvedName& name, Mode mode);
   void SetUpChannel(Channel& channel);

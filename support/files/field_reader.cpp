@@ -1,5 +1,8 @@
 #include "support/files/field_reader.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "support/errors/raise.h"
 
 namespace files {
@@ -11,32 +14,69 @@ constexpr int kComma = ',';
 constexpr int kCr = '\r';
 constexpr int kLf = '\n';
 
-// Gathers a field in pieces of 255 bytes, each joined to the text so far
-// when it fills, so that a long field costs one join per piece.
+// Gathers one field's text, counting it against the limit. The text goes
+// straight into the item, a run of ordinary bytes at a time, so a long field
+// costs no more than one copy of its bytes and is never cut short.
 class Gathering {
  public:
   void Add(int byte) {
-    if (used_ == kPiece) {
-      text_.append(piece_, kPiece);
-      used_ = 0;
-    }
-    piece_[used_++] = static_cast<char>(byte);
-    if (++count_ > kMaxFieldLength) errors::RaiseError(errors::kIllegalFunctionCall);
+    Count(1);
+    text_.push_back(static_cast<char>(byte));
   }
 
-  std::string Take() {
-    text_.append(piece_, used_);
-    used_ = 0;
-    return std::move(text_);
+  void Add(const char* bytes, std::size_t count) {
+    Count(count);
+    text_.append(bytes, count);
   }
+
+  // How many more bytes a run may offer: up to the one that passes the limit.
+  std::size_t RunLimit() const { return kMaxFieldLength - text_.size() + 1; }
+
+  std::string& Text() { return text_; }
 
  private:
-  static constexpr std::size_t kPiece = 255;
-  char piece_[kPiece];
-  std::size_t used_ = 0;
-  std::size_t count_ = 0;
+  void Count(std::size_t count) {
+    if (text_.size() + count > kMaxFieldLength) errors::RaiseError(errors::kIllegalFunctionCall);
+  }
+
   std::string text_;
 };
+
+// The bytes that a field's rules look at one by one; every other byte is
+// simply gathered, so a run of them is taken from the buffer in one piece.
+struct ByteClasses {
+  bool unquoted[256] = {};
+  bool quoted[256] = {};
+  constexpr ByteClasses() {
+    for (const int b : {kComma, kCr, kLf, 0, int{kTextEnd}}) unquoted[b] = true;
+    for (const int b : {kQuote, 0, int{kTextEnd}}) quoted[b] = true;
+  }
+};
+constexpr ByteClasses kClasses;
+
+// The first byte at or after `at` that the unquoted rules look at, or `filled`.
+std::size_t FindUnquotedSpecial(const unsigned char* data, std::size_t at, std::size_t filled) {
+  const bool* const special = kClasses.unquoted;
+  // Four bytes to one test while no special byte is among them.
+  while (at + 4 <= filled && !(special[data[at]] | special[data[at + 1]] |
+                               special[data[at + 2]] | special[data[at + 3]])) {
+    at += 4;
+  }
+  while (at < filled && !special[data[at]]) ++at;
+  return at;
+}
+
+// Gathers the byte just taken, known to be an ordinary one, with the
+// ordinary bytes that follow it in the channel's buffer, in one piece.
+void GatherRun(Channel& channel, Gathering& gathered, const bool (&special)[256]) {
+  const unsigned char* const start = channel.buffer.data() + channel.next - 1;
+  const std::size_t available =
+      std::min<std::size_t>(channel.filled - channel.next + 1, gathered.RunLimit());
+  std::size_t length = 1;
+  while (length < available && !special[start[length]]) ++length;
+  channel.next = static_cast<std::uint16_t>(channel.next + length - 1);
+  gathered.Add(reinterpret_cast<const char*>(start), length);
+}
 
 // After a CR: an LF that follows belongs to the line end.
 void EndLine(Channel& channel) {
@@ -62,7 +102,7 @@ void GatherQuoted(Channel& channel, Gathering& gathered) {
   for (;;) {
     const int byte = TakeByte(channel);
     if (byte == kQuote || byte == kEnd) break;
-    if (byte != 0) gathered.Add(byte);
+    if (byte != 0) GatherRun(channel, gathered, kClasses.quoted);
   }
   EndField(channel);
 }
@@ -87,7 +127,7 @@ void GatherUnquoted(Channel& channel, Gathering& gathered, int byte) {
       case 0:
         break;
       default:
-        gathered.Add(byte);
+        GatherRun(channel, gathered, kClasses.unquoted);
         break;
     }
     byte = TakeByte(channel);
@@ -98,24 +138,61 @@ void GatherUnquoted(Channel& channel, Gathering& gathered, int byte) {
 // The value of a gathered field: blanks and tabs in front passed over; a
 // double quote then keeps what follows it up to the next one, unchanged;
 // otherwise trailing blanks go and trailing tabs stay.
-std::string ValueOf(std::string text) {
-  const auto start = text.find_first_not_of(" \t");
-  if (start == std::string::npos) return std::string();
-  if (text[start] == kQuote) {
-    const auto close = text.find(static_cast<char>(kQuote), start + 1);
-    const auto end = close == std::string::npos ? text.size() : close;
-    text.resize(end);
-    text.erase(0, start + 1);
-    return text;
+void MakeValue(std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+  std::size_t end = text.size();
+  if (start < end && text[start] == kQuote) {
+    ++start;
+    const auto close = text.find(static_cast<char>(kQuote), start);
+    if (close != std::string::npos) end = close;
+  } else {
+    while (end > start && text[end - 1] == ' ') --end;
   }
-  text.resize(text.find_last_not_of(' ') + 1);
-  text.erase(0, start);
-  return text;
+  text.resize(end);
+  if (start > 0) text.erase(0, start);
 }
 
-}  // namespace
+// Where the common field lies in the buffer: unquoted, free of the bytes
+// the rules look at one by one, and ended by a comma or by a CR whose next
+// byte is there too. Its value is [valueStart, valueEnd); `after` is where
+// the next item begins.
+struct FieldInBuffer {
+  std::size_t valueStart = 0;
+  std::size_t valueEnd = 0;
+  std::size_t after = 0;
+};
 
-std::string ReadField(Channel& channel) {
+// False, having taken nothing, for any other field; the rules byte by byte
+// then read it.
+bool FindFieldInBuffer(const Channel& channel, FieldInBuffer& field) {
+  if (!channel.moreData) return false;
+  const unsigned char* const data = channel.buffer.data();
+  const std::size_t filled = channel.filled;
+  std::size_t at = channel.next;
+  while (at < filled && data[at] == kBlank) ++at;
+  if (at == filled || data[at] == kQuote) return false;
+  const std::size_t start = at;
+  at = FindUnquotedSpecial(data, at, filled);
+  if (at == filled) return false;
+  field.after = at + 1;
+  if (data[at] == kCr) {
+    if (field.after == filled || data[field.after] == kTextEnd) return false;
+    if (data[field.after] == kLf) ++field.after;
+  } else if (data[at] != kComma) {
+    return false;
+  }
+  std::size_t valueStart = start;
+  while (valueStart < at && (data[valueStart] == kBlank || data[valueStart] == '\t')) ++valueStart;
+  if (valueStart < at && data[valueStart] == kQuote) return false;
+  std::size_t valueEnd = at;
+  while (valueEnd > valueStart && data[valueEnd - 1] == kBlank) --valueEnd;
+  field.valueStart = valueStart;
+  field.valueEnd = valueEnd;
+  return true;
+}
+
+std::string ReadFieldByteByByte(Channel& channel) {
   int byte = TakeByte(channel);
   while (byte == kBlank) byte = TakeByte(channel);
   if (byte == kEnd) errors::RaiseError(errors::kInputPastEnd);
@@ -125,7 +202,18 @@ std::string ReadField(Channel& channel) {
   } else {
     GatherUnquoted(channel, gathered, byte);
   }
-  return ValueOf(gathered.Take());
+  MakeValue(gathered.Text());
+  return std::move(gathered.Text());
+}
+
+}  // namespace
+
+std::string ReadField(Channel& channel) {
+  FieldInBuffer field;
+  if (!FindFieldInBuffer(channel, field)) return ReadFieldByteByByte(channel);
+  channel.next = static_cast<std::uint16_t>(field.after);
+  return std::string(reinterpret_cast<const char*>(channel.buffer.data()) + field.valueStart,
+                     field.valueEnd - field.valueStart);
 }
 
 }  // namespace files

@@ -1,0 +1,343 @@
+#!/bin/sh
+# Measures the program end to end on synthetic sites, beside what it is
+# compared with on the same site in the same round: the shell script a
+# maintainer would write instead (bench/baseline.sh), the bare starts of the
+# command interpreter (the floor), and a plain 512-byte copy of the page.
+# Figures are medians over the rounds; ratios are taken within one round,
+# then their median is shown.
+#
+#   bench/run.sh [--dirs 10,100,1000] [--entries 10] [--page-mb 1] [--runs 5]
+#                [--entries-sweep 1,10,100,1000] [--entries-dirs 100]
+#                [--page-sizes 1,10,50] [--head-mb 1] [--tail-pages 10,50]
+#                [--starts 1000] [--only dirs,entries,page,memory,start]
+#                [--tmp DIRECTORY] [--build DIRECTORY] [--no-build] [--keep]
+#
+# The program runs in stream mode (standard output to /dev/null). Peak
+# memory is /usr/bin/time's %M when it is there, otherwise wait4's figure
+# for the child; either is the larger of the program's own peak and that of
+# the interpreters it started.
+
+set -eu
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$top/build-bench
+dirs_list=10,100,1000
+entries=10
+page_mb=1
+runs=5
+entries_sweep=1,10,100,1000
+entries_dirs=100
+page_sizes=1,10,50
+head_mb=1
+tail_pages=10,50
+starts=1000
+only=dirs,entries,page,memory,start
+temporary_root=${TMPDIR:-/tmp}
+do_build=yes
+keep=no
+
+usage() {
+  sed -n '/^#   bench\/run.sh/,/--keep\]/p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+while [ $# -gt 0 ]; do
+  case $1 in
+    --dirs) dirs_list=$2; shift 2 ;;
+    --entries) entries=$2; shift 2 ;;
+    --page-mb) page_mb=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --entries-sweep) entries_sweep=$2; shift 2 ;;
+    --entries-dirs) entries_dirs=$2; shift 2 ;;
+    --page-sizes) page_sizes=$2; shift 2 ;;
+    --head-mb) head_mb=$2; shift 2 ;;
+    --tail-pages) tail_pages=$2; shift 2 ;;
+    --starts) starts=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    --tmp) temporary_root=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --no-build) do_build=no; shift ;;
+    --keep) keep=yes; shift ;;
+    *) usage ;;
+  esac
+done
+
+commas() { printf '%s' "$1" | tr ',' ' '; }
+wanted() { case ",$only," in *",$1,"*) return 0 ;; *) return 1 ;; esac; }
+
+# --- Executables -----------------------------------------------------------
+
+if [ "$do_build" = yes ]; then
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALLYUP_BENCH=ON >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target tallyup tallycmd >/dev/null
+fi
+program=$build/bin/tallyup
+interpreter=$build/bin/tallycmd
+[ -x "$program" ] && [ -x "$interpreter" ] || {
+  echo "run.sh: $program or $interpreter is missing" >&2
+  exit 1
+}
+tools=$build/bench-tools
+mkdir -p "$tools"
+for tool in timed_run spawn_floor copy512; do
+  source=$top/bench/tools/$tool.cpp
+  if [ ! -x "$tools/$tool" ] || [ "$source" -nt "$tools/$tool" ]; then
+    ${CXX:-c++} -O2 -std=c++20 -Wall -Wextra -o "$tools/$tool" "$source"
+  fi
+done
+if [ -x /usr/bin/time ]; then memory_tool="/usr/bin/time -f %M"; else memory_tool="wait4"; fi
+
+work=$(mktemp -d "$temporary_root/tallyup-bench.XXXXXX")
+if [ "$keep" = no ]; then trap 'rm -rf "$work"' EXIT; fi
+results=$work/results
+mkdir -p "$results"
+summary=$work/summary.md
+
+# --- Synthetic sites -------------------------------------------------------
+
+# tree-N holds directories d0001... of N entries each, as many as asked so far.
+make_tree() { # entries directories
+  tree=$work/tree-$1
+  mkdir -p "$tree"
+  have=$(find "$tree" -mindepth 1 -maxdepth 1 -type d | wc -l)
+  [ "$have" -ge "$2" ] && return 0
+  (
+    cd "$tree"
+    awk -v from=$((have + 1)) -v to="$2" \
+      'BEGIN { for (d = from; d <= to; d++) printf "d%04d\n", d }' | xargs mkdir
+    awk -v from=$((have + 1)) -v to="$2" -v n="$1" \
+      'BEGIN { for (d = from; d <= to; d++) for (e = 1; e <= n; e++)
+                 printf "d%04d/f%05d.txt\n", d, e }' | xargs -r touch
+  )
+}
+
+# A page of DOS lines: head_bytes of text, the start marker, an old list of
+# old_lines lines, the end marker, tail_bytes of text.
+make_page() { # file head_bytes old_lines tail_bytes
+  awk -v head="$2" -v old="$3" -v tail="$4" '
+    function text(limit, part,   written, i) {
+      for (i = 1; written < limit; i++) {
+        line = sprintf("<LI><A HREF=\"files/%s%07d.zip\">Item %07d</A> of the page text</LI>", part, i, i)
+        printf "%s\r\n", line
+        written += length(line) + 2
+      }
+    }
+    BEGIN {
+      printf "<HTML><HEAD><TITLE>Files</TITLE></HEAD><BODY>\r\n<UL>\r\n"
+      text(head, "h")
+      printf "<!--#LIST -->\r\n"
+      for (i = 1; i <= old; i++) printf "<LI>Old line %d</LI>\r\n", i
+      printf "<!--#ENDLIST -->\r\n"
+      text(tail, "t")
+      printf "</UL>\r\n</BODY></HTML>\r\n"
+    }' >"$1"
+}
+
+# A site: prog/ and shell/ each with the same list file and page, naming
+# the first `directories` directories of tree-entries.
+make_site() { # name directories entries head_bytes tail_bytes
+  make_tree "$3" "$2"
+  site=$work/$1
+  mkdir -p "$site/prog" "$site/shell"
+  awk -v n="$2" -v tree="../../tree-$3" 'BEGIN {
+      printf "-\r\n<P>Files on line:\r\nfiles</P>\r\n"
+      for (d = 1; d <= n; d++) printf "<LI>Directory %d:\r\n%s/d%04d\r\nfiles</LI>\r\n", d, tree, d
+    }' >"$site/prog/index.dat"
+  make_page "$site/prog/index.htm" "$4" "$2" "$5"
+  cp "$site/prog/index.dat" "$site/prog/index.htm" "$site/shell/"
+}
+
+mb_bytes() { awk -v m="$1" 'BEGIN { printf "%d", m * 1048576 }'; }
+
+# --- Measuring -------------------------------------------------------------
+
+# One timed run; its line goes to results/<name>.
+timed() { # name directory command...
+  name=$1
+  directory=$2
+  shift 2
+  (cd "$directory" && "$tools/timed_run" "$results/$name" "$@" >/dev/null 2>&1) || {
+    echo "run.sh: $name failed: $*" >&2
+    exit 1
+  }
+}
+
+peak_memory() { # directory command... (prints KB)
+  directory=$1
+  shift
+  if [ "$memory_tool" = wait4 ]; then
+    rm -f "$results/memory"
+    (cd "$directory" && "$tools/timed_run" "$results/memory" "$@" >/dev/null 2>&1)
+    awk '{ print $2 }' "$results/memory"
+  else
+    (cd "$directory" && /usr/bin/time -f %M -o "$results/memory" "$@" >/dev/null 2>&1)
+    tail -n 1 "$results/memory"
+  fi
+}
+
+median_of() { # file column
+  awk -v c="$2" '{ print $c }' "$1" | sort -g | awk '
+    { v[NR] = $1 }
+    END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# The median over rounds of the ratio a/b, each taken within one round.
+ratio_of() { # results_a results_b
+  paste -d ' ' "$results/$1" "$results/$2" | awk '{ print $1 / $6 }' | sort -g | awk '
+    { v[NR] = $1 }
+    END { if (NR % 2) r = v[(NR + 1) / 2]; else r = (v[NR / 2] + v[NR / 2 + 1]) / 2
+          printf "%.2f", r }'
+}
+
+seconds_of() { median_of "$results/$1" 1; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
+
+# Runs the round's commands (shell functions) in an order that turns with
+# the round, so that a drift of the machine does not favour one of them.
+rounds() { # command...
+  round=0
+  while [ "$round" -le "$runs" ]; do
+    count=$#
+    turn=$((round % count))
+    i=0
+    while [ "$i" -lt "$count" ]; do
+      index=$(((i + turn) % count + 1))
+      eval "step=\${$index}"
+      "$step"
+      i=$((i + 1))
+    done
+    check_round
+    # Round 0 warms the caches and brings the pages to their steady content.
+    if [ "$round" -eq 0 ]; then
+      for file in "$results"/*; do : >"$file"; done
+    fi
+    round=$((round + 1))
+  done
+}
+
+# The program and the script must have made the same page.
+check_round() {
+  [ -n "${site:-}" ] || return 0
+  cmp -s "$site/prog/index.htm" "$site/shell/index.htm" || {
+    echo "run.sh: program and script made different pages in $site" >&2
+    exit 1
+  }
+}
+
+run_program() { timed "$label-program" "$site/prog" "$program" index; }
+run_script() { timed "$label-script" "$site/shell" /bin/sh "$top/bench/baseline.sh" index.dat index.htm; }
+run_floor() { timed "$label-floor" "$site/prog" "$tools/spawn_floor" "$floor_starts" "$interpreter" /C REM; }
+run_copy_synced() { timed "$label-copy-fsync" "$site/prog" "$tools/copy512" index.htm copy.out --fsync; }
+run_copy() { timed "$label-copy" "$site/prog" "$tools/copy512" index.htm copy.out; }
+run_start_interpreter() { timed "start-interpreter" "$work" "$tools/spawn_floor" "$starts" "$interpreter" /C REM; }
+run_start_true() { timed "start-true" "$work" "$tools/spawn_floor" "$starts" /bin/true /C REM; }
+
+clear_results() { rm -f "$results"/*; }
+
+say() { printf '%s\n' "$*" | tee -a "$summary"; }
+
+# --- The machine -----------------------------------------------------------
+
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+say "Machine: $(nproc) processors, $cpu; $(uname -sr)"
+say "Work directory: $work ($(df -T "$work" | awk 'NR == 2 { print $2 }'))"
+say "Rounds: $runs (plus one warm-up); peak memory by $memory_tool"
+say ""
+
+# --- Directories -----------------------------------------------------------
+
+if wanted dirs; then
+  say "## Directories ($entries entries each, page $page_mb MB with the markers in the middle)"
+  say ""
+  say "| dirs | program ms | script ms | floor ms | program/script | program/floor | ms per dir | peak KB |"
+  say "|---:|---:|---:|---:|---:|---:|---:|---:|"
+  half=$(($(mb_bytes "$page_mb") / 2))
+  for d in $(commas "$dirs_list"); do
+    clear_results
+    label=dirs-$d
+    make_site "$label" "$d" "$entries" "$half" "$half"
+    floor_starts=$((3 * d))
+    rounds run_program run_script run_floor
+    p=$(seconds_of "$label-program")
+    s=$(seconds_of "$label-script")
+    f=$(seconds_of "$label-floor")
+    kb=$(peak_memory "$site/prog" "$program" index)
+    say "| $d | $(ms "$p") | $(ms "$s") | $(ms "$f") | $(ratio_of "$label-program" "$label-script") |" \
+      "$(ratio_of "$label-program" "$label-floor") | $(awk -v p="$p" -v d="$d" 'BEGIN { printf "%.3f", p * 1000 / d }') | $kb |"
+  done
+  say ""
+fi
+
+# --- Entries per directory ---------------------------------------------------
+
+if wanted entries; then
+  say "## Entries per directory ($entries_dirs directories, page $page_mb MB)"
+  say ""
+  say "| entries | program ms | script ms | floor ms | program/script | program/floor | peak KB |"
+  say "|---:|---:|---:|---:|---:|---:|---:|"
+  half=$(($(mb_bytes "$page_mb") / 2))
+  for n in $(commas "$entries_sweep"); do
+    clear_results
+    label=entries-$n
+    make_site "$label" "$entries_dirs" "$n" "$half" "$half"
+    floor_starts=$((3 * entries_dirs))
+    rounds run_program run_script run_floor
+    kb=$(peak_memory "$site/prog" "$program" index)
+    say "| $n | $(ms "$(seconds_of "$label-program")") | $(ms "$(seconds_of "$label-script")") |" \
+      "$(ms "$(seconds_of "$label-floor")") | $(ratio_of "$label-program" "$label-script") |" \
+      "$(ratio_of "$label-program" "$label-floor") | $kb |"
+  done
+  say ""
+fi
+
+# --- Page size -----------------------------------------------------------------
+
+page_table() { # title sizes head_bytes_or_empty
+  say "## $1 (3 directories of $entries entries)"
+  say ""
+  say "| page MB | head MB | program ms | copy+fsync ms | copy ms | script ms | program/(copy+fsync) | program/copy | peak KB |"
+  say "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  for m in $(commas "$2"); do
+    clear_results
+    total=$(mb_bytes "$m")
+    if [ -n "$3" ]; then head=$3; else head=$((total / 2)); fi
+    label=page-$m-$head
+    make_site "$label" 3 "$entries" "$head" $((total - head))
+    floor_starts=9
+    rounds run_program run_copy_synced run_copy run_script
+    kb=$(peak_memory "$site/prog" "$program" index)
+    say "| $m | $(awk -v h="$head" 'BEGIN { printf "%.1f", h / 1048576 }') |" \
+      "$(ms "$(seconds_of "$label-program")") | $(ms "$(seconds_of "$label-copy-fsync")") |" \
+      "$(ms "$(seconds_of "$label-copy")") | $(ms "$(seconds_of "$label-script")") |" \
+      "$(ratio_of "$label-program" "$label-copy-fsync") | $(ratio_of "$label-program" "$label-copy") | $kb |"
+  done
+  say ""
+}
+
+if wanted page; then
+  page_table "Page size, markers in the middle" "$page_sizes" ""
+fi
+if wanted memory; then
+  page_table "Page size behind the list, the same head of $head_mb MB" "$tail_pages" \
+    "$(mb_bytes "$head_mb")"
+fi
+
+# --- One start of the interpreter ------------------------------------------------
+
+if wanted start; then
+  clear_results
+  site=
+  rounds run_start_interpreter run_start_true
+  i=$(seconds_of start-interpreter)
+  t=$(seconds_of start-true)
+  say "## One start ($starts starts each)"
+  say ""
+  say "| tallycmd /C REM us | /bin/true us | tallycmd/true |"
+  say "|---:|---:|---:|"
+  say "| $(awk -v s="$i" -v n="$starts" 'BEGIN { printf "%.0f", s * 1e6 / n }') |" \
+    "$(awk -v s="$t" -v n="$starts" 'BEGIN { printf "%.0f", s * 1e6 / n }') |" \
+    "$(ratio_of start-interpreter start-true) |"
+  say ""
+fi
+
+if [ "$keep" = yes ]; then echo "Kept: $work" >&2; fi
