@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -179,6 +180,33 @@ TEST_F(Channels, CharacterDevicesAreUnbufferedAndTake1AhAsAByte) {
 
   ASSERT_EQ(Open("\\dev\\null", 3, Mode::kInput), 0);
   EXPECT_TRUE(channels_.AtEnd(3));
+}
+
+TEST_F(Channels, ADeviceThatTakesNothingIs57AndClosesTheChannel) {
+  ASSERT_EQ(Open("\\DEV\\FULL", 1, Mode::kAppend), 0);
+  EXPECT_EQ(RaisedBy([&] { channels_.WriteLine(1, "lost"); }), 57);
+  EXPECT_FALSE(channels_.AnyOpen());
+}
+
+// The kernel's own refusals, which root never meets: run as another user.
+TEST_F(Channels, AFileThatMayBeWrittenButNotReadCannotBeAppendedTo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chown(dir_.path().c_str(), kNobody, kNobody), 0);
+  Write("drop.box", "secret");
+  ASSERT_EQ(chown(Path("drop.box").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(Path("drop.box").c_str(), 0200), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
+    files::Channels channels;
+    const int append = RaisedBy([&] { channels.OpenChannel("drop.box", 1, Mode::kAppend); });
+    const int input = RaisedBy([&] { channels.OpenChannel("drop.box", 1, Mode::kInput); });
+    _exit(append == 75 && input == 75 && !channels.AnyOpen() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(Channels, DeleteFileTakesEveryNormalOrReadOnlyMatch) {
