@@ -1,0 +1,182 @@
+// A full disk (a file size limit) at every step that writes the new page,
+// at its closing, and at the very end of the error screen.
+
+#include <gtest/gtest.h>
+
+#include "tests/faults/fault_site.h"
+
+namespace {
+
+using test_tools::CrLf;
+using test_tools::Exists;
+using test_tools::ReadFile;
+using test_tools::TempDir;
+using test_tools::WriteFile;
+
+// The bytes of each block the temporary page writes reach the disk only
+// when the byte after the block comes, or at the close.
+constexpr std::size_t kBlock = 512;
+
+struct Shape {
+  std::vector<std::string> head;  // page lines before the start marker
+  std::vector<faults::Record> records;
+  std::string totalLead = "Total:";
+  std::vector<std::string> tail = {"</HTML>"};
+};
+
+std::vector<std::string> Many(int count, std::size_t width, const std::string& stem) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    std::string line = stem + std::to_string(i) + " ";
+    line.resize(width, 'x');
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Repeat(std::size_t count, char c) { return std::string(count, c); }
+
+// The new page's lines with the writing step of each: every record lists
+// the empty directory, so every count is 0.
+struct NewPage {
+  std::vector<std::string> lines;
+  std::vector<int> steps;
+  std::string Bytes() const { return CrLf(lines); }
+};
+
+NewPage Expected(const Shape& shape) {
+  NewPage page;
+  auto add = [&](const std::string& line, int step) {
+    page.lines.push_back(line);
+    page.steps.push_back(step);
+  };
+  for (const auto& line : shape.head) add(line, 88);
+  add(faults::kStartMarker, 88);
+  for (const auto& r : shape.records) add(faults::CountLine(r.lead, 0, r.trail), 94);
+  add(faults::CountLine(shape.totalLead, 0, "files"), 96);
+  add(faults::kEndMarker, 106);
+  for (const auto& line : shape.tail) add(line, 111);
+  return page;
+}
+
+// With a file size limit of `limit` bytes, the first block that does not
+// fit is written when the byte after it comes: the step of the line that
+// byte stands in fails, or the close (116) when the page ends first.
+int FailingStep(const NewPage& page, std::size_t limit) {
+  const std::size_t firstOver = (limit / kBlock + 1) * kBlock;  // index of the byte that flushes it
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < page.lines.size(); ++i) {
+    at += page.lines[i].size() + 2;
+    if (at > firstOver) return page.steps[i];
+  }
+  return at > limit ? 116 : 0;
+}
+
+struct SiteOfShape {
+  TempDir dir;
+  std::string oldPage;
+  explicit SiteOfShape(const Shape& shape) {
+    test_tools::MakeDirectory(dir / "EMPTY");
+    WriteFile(dir / "INDEX.DAT", faults::ListFile(shape.totalLead, "files", shape.records));
+    oldPage = CrLf(faults::PageLines(shape.head, {"the old list"}, shape.tail));
+    WriteFile(dir / "INDEX.HTM", oldPage);
+  }
+};
+
+faults::Record Empty(const std::string& lead) { return {lead, "EMPTY", "files"}; }
+
+TEST(FaultFullDisk, AtEveryWritingStepThePageStaysAndTheBlocksThatFitAreOnDisk) {
+  const struct {
+    const char* why;
+    Shape shape;
+    std::size_t limit;
+    int step;
+  } cases[] = {
+      {"a long head", {Many(30, 50, "<P>head "), {Empty("A:")}}, kBlock, 88},
+      {"a long head and a limit inside a block",
+       {Many(40, 50, "<P>head "), {Empty("A:")}},
+       700,
+       88},
+      {"long list lines", {{}, {Empty(Repeat(600, 'a')), Empty(Repeat(600, 'b'))}}, kBlock, 94},
+      {"a long total line", {{}, {Empty("A:")}, Repeat(1100, 't')}, kBlock, 96},
+      // 15 bytes of start marker, 12 of list line and 990 of total line:
+      // the end marker's 18 bytes hold the one that flushes the second block.
+      {"the end marker across the block's end", {{}, {Empty("A:")}, Repeat(980, 't')}, kBlock, 106},
+      {"a long rest of the page",
+       {{}, {Empty("A:")}, "Total:", Many(30, 50, "<P>tail ")},
+       kBlock,
+       111},
+      {"a page that fits the blocks but not the close",
+       {Many(10, 60, "<P>head "), {Empty("A:")}},
+       kBlock,
+       116},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const NewPage page = Expected(c.shape);
+    ASSERT_EQ(FailingStep(page, c.limit), c.step) << "the shape does not make that step fail";
+    SiteOfShape site(c.shape);
+    const auto result = faults::RunTallyup(site.dir.path(), {"index"},
+                                           {.fileSizeLimit = static_cast<long>(c.limit)});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, c.step)) << result.out;
+    EXPECT_FALSE(faults::FatalShown(result.out)) << "the error screen closes nothing more";
+    EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.oldPage) << "the page is untouched";
+    ASSERT_TRUE(Exists(site.dir / "tallyup.aaa"));
+    EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), page.Bytes().substr(0, c.limit))
+        << "the temporary page holds exactly what reached the disk";
+  }
+}
+
+TEST(FaultFullDisk, WithRoomForTheWholePageTheRunFinishes) {
+  const Shape shape{Many(30, 50, "<P>head "), {Empty("A:")}};
+  const NewPage page = Expected(shape);
+  SiteOfShape site(shape);
+  const auto result = faults::RunTallyup(site.dir.path(), {"index"},
+                                         {.fileSizeLimit = static_cast<long>(page.Bytes().size())});
+  EXPECT_FALSE(faults::ErrorShown(result.out)) << result.out;
+  EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), page.Bytes());
+  EXPECT_FALSE(Exists(site.dir / "tallyup.aaa"));
+}
+
+// The read past the end of the page leaves the temporary page's lines in
+// its buffer; the error screen's end writes them out, and the disk is full.
+TEST(FaultFullDisk, TheErrorScreensEndCannotWriteTheBufferAndEndsInTheFatalReport) {
+  TempDir dir;
+  test_tools::MakeDirectory(dir / "EMPTY");
+  WriteFile(dir / "INDEX.DAT", faults::ListFile("Total:", "files", {Empty("A:")}));
+  const std::string oldPage = CrLf({"<HTML>", "<P>a page whose list never ends",
+                                    faults::kStartMarker, "the old list", "</HTML>"});
+  WriteFile(dir / "INDEX.HTM", oldPage);
+  const long limit = 16;
+  const auto result = faults::RunTallyup(dir.path(), {"index"}, {.fileSizeLimit = limit});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(62, 101)) << result.out;
+  const auto pause = result.out.find("Pausing for : 20\r\n");
+  EXPECT_NE(pause, std::string::npos) << "the whole pause runs first";
+  const auto fatal = faults::FatalShown(result.out);
+  ASSERT_TRUE(fatal) << result.out;
+  EXPECT_EQ(fatal->message, "Disk full");
+  EXPECT_EQ(fatal->step, 1160);
+  EXPECT_GT(result.out.find("Disk full in line"), pause);
+  EXPECT_EQ(result.out.find("Hit any key"), std::string::npos) << "no key prompt when redirected";
+  EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), oldPage);
+  const std::string written = CrLf({"<HTML>", "<P>a page whose list never ends",
+                                    faults::kStartMarker, "A: 0 files", "Total: 0 files"});
+  EXPECT_EQ(ReadFile(dir / "tallyup.aaa"), written.substr(0, limit));
+}
+
+// The interpreter writes the scratch listing under the same limit.
+TEST(FaultFullDisk, AScratchListingWithNoRoomIsReadPastItsEnd) {
+  TempDir dir;
+  test_tools::MakeDirectory(dir / "EMPTY");
+  WriteFile(dir / "INDEX.DAT", faults::ListFile("Total:", "files", {Empty("A:")}));
+  const std::string oldPage = CrLf(faults::PageLines({"<HTML>"}, {}, {"</HTML>"}));
+  WriteFile(dir / "INDEX.HTM", oldPage);
+  const auto result = faults::RunTallyup(dir.path(), {"index"}, {.fileSizeLimit = 0});
+  EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(62, 61)) << result.out;
+  EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), oldPage);
+  EXPECT_FALSE(Exists(dir / "tallyup.aaa"));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#pragma once
+
+// Sites in temporary directories for running the real program into real
+// faults, and the checks of what each fault leaves on disk and on screen.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/tools/test_tools.h"
+
+namespace faults {
+
+struct Record {
+  std::string lead;
+  std::string path;
+  std::string trail;
+};
+
+// The list file's bytes: the reserved field, the total texts, then the
+// records, one field per CR LF line.
+std::string ListFile(const std::string& totalLead, const std::string& totalTrail,
+                     const std::vector<Record>& records);
+
+inline constexpr const char* kStartMarker = "<!--#LIST -->";
+inline constexpr const char* kEndMarker = "<!--#ENDLIST -->";
+
+// A page's lines: `before`, the start marker, `oldList`, the end marker,
+// `after`.
+std::vector<std::string> PageLines(const std::vector<std::string>& before,
+                                   const std::vector<std::string>& oldList,
+                                   const std::vector<std::string>& after);
+
+// The line a record or the total gets on the page: "lead count trail".
+std::string CountLine(const std::string& lead, int count, const std::string& trail);
+
+// What the program shows, redirected: the error screen's two numbers.
+std::optional<std::pair<int, int>> ErrorShown(const std::string& out);
+
+// The fatal report's message and step, when its line is in the output and
+// has the report's exact form.
+struct FatalReport {
+  std::string message;
+  int step = 0;
+};
+std::optional<FatalReport> FatalShown(const std::string& out);
+
+// Runs the program in `dir` with standard output redirected and the fast
+// clock preloaded.
+test_tools::RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
+                                 test_tools::RunOptions options = {});
+
+// The lines of a CR LF text.
+std::vector<std::string> Lines(const std::string& text);
+
+// What a page on disk is after a run, judged against its bytes before the
+// run and the complete new page.
+enum class PageState { kOld, kNew, kMissing, kOther };
+PageState StateOf(const std::string& path, const std::string& oldBytes,
+                  const std::string& newBytes);
+const char* Describe(PageState state);
+
+// A run of the program in a process group of its own, with its output
+// thrown away, for tests that signal it from outside.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::string& dir, const std::vector<std::string>& args);
+  // Kills the whole group (the program and any command it runs) if it is
+  // still there.
+  ~BackgroundRun();
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+  void SignalGroup(int signalNumber);
+  // The wait status; the group is killed first if it has not ended after
+  // `seconds`.
+  int Wait(int seconds = 60);
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+// The attributes that tmux shows for the cell where `text` first stands in
+// a capture with escapes: true when they are the terminal's defaults.
+std::optional<bool> PlainAttributesAt(const std::vector<std::string>& rowsWithEscapes,
+                                      const std::string& text);
+
+}  // namespace faults

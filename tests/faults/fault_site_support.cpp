@@ -1,0 +1,274 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/faults/fault_site.h"
+
+extern char** environ;
+
+namespace faults {
+
+std::string ListFile(const std::string& totalLead, const std::string& totalTrail,
+                     const std::vector<Record>& records) {
+  std::vector<std::string> lines = {"-", totalLead, totalTrail};
+  for (const auto& r : records) {
+    lines.push_back(r.lead);
+    lines.push_back(r.path);
+    lines.push_back(r.trail);
+  }
+  return test_tools::CrLf(lines);
+}
+
+std::vector<std::string> PageLines(const std::vector<std::string>& before,
+                                   const std::vector<std::string>& oldList,
+                                   const std::vector<std::string>& after) {
+  std::vector<std::string> lines = before;
+  lines.push_back(kStartMarker);
+  lines.insert(lines.end(), oldList.begin(), oldList.end());
+  lines.push_back(kEndMarker);
+  lines.insert(lines.end(), after.begin(), after.end());
+  return lines;
+}
+
+std::string CountLine(const std::string& lead, int count, const std::string& trail) {
+  return lead + " " + std::to_string(count) + " " + trail;
+}
+
+std::optional<std::pair<int, int>> ErrorShown(const std::string& out) {
+  const auto error = out.find("Error   : ");
+  const auto step = out.find("On line : ");
+  if (error == std::string::npos || step == std::string::npos) return std::nullopt;
+  return std::make_pair(std::atoi(out.c_str() + error + 10), std::atoi(out.c_str() + step + 10));
+}
+
+std::optional<FatalReport> FatalShown(const std::string& out) {
+  static const std::regex line(
+      "\r\n([A-Za-z/ -]+) in line ([0-9]+) of module TALLYUP  at address [0-9A-F]{4}:[0-9A-F]{4}"
+      "\r\n");
+  std::smatch match;
+  if (!std::regex_search(out, match, line)) return std::nullopt;
+  return FatalReport{match[1].str(), std::stoi(match[2].str())};
+}
+
+test_tools::RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
+                                 test_tools::RunOptions options) {
+  std::vector<std::string> argv = {test_tools::TallyupExe()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  options.cwd = dir;
+  options.fastClock = true;
+  // Nothing here may hang: a run that does is a fault of its own.
+  if (options.timeoutSeconds == 120) options.timeoutSeconds = 60;
+  return test_tools::Run(argv, options);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+PageState StateOf(const std::string& path, const std::string& oldBytes,
+                  const std::string& newBytes) {
+  if (!test_tools::Exists(path)) return PageState::kMissing;
+  const std::string bytes = test_tools::ReadFile(path);
+  if (bytes == oldBytes) return PageState::kOld;
+  if (bytes == newBytes) return PageState::kNew;
+  return PageState::kOther;
+}
+
+const char* Describe(PageState state) {
+  switch (state) {
+    case PageState::kOld:
+      return "the old page";
+    case PageState::kNew:
+      return "the complete new page";
+    case PageState::kMissing:
+      return "no page at all";
+    case PageState::kOther:
+      return "a page that is neither the old nor the new one";
+  }
+  return "?";
+}
+
+BackgroundRun::BackgroundRun(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {test_tools::TallyupExe()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    setpgid(0, 0);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> raw;
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    execve(raw[0], raw.data(), environ);
+    _exit(127);
+  }
+  // Both sides set the group, so that a signal sent at once finds it.
+  setpgid(pid_, pid_);
+}
+
+BackgroundRun::~BackgroundRun() {
+  if (!reaped_) {
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+void BackgroundRun::SignalGroup(int signalNumber) { kill(-pid_, signalNumber); }
+
+int BackgroundRun::Wait(int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  reaped_ = true;
+  // A command the program was running when it died belongs to the group.
+  kill(-pid_, SIGKILL);
+  return status;
+}
+
+namespace {
+
+struct Attributes {
+  std::string foreground = "39";
+  std::string background = "49";
+  bool bold = false, dim = false, italic = false, underline = false, blink = false, reverse = false,
+       hidden = false, strike = false;
+
+  bool Plain() const {
+    return foreground == "39" && background == "49" && !bold && !dim && !italic && !underline &&
+           !blink && !reverse && !hidden && !strike;
+  }
+};
+
+std::vector<std::string> Parameters(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const auto semicolon = text.find(';', start);
+    parts.push_back(text.substr(start, semicolon - start));
+    if (semicolon == std::string::npos) break;
+    start = semicolon + 1;
+  }
+  return parts;
+}
+
+void Apply(Attributes& a, const std::string& sequence) {
+  const auto p = Parameters(sequence);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const int code = p[i].empty() ? 0 : std::atoi(p[i].c_str());
+    auto colour = [&](std::string& target) {
+      std::string value = p[i];
+      const int kind = i + 1 < p.size() ? std::atoi(p[i + 1].c_str()) : 0;
+      const std::size_t more = kind == 5 ? 2 : kind == 2 ? 4 : 0;
+      for (std::size_t k = 1; k <= more && i + k < p.size(); ++k) value += ";" + p[i + k];
+      i += more;
+      target = value;
+    };
+    if (code == 0) {
+      a = Attributes{};
+    } else if (code == 1) {
+      a.bold = true;
+    } else if (code == 2) {
+      a.dim = true;
+    } else if (code == 3) {
+      a.italic = true;
+    } else if (code == 4) {
+      a.underline = true;
+    } else if (code == 5 || code == 6) {
+      a.blink = true;
+    } else if (code == 7) {
+      a.reverse = true;
+    } else if (code == 8) {
+      a.hidden = true;
+    } else if (code == 9) {
+      a.strike = true;
+    } else if (code == 22) {
+      a.bold = a.dim = false;
+    } else if (code == 23) {
+      a.italic = false;
+    } else if (code == 24) {
+      a.underline = false;
+    } else if (code == 25) {
+      a.blink = false;
+    } else if (code == 27) {
+      a.reverse = false;
+    } else if (code == 28) {
+      a.hidden = false;
+    } else if (code == 29) {
+      a.strike = false;
+    } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97) || code == 39) {
+      a.foreground = p[i];
+    } else if (code == 38) {
+      colour(a.foreground);
+    } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107) || code == 49) {
+      a.background = p[i];
+    } else if (code == 48) {
+      colour(a.background);
+    }
+  }
+}
+
+}  // namespace
+
+// tmux writes only the changes of attributes, carried from row to row, so
+// the capture is read from its start.
+std::optional<bool> PlainAttributesAt(const std::vector<std::string>& rowsWithEscapes,
+                                      const std::string& text) {
+  Attributes attributes;
+  for (const auto& row : rowsWithEscapes) {
+    std::string plain;
+    std::vector<Attributes> cells;
+    for (std::size_t at = 0; at < row.size();) {
+      if (row[at] == '\x1b' && at + 1 < row.size() && row[at + 1] == '[') {
+        std::size_t end = at + 2;
+        while (end < row.size() && !(row[end] >= 0x40 && row[end] <= 0x7e)) ++end;
+        if (end < row.size() && row[end] == 'm')
+          Apply(attributes, row.substr(at + 2, end - at - 2));
+        at = end + 1;
+        continue;
+      }
+      plain += row[at];
+      cells.push_back(attributes);
+      ++at;
+    }
+    const auto found = plain.find(text);
+    if (found != std::string::npos) {
+      for (std::size_t i = found; i < found + text.size(); ++i) {
+        if (!cells[i].Plain()) return false;
+      }
+      return true;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace faults
