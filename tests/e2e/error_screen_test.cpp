@@ -55,7 +55,7 @@ TEST(ErrorScreen, RedirectedItIsItsLinesThenTwentyBellsWithTheirCounts) {
 TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
   TempDir dir;
   test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index", dir.path(), 80, 25,
-                               {"LD_PRELOAD=" + test_tools::FastClockLibrary()});
+                               test_tools::FastClockEnvironment());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitForExit());
   EXPECT_EQ(tmux.ExitStatus(), "0");

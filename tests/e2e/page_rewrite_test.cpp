@@ -177,7 +177,7 @@ TEST(PageRewrite, TheProgressScreenRedirected) {
   ExampleSite site(e2e::Page({"a", "b"}, {"old"}, {"y", "z"}));
   const auto result = site.Run();
   const std::string expected = std::string("PAGE*TALLY*KIT version 1.1 ");
-  ASSERT_EQ(result.out.rfind(expected, 0), 0u) << result.out;
+  ASSERT_EQ(result.out.rfind(expected, 0), 0u) << result.out << result.err;
   const auto lines = e2e::Lines(result.out);
   ASSERT_EQ(lines.size(), 8u) << result.out;
   EXPECT_EQ(lines[1], "** Gathering Up File Information ...");

@@ -85,6 +85,18 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return bytes;
 }
 
+std::vector<std::string> FastClockEnvironment() {
+  std::string preload = "LD_PRELOAD=" + FastClockLibrary();
+  if (const char* other = std::getenv("LD_PRELOAD"); other && *other) {
+    preload += std::string(":") + other;
+  }
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  if (const char* other = std::getenv("ASAN_OPTIONS"); other && *other) {
+    asan += std::string(":") + other;
+  }
+  return {preload, asan};
+}
+
 namespace {
 
 std::vector<std::string> ChildEnvironment(const RunOptions& options) {
@@ -102,10 +114,11 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
   }
   for (const auto& e : options.env) env.push_back(e);
   if (options.fastClock) {
-    std::string preload = "LD_PRELOAD=" + FastClockLibrary();
-    if (const char* asan = std::getenv("LD_PRELOAD"); asan && *asan)
-      preload += std::string(":") + asan;
-    env.push_back(preload);
+    for (const auto& entry : FastClockEnvironment()) {
+      const std::string name = entry.substr(0, entry.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+      env.push_back(entry);
+    }
   }
   return env;
 }

@@ -13,6 +13,10 @@ std::string TallycmdExe();
 std::string FastClockLibrary();
 std::string SourceDir();
 
+// The environment entries that preload the fast clock into a program. A
+// sanitizer build must be told that its runtime no longer comes first.
+std::vector<std::string> FastClockEnvironment();
+
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
 class TempDir {
  public:
