@@ -16,12 +16,12 @@ TEST(TakeArgument, BlanksCaseAndTheTailsEnd) {
     std::string argument;
   } cases[] = {
       {"index", "INDEX"},
-      {"   index", "INDEX"},           // blanks at the start are skipped
-      {"\tindex", "\tINDEX"},         // a tab is not
-      {"index  ", "INDEX  "},         // blanks at the end stay
-      {"my page", "MY PAGE"},         // a second word is part of it
-      {"sub\\index", "SUB\\INDEX"},   // so is a path
-      {"in\rdex", "IN"},              // the tail ends at a CR
+      {"   index", "INDEX"},                   // blanks at the start are skipped
+      {"\tindex", "\tINDEX"},                  // a tab is not
+      {"index  ", "INDEX  "},                  // blanks at the end stay
+      {"my page", "MY PAGE"},                  // a second word is part of it
+      {"sub\\index", "SUB\\INDEX"},            // so is a path
+      {"in\rdex", "IN"},                       // the tail ends at a CR
       {std::string_view("in\0dex", 6), "IN"},  // or a NUL
       {"", ""},
       {"    ", ""},
@@ -35,11 +35,8 @@ TEST(ClockText, RoundsHundredthsAndDoesNotWrapTheHours) {
     dos::TimeOfDay time;
     const char* text;
   } cases[] = {
-      {{9, 5, 7, 49}, "09:05:07"},
-      {{9, 5, 7, 50}, "09:05:08"},
-      {{9, 5, 59, 50}, "09:06:00"},
-      {{23, 59, 59, 50}, "24:00:00"},
-      {{0, 0, 0, 0}, "00:00:00"},
+      {{9, 5, 7, 49}, "09:05:07"},    {{9, 5, 7, 50}, "09:05:08"}, {{9, 5, 59, 50}, "09:06:00"},
+      {{23, 59, 59, 50}, "24:00:00"}, {{0, 0, 0, 0}, "00:00:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(ClockText(c.time), c.text);
   EXPECT_EQ(SecondsValue("09:05:59"), 59);

@@ -31,9 +31,19 @@ TEST(StepTable, SharedStartsReportTheGreaterNumber) {
     std::uint16_t reported;
   };
   // A failure inside the statement of `entered` reports `reported`.
-  for (const Case c : std::initializer_list<Case>{
-           {1, 1}, {16, 17}, {17, 17}, {47, 48}, {48, 48}, {58, 59}, {60, 61},
-           {61, 61}, {1000, 1005}, {1005, 1005}, {1246, 1246}, {1160, 1160}, {999, 999}}) {
+  for (const Case c : std::initializer_list<Case>{{1, 1},
+                                                  {16, 17},
+                                                  {17, 17},
+                                                  {47, 48},
+                                                  {48, 48},
+                                                  {58, 59},
+                                                  {60, 61},
+                                                  {61, 61},
+                                                  {1000, 1005},
+                                                  {1005, 1005},
+                                                  {1246, 1246},
+                                                  {1160, 1160},
+                                                  {999, 999}}) {
     ErrorTrap trap;
     trap.InstallTrap();
     trap.Enter(c.entered);
