@@ -72,8 +72,6 @@ class Channels {
   }
   [[noreturn]] void RefuseChannel(int number) const;
   bool IsOpenOn(const std::string& fullName) const;
-  int OpenHandle(const ResolvedName& name, Mode mode);
-  void SetUpChannel(Channel& channel);
   void WriteBytes(int number, const char* bytes, std::size_t size);
   void WriteWaiting(int number);
   void WriteToDevice(int number, std::string_view text);

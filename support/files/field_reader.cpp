@@ -58,8 +58,8 @@ constexpr ByteClasses kClasses;
 std::size_t FindUnquotedSpecial(const unsigned char* data, std::size_t at, std::size_t filled) {
   const bool* const special = kClasses.unquoted;
   // Four bytes to one test while no special byte is among them.
-  while (at + 4 <= filled && !(special[data[at]] | special[data[at + 1]] |
-                               special[data[at + 2]] | special[data[at + 3]])) {
+  while (at + 4 <= filled && !(special[data[at]] | special[data[at + 1]] | special[data[at + 2]] |
+                               special[data[at + 3]])) {
     at += 4;
   }
   while (at < filled && !special[data[at]]) ++at;
