@@ -63,8 +63,8 @@ void ItemsThroughAChannel(benchmark::State& state) {
     channels.CloseAll();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
-  state.counters["items"] = benchmark::Counter(static_cast<double>(items),
-                                               benchmark::Counter::kAvgIterations);
+  state.counters["items"] =
+      benchmark::Counter(static_cast<double>(items), benchmark::Counter::kAvgIterations);
 }
 
 void Plain512ByteReads(benchmark::State& state) {
