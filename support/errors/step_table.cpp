@@ -38,11 +38,27 @@ const std::array<StepPair, kStepCount>& StepTable() {
   return table;
 }
 
+namespace {
+
+// Every statement of a run looks its start up, several times per page
+// line: a search through the table there was a quarter of a page rewrite.
+const std::vector<std::uint16_t>& StartsByStep() {
+  static const std::vector<std::uint16_t> starts = [] {
+    std::vector<std::uint16_t> byStep;
+    for (const StepPair& pair : StepTable()) {
+      if (pair.step >= byStep.size()) byStep.resize(pair.step + 1u, 0);
+      if (byStep[pair.step] == 0) byStep[pair.step] = pair.start;
+    }
+    return byStep;
+  }();
+  return starts;
+}
+
+}  // namespace
+
 std::uint16_t StatementStart(std::uint16_t step) {
-  for (const StepPair& pair : StepTable()) {
-    if (pair.step == step) return pair.start;
-  }
-  return 0;
+  const std::vector<std::uint16_t>& starts = StartsByStep();
+  return step < starts.size() ? starts[step] : 0;
 }
 
 std::uint16_t FindStep(std::uint16_t failurePoint) {
