@@ -59,7 +59,7 @@ int CreateAndReopen(const std::string& path) {
 }  // namespace
 
 int OpenForInput(const ResolvedName& name) {
-  if (!name.driveExists || !name.directoryFound) {
+  if (!name.directoryFound) {
     errors::RaiseError(errors::OpenForInputErrorNumber(PathNotFound()));
   }
   try {
@@ -70,7 +70,7 @@ int OpenForInput(const ResolvedName& name) {
 }
 
 int OpenForAppend(const ResolvedName& name) {
-  if (!name.driveExists || !name.directoryFound) FailAppend(AppendStep::kOpen, PathNotFound());
+  if (!name.directoryFound) FailAppend(AppendStep::kOpen, PathNotFound());
   try {
     return dos::OpenExisting(name.hostPath, dos::Access::kReadWrite);
   } catch (const dos::DosError& error) {

@@ -52,8 +52,7 @@ Channels::RenameNames Channels::CheckRename(std::string_view oldName,
   if (IsOpenOn(names.from.fullName) || IsOpenOn(names.to.fullName)) {
     errors::RaiseError(errors::kFileAlreadyOpen);
   }
-  if (names.from.drive != names.to.drive) FailRename(dos::kNotSameDevice);
-  if (!names.from.driveExists || !names.from.directoryFound) FailRename(dos::kPathNotFound);
+  if (!names.from.directoryFound) FailRename(dos::kPathNotFound);
   if (!names.from.found) FailRename(dos::kFileNotFound);
   if (!names.to.directoryFound) FailRename(dos::kPathNotFound);
   return names;

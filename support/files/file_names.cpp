@@ -148,9 +148,8 @@ DosName ApplyNameRules(std::string_view name,
 ResolvedName MakeFullName(std::string_view name) {
   const DosName dosName = ApplyNameRules(name, dos::CurrentDirectoryComponents);
   ResolvedName resolved;
+  if (!dos::DriveExists(dosName.drive)) errors::RaiseError(errors::kDeviceUnavailable);
   resolved.fullName = dosName.fullName;
-  resolved.drive = dosName.drive;
-  resolved.driveExists = dos::DriveExists(dosName.drive);
   resolved.wildcards = dosName.wildcards;
   resolved.dosDirectory = std::string(1, dosName.drive) + ":\\";
   std::vector<std::string> directory;
@@ -159,10 +158,6 @@ ResolvedName MakeFullName(std::string_view name) {
     resolved.dosDirectory += dosName.components[i].dos + "\\";
   }
   const std::string& last = dosName.components.back().own;
-  if (!resolved.driveExists) {
-    resolved.lastComponent = last;
-    return resolved;
-  }
   if (resolved.wildcards) {
     const dos::HostLookup lookup = dos::LookUp(directory);
     resolved.hostDirectory = lookup.path;

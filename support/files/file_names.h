@@ -37,8 +37,6 @@ DosName ApplyNameRules(std::string_view name,
 // A full name and where it stands on the host.
 struct ResolvedName {
   std::string fullName;
-  char drive = 'C';
-  bool driveExists = true;
   bool wildcards = false;
   bool directoryFound = false;  // every directory of the name exists
   bool found = false;           // the last component exists (without wildcards)
@@ -52,7 +50,8 @@ struct ResolvedName {
 };
 
 // The rules, then each component looked up case-insensitively on the host
-// (an exact spelling wins). Raises 64 and 68.
+// (an exact spelling wins). Raises 64, and 68 for any name on a drive the
+// host does not have, whether or not its current directory was needed.
 ResolvedName MakeFullName(std::string_view name);
 
 }  // namespace files

@@ -19,7 +19,7 @@ std::string FullNameOf(const ResolvedName& name, const std::string& hostName) {
 
 std::vector<FileMatch> FindFiles(const ResolvedName& name) {
   std::vector<FileMatch> matches;
-  if (!name.driveExists || !name.directoryFound) return matches;
+  if (!name.directoryFound) return matches;
   if (!name.wildcards) {
     if (name.found && IsSearchable(dos::Inspect(name.hostPath))) {
       matches.push_back({name.hostPath, name.fullName});

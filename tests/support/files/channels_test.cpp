@@ -52,6 +52,7 @@ TEST_F(Channels, RefusedOpensRaiseTheirNumbers) {
            {"wildcards for append", "list.da?", 1, Mode::kAppend, 64},
            {"a nine-character base name", "ABCDEFGHI.DAT", 1, Mode::kInput, 64},
            {"another drive", "D:LIST.DAT", 1, Mode::kInput, 68},
+           {"another drive, from its root", "D:\\LIST.DAT", 1, Mode::kAppend, 68},
            {"no such file", "none.dat", 1, Mode::kInput, 53},
            {"no such directory", "nodir\\list.dat", 1, Mode::kInput, 76},
            {"no such directory for append", "nodir\\new.dat", 1, Mode::kAppend, 76},
@@ -231,6 +232,7 @@ TEST_F(Channels, DeleteFileTakesEveryNormalOrReadOnlyMatch) {
   EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("*.tmp"); }), 53);
   EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("none.txt"); }), 53);
   EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("nodir\\*.*"); }), 53);
+  EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("d:\\*.*"); }), 68);
   EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("d.tmp"); }), 53);
   channels_.DeleteFile("KEEP.TXT");
   EXPECT_FALSE(Exists(Path("keep.txt")));
@@ -255,7 +257,7 @@ TEST_F(Channels, RenameFileMovesAndNeverReplaces) {
   EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "nodir\\new.txt"); }), 76);
   EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "*.txt"); }), 64);
   EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "d:new.txt"); }), 68);
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "d:\\new.txt"); }), 74);
+  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "d:\\new.txt"); }), 68);
   EXPECT_EQ(Read("old.txt"), "old");
   EXPECT_EQ(Read("taken.txt"), "taken");
 
