@@ -1,0 +1,131 @@
+// The installed programs: what `cmake --install` puts under a prefix, and
+// that the installed program runs on a site from any directory.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/tools/test_tools.h"
+
+namespace {
+
+using test_tools::Exists;
+using test_tools::ReadFile;
+using test_tools::RunOptions;
+using test_tools::RunResult;
+using test_tools::TempDir;
+
+// Installs this build tree under `prefix` with the cmake that configured it.
+void Install(const std::string& prefix) {
+  RunOptions options;
+  // An inherited staging directory would put the files elsewhere.
+  options.unset = {"DESTDIR"};
+  const RunResult result = test_tools::Run(
+      {TALLYUP_CMAKE_COMMAND, "--install", TALLYUP_BINARY_DIR, "--prefix", prefix}, options);
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+}
+
+// A copy of the bundled example site.
+void CopyExampleSite(const std::string& to) {
+  std::filesystem::copy(test_tools::SourceDir() + "/examples/site", to,
+                        std::filesystem::copy_options::recursive);
+}
+
+// The interpreter is the one beside the program, not one named outside.
+RunResult RunInstalled(const std::string& program, const std::string& site) {
+  RunOptions options;
+  options.cwd = site;
+  options.unset = {"COMSPEC"};
+  options.fastClock = true;
+  return test_tools::Run({program, "index"}, options);
+}
+
+// The lines between the page's markers.
+std::vector<std::string> ListSection(const std::string& page) {
+  std::vector<std::string> section;
+  const std::size_t start = page.find("<!--#LIST -->\r\n");
+  const std::size_t end = page.find("<!--#ENDLIST -->\r\n");
+  if (start == std::string::npos || end == std::string::npos || end < start) return section;
+  std::size_t at = start + 15;
+  while (at < end) {
+    const std::size_t lineEnd = page.find("\r\n", at);
+    section.push_back(page.substr(at, lineEnd - at));
+    at = lineEnd + 2;
+  }
+  return section;
+}
+
+const std::vector<std::string> kExampleList = {
+    "<LI>Utilities: 6 files</LI>",
+    "<LI>Games: 4 archives</LI>",
+    "<P>All files on line: 10 </P>",
+};
+
+TEST(Install, ProgramsAndManualPagesUnderThePrefix) {
+  TempDir prefix;
+  Install(prefix.path());
+  for (const char* program : {"bin/tallyup", "bin/tallycmd"}) {
+    EXPECT_EQ(access((prefix / program).c_str(), X_OK), 0) << program;
+  }
+  // Where man looks under a prefix: share/man/man1 for section 1.
+  for (const std::string page : {"tallyup", "tallycmd"}) {
+    const std::string installed = prefix / ("share/man/man1/" + page + ".1");
+    ASSERT_TRUE(Exists(installed)) << installed;
+    EXPECT_EQ(ReadFile(installed), ReadFile(test_tools::SourceDir() + "/docs/man/" + page + ".1"));
+  }
+}
+
+TEST(Install, InstalledProgramUpdatesASiteInAnotherDirectory) {
+  TempDir prefix;
+  Install(prefix.path());
+  TempDir site;
+  CopyExampleSite(site.path());
+  const std::string pageBefore = ReadFile(site / "index.htm");
+
+  const RunResult result = RunInstalled(prefix / "bin/tallyup", site.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.find("An Error Has Occured!"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("FINISHED!\r\n"), std::string::npos) << result.out;
+
+  const std::string page = ReadFile(site / "index.htm");
+  EXPECT_EQ(ListSection(page), kExampleList);
+  // Only the list section changed.
+  EXPECT_EQ(page.substr(0, page.find("<!--#LIST -->")),
+            pageBefore.substr(0, pageBefore.find("<!--#LIST -->")));
+  EXPECT_EQ(page.substr(page.find("<!--#ENDLIST -->")),
+            pageBefore.substr(pageBefore.find("<!--#ENDLIST -->")));
+  EXPECT_FALSE(Exists(site / "tallyup.aaa"));
+  EXPECT_EQ(ReadFile(site / "spit.dog"),
+            "chess.zip\r\ngo.zip\r\nmines.zip\r\ntetris.zip\r\n---\r\n");
+}
+
+// The program finds its interpreter through its own executable's place: a
+// moved installation still works, and one without the interpreter fails
+// although the build tree's interpreter is still there.
+TEST(Install, InterpreterIsTheOneBesideTheProgram) {
+  TempDir root;
+  Install(root / "first");
+  ASSERT_EQ(rename((root / "first").c_str(), (root / "moved").c_str()), 0);
+  const std::string program = root / "moved/bin/tallyup";
+
+  TempDir site;
+  CopyExampleSite(site.path());
+  RunResult result = RunInstalled(program, site.path());
+  EXPECT_EQ(result.out.find("An Error Has Occured!"), std::string::npos) << result.out;
+  EXPECT_EQ(ListSection(ReadFile(site / "index.htm")), kExampleList);
+
+  ASSERT_EQ(std::remove((root / "moved/bin/tallycmd").c_str()), 0);
+  TempDir untouched;
+  CopyExampleSite(untouched.path());
+  const std::string pageBefore = ReadFile(untouched / "index.htm");
+  result = RunInstalled(program, untouched.path());
+  EXPECT_EQ(result.exitCode, 0);
+  // The interpreter cannot be started: error 5 at the first command.
+  EXPECT_NE(result.out.find("Error   :  5 \r\nOn line :  54 \r\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(ReadFile(untouched / "index.htm"), pageBefore);
+}
+
+}  // namespace
