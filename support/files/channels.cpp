@@ -10,8 +10,6 @@
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 #include "support/files/channel_opening.h"
-#include "support/files/field_reader.h"
-#include "support/files/page_reader.h"
 
 namespace files {
 namespace {
@@ -80,10 +78,6 @@ void Channels::OpenChannel(std::string_view name, int number, Mode mode) {
   }
   channel->next = 0;
   table_[number] = std::move(channel);
-}
-
-std::string Channels::ReadLine(int number) {
-  return ReadWholeLine(ChannelFor(number, Mode::kInput));
 }
 
 void Channels::WriteLine(int number, std::string_view text) {

@@ -13,6 +13,7 @@
 #include "support/files/channel.h"
 #include "support/files/field_reader.h"
 #include "support/files/file_names.h"
+#include "support/files/page_reader.h"
 
 namespace files {
 
@@ -32,7 +33,7 @@ class Channels {
   // The next item of the field reader.
   std::string ReadItem(int number) { return ReadField(ChannelFor(number, Mode::kInput)); }
   // The next whole line (the page reader).
-  std::string ReadLine(int number);
+  std::string ReadLine(int number) { return ReadWholeLine(ChannelFor(number, Mode::kInput)); }
   // True when the next byte is the end of the text.
   bool AtEnd(int number) { return NextIsEnd(ChannelFor(number, Mode::kInput)); }
 

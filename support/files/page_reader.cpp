@@ -8,13 +8,41 @@ namespace {
 constexpr int kCr = '\r';
 constexpr int kLf = '\n';
 
-bool EndsRun(const Channel& channel, unsigned char byte) {
-  return byte == kCr || byte == kLf || (byte == kTextEnd && !channel.device);
+struct LineEnds {
+  bool table[256] = {};
+  constexpr LineEnds() {
+    for (const int b : {kCr, kLf, int{kTextEnd}}) table[b] = true;
+  }
+};
+constexpr LineEnds kLineEnds;
+
+// The first CR, LF or 1Ah at or after `at`, or `filled`.
+std::size_t FindLineEnd(const unsigned char* data, std::size_t at, std::size_t filled) {
+  const bool* const end = kLineEnds.table;
+  // Four bytes to one test while no line end is among them.
+  while (at + 4 <= filled &&
+         !(end[data[at]] | end[data[at + 1]] | end[data[at + 2]] | end[data[at + 3]])) {
+    at += 4;
+  }
+  while (at < filled && !end[data[at]]) ++at;
+  return at;
 }
 
-}  // namespace
+// The common line, whole in the buffer of a disk file with its line end
+// (and, after a CR, the byte that decides whether an LF belongs to it).
+bool FindLineInBuffer(const Channel& channel, std::size_t& end, std::size_t& after) {
+  if (!channel.moreData || channel.device || channel.next == channel.filled) return false;
+  const unsigned char* const data = channel.buffer.data();
+  end = FindLineEnd(data, channel.next, channel.filled);
+  if (end == channel.filled) return false;
+  after = end + 1;
+  if (data[end] == kLf) return true;
+  if (data[end] != kCr || after == channel.filled || data[after] == kTextEnd) return false;
+  if (data[after] == kLf) ++after;
+  return true;
+}
 
-std::string ReadWholeLine(Channel& channel) {
+std::string ReadLineByteByByte(Channel& channel) {
   int byte = TakeByte(channel);
   if (byte == kEnd) errors::RaiseError(errors::kInputPastEnd);
   std::string line;
@@ -26,14 +54,26 @@ std::string ReadWholeLine(Channel& channel) {
       return line;
     }
     line.push_back(static_cast<char>(byte));
-    // The rest of the run that is already in the buffer, in one piece.
-    std::size_t end = channel.next;
-    while (end < channel.filled && !EndsRun(channel, channel.buffer[end])) ++end;
-    line.append(reinterpret_cast<const char*>(channel.buffer.data()) + channel.next,
-                end - channel.next);
-    channel.next = static_cast<std::uint16_t>(end);
+    if (!channel.device) {
+      // The rest of the run that is already in the buffer, in one piece.
+      const std::size_t end = FindLineEnd(channel.buffer.data(), channel.next, channel.filled);
+      line.append(reinterpret_cast<const char*>(channel.buffer.data()) + channel.next,
+                  end - channel.next);
+      channel.next = static_cast<std::uint16_t>(end);
+    }
     byte = TakeByte(channel);
   }
+}
+
+}  // namespace
+
+std::string ReadWholeLine(Channel& channel) {
+  std::size_t end = 0;
+  std::size_t after = 0;
+  if (!FindLineInBuffer(channel, end, after)) return ReadLineByteByByte(channel);
+  const std::size_t start = channel.next;
+  channel.next = static_cast<std::uint16_t>(after);
+  return std::string(reinterpret_cast<const char*>(channel.buffer.data()) + start, end - start);
 }
 
 }  // namespace files
