@@ -11,3 +11,12 @@ set(TALLYUP_TELNET_HOST "bbs.example.org" CACHE STRING
     "Telnet/Web host on the error screen")
 set(TALLYUP_EMAIL "help@example.org" CACHE STRING
     "e-mail address on the error screen")
+
+# The texts go into C++ string literals: backslashes and double quotes are
+# escaped so that any text can be set.
+foreach(setting TALLYUP_PUBLISHER_NOTICE TALLYUP_DIALUP_1 TALLYUP_DIALUP_2 TALLYUP_TELNET_HOST
+        TALLYUP_EMAIL)
+  string(REPLACE "\\" "\\\\" escaped "${${setting}}")
+  string(REPLACE "\"" "\\\"" escaped "${escaped}")
+  set(${setting}_LITERAL "${escaped}")
+endforeach()
