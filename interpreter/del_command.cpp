@@ -4,7 +4,7 @@
 #include "interpreter/file_search.h"
 #include "interpreter/messages.h"
 #include "support/dos/host_errors.h"
-#include "support/dos/host_names.h"
+#include "support/dos/host_output.h"
 
 namespace tallycmd {
 

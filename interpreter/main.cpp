@@ -6,8 +6,10 @@
 
 #include "interpreter/interpreter.h"
 #include "interpreter/output_stream.h"
+#include "support/dos/host_output.h"
 
 int main(int argc, char* argv[]) {
+  dos::IgnoreFileSizeSignal();
   const std::optional<std::string> command = tallycmd::CommandOfArguments(argc, argv);
   if (!command) {
     tallycmd::OutputStream screen(2);

@@ -1,6 +1,6 @@
 #include "interpreter/output_stream.h"
 
-#include "support/dos/host_names.h"
+#include "support/dos/host_output.h"
 
 namespace tallycmd {
 namespace {

@@ -5,6 +5,7 @@
 #include "interpreter/messages.h"
 #include "support/dos/host_errors.h"
 #include "support/dos/host_names.h"
+#include "support/dos/host_output.h"
 
 namespace tallycmd {
 

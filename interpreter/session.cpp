@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "support/dos/host_names.h"
+#include "support/dos/host_output.h"
 
 namespace tallycmd {
 

@@ -1,7 +1,6 @@
 #include "support/dos/host_names.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +17,7 @@ namespace {
 bool MatchPart(std::string_view pattern, std::string_view text) {
   std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
   while (t < text.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(text[t]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(text[t]))) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -74,9 +72,9 @@ std::vector<std::string> CurrentDirectoryComponents() {
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool EqualFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldCase(x) == FoldCase(y);
+         });
 }
 
 bool HasWildcards(std::string_view name) {
@@ -114,8 +112,7 @@ std::string JoinHostPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-std::optional<std::string> FindEntry(const std::string& directory,
-                                     std::string_view name) {
+std::optional<std::string> FindEntry(const std::string& directory, std::string_view name) {
   struct stat st {};
   if (lstat(JoinHostPath(directory, name).c_str(), &st) == 0) return std::string(name);
   DIR* dir = opendir(directory.c_str());
@@ -175,52 +172,6 @@ std::vector<EntryInfo> ListDirectory(const std::string& directory, bool withKind
   std::sort(entries.begin(), entries.end(),
             [](const EntryInfo& a, const EntryInfo& b) { return a.name < b.name; });
   return entries;
-}
-
-int OpenOutputFile(const std::string& hostPath, bool append) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : O_TRUNC);
-  int handle;
-  do {
-    handle = open(hostPath.c_str(), flags, 0666);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) ThrowErrno(errno);
-  return handle;
-}
-
-void WriteEveryByte(int handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(handle, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      // A file size limit or a quota is a full disk, as DOS reports it.
-      ThrowErrno(IsShortWrite(errno) ? ENOSPC : errno);
-    }
-    // A write that stores nothing will not store more when repeated.
-    if (written == 0) ThrowErrno(ENOSPC);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-void CloseOutputFile(int handle) {
-  // The bytes are written already; a failed close loses nothing more.
-  close(handle);
-}
-
-void RemoveHostFile(const std::string& hostPath) {
-  if (unlink(hostPath.c_str()) != 0) ThrowErrno(errno);
-}
-
-std::optional<ObjectIdentity> IdentityOf(const std::string& hostPath) {
-  struct stat st {};
-  if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
-  return ObjectIdentity{static_cast<unsigned long long>(st.st_dev),
-                        static_cast<unsigned long long>(st.st_ino)};
-}
-
-unsigned long long HostFileSize(const std::string& hostPath) {
-  struct stat st {};
-  if (stat(hostPath.c_str(), &st) != 0) return 0;
-  return static_cast<unsigned long long>(st.st_size);
 }
 
 }  // namespace dos

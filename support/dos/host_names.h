@@ -35,9 +35,7 @@ bool HasWildcards(std::string_view name);
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 // A name that begins with '.' is hidden.
-inline bool IsHiddenName(std::string_view name) {
-  return !name.empty() && name.front() == '.';
-}
+inline bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 enum class EntryKind { kFile, kDirectory, kOther, kMissing };
 
@@ -54,8 +52,7 @@ EntryInfo Inspect(const std::string& hostPath);
 
 // One name looked up in a host directory: an exact spelling wins, otherwise
 // the first case-insensitive match in byte order.
-std::optional<std::string> FindEntry(const std::string& directory,
-                                     std::string_view name);
+std::optional<std::string> FindEntry(const std::string& directory, std::string_view name);
 
 // A path of components from the root, each looked up in turn.
 struct HostLookup {
@@ -71,37 +68,6 @@ std::string JoinHostPath(const std::string& directory, std::string_view name);
 // The entries of a host directory (never "." or ".."), sorted by name in
 // byte order. With `withKinds` every entry's kind and read-only flag are
 // filled in; otherwise only what the directory itself tells.
-std::vector<EntryInfo> ListDirectory(const std::string& directory,
-                                     bool withKinds);
-
-// What the companion interpreter needs beyond names: its output files, the
-// deletion of files and the identity of directories.
-
-// Opens a host file for the interpreter's output redirection: created with
-// the umask's permissions when missing, emptied or appended to otherwise.
-// Returns the handle; throws DosError.
-int OpenOutputFile(const std::string& hostPath, bool append);
-
-// Writes every byte to a handle, going on after partial and interrupted
-// writes; throws DosError when the host refuses or stops (a full disk).
-void WriteEveryByte(int handle, std::string_view bytes);
-
-void CloseOutputFile(int handle);
-
-// Removes a host file; throws DosError.
-void RemoveHostFile(const std::string& hostPath);
-
-// The file system object a host path names (links followed), so that a
-// directory met again through a symbolic link can be told.
-struct ObjectIdentity {
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-  bool operator==(const ObjectIdentity&) const = default;
-};
-std::optional<ObjectIdentity> IdentityOf(const std::string& hostPath);
-
-// The size in bytes of what a host path names (links followed); 0 when the
-// host cannot say.
-unsigned long long HostFileSize(const std::string& hostPath);
+std::vector<EntryInfo> ListDirectory(const std::string& directory, bool withKinds);
 
 }  // namespace dos
