@@ -45,6 +45,7 @@ bool Channels::AnyOpen() const {
 }
 
 void Channels::OpenChannel(std::string_view name, int number, Mode mode) {
+  if (mode != Mode::kInput && mode != Mode::kAppend) Raise(kBadFileMode);
   if (name.empty()) Raise(errors::kBadFileNameOrNumber);
   const ResolvedName full = MakeFullName(name);
   if (full.wildcards) Raise(errors::kBadFileName);

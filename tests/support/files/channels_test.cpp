@@ -77,6 +77,7 @@ TEST_F(Channels, OneNumberOneFileAndAppendAlone) {
   EXPECT_EQ(Open("new.dat", 3, Mode::kAppend), 0);
   EXPECT_EQ(Open("NEW.DAT", 4, Mode::kAppend), 55);
 
+  EXPECT_EQ(Open("list.dat", 5, static_cast<Mode>(2)), 54);
   EXPECT_EQ(RaisedBy([&] { channels_.WriteLine(1, "x"); }), 54);
   EXPECT_EQ(RaisedBy([&] { channels_.ReadItem(3); }), 54);
   EXPECT_EQ(RaisedBy([&] { channels_.ReadItem(9); }), 52);
