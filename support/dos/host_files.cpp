@@ -40,10 +40,17 @@ std::string DirectoryOf(const std::string& path) {
 
 [[noreturn]] void ThrowAccessDenied() { ThrowCode(kAccessDenied); }
 
+// A named pipe or a socket is no file. Opening a pipe would wait for the
+// other end without end, so it is refused before the open, and the open
+// itself does not wait in case one has taken the name meanwhile.
+bool IsNoFile(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+
 }  // namespace
 
 int OpenExisting(const std::string& path, Access access) {
-  int flags = O_CLOEXEC | O_NOCTTY;
+  struct stat named {};
+  if (stat(path.c_str(), &named) == 0 && IsNoFile(named.st_mode)) ThrowAccessDenied();
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (access) {
     case Access::kRead:
       flags |= O_RDONLY;
@@ -67,10 +74,17 @@ int OpenExisting(const std::string& path, Access access) {
     ThrowErrno(err);
   }
   // A directory is no file; and root may write where the owner may not.
-  if (S_ISDIR(st.st_mode) ||
+  if (S_ISDIR(st.st_mode) || IsNoFile(st.st_mode) ||
       (access != Access::kRead && S_ISREG(st.st_mode) && !OwnerMayWrite(st.st_mode))) {
     close(handle);
     ThrowAccessDenied();
+  }
+  // Reads and writes wait as usual; only the open must not.
+  const int status = fcntl(handle, F_GETFL);
+  if (status < 0 || fcntl(handle, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    const int err = errno;
+    close(handle);
+    ThrowErrno(err);
   }
   return handle;
 }

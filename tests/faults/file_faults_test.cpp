@@ -1,0 +1,323 @@
+// Files that are not what the run needs: read-only, missing, directories,
+// pipes, links, leftovers, another file system, a working directory that
+// cannot be written, and an interpreter that is no program. Each gives its
+// error number at its step, and the page is the old one or the complete
+// new one, never missing and never partial.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "tests/faults/fault_site.h"
+
+namespace {
+
+using test_tools::CrLf;
+using test_tools::Exists;
+using test_tools::MakeDirectory;
+using test_tools::ReadFile;
+using test_tools::TempDir;
+using test_tools::WriteFile;
+
+const std::vector<std::string> kOldPage =
+    faults::PageLines({"<HTML>"}, {"<LI>the old list"}, {"</HTML>"});
+const std::vector<std::string> kNewPage = {"<HTML>",         faults::kStartMarker, "A: 2 files",
+                                           "Total: 2 files", faults::kEndMarker,   "</HTML>"};
+
+// A site with one record, the directory A of two files, in `sub` of the
+// temporary directory (the working directory).
+struct Site {
+  TempDir dir;
+  std::string sub;
+  explicit Site(const std::string& sub = "", const std::string& under = "",
+                const std::string& prefix = "tallyup-fault-")
+      : dir(under, prefix), sub(sub) {
+    MakeDirectory(dir / "A");
+    WriteFile(dir / "A/one", "");
+    WriteFile(dir / "A/two", "");
+    const std::string at = sub.empty() ? dir.path() : dir / sub;
+    MakeDirectory(at);
+    WriteFile(at + "/INDEX.DAT",
+              faults::ListFile("Total:", "files", {{"A:", dir.path() + "/A", "files"}}));
+    WriteFile(at + "/INDEX.HTM", CrLf(kOldPage));
+  }
+  std::string In(const std::string& name) const {
+    return sub.empty() ? dir / name : dir / (sub + "/" + name);
+  }
+};
+
+// Whether the host refuses this process a change in `directory`: as root it
+// does not, and the program has no read-only rule of its own for
+// directories, as DOS has none.
+bool HostRefusesWriting(const std::string& directory) {
+  return access(directory.c_str(), W_OK) != 0;
+}
+
+void Replace(const std::string& path, const std::function<void(const std::string&)>& make) {
+  unlink(path.c_str());
+  make(path);
+}
+
+void MakeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path; }
+
+enum class Page { kOld, kNew, kUntouchedOther };
+
+struct Case {
+  const char* why;
+  std::function<void(Site&)> setUp;
+  std::optional<std::pair<int, int>> error;  // none: the run finishes
+  Page page;
+  // The temporary page afterwards: absent, or the complete new page.
+  enum { kAbsent, kComplete, kAny } temporary = kAbsent;
+  std::vector<std::string> env = {};
+  std::string argument = "index";
+  std::string sub = "";
+};
+
+void Check(const Case& c) {
+  SCOPED_TRACE(c.why);
+  Site site(c.sub);
+  c.setUp(site);
+  const auto result =
+      faults::RunTallyup(site.dir.path(), {c.argument}, {.env = c.env, .timeoutSeconds = 20});
+  ASSERT_NE(result.exitCode, -1) << "killed or hung";
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(faults::ErrorShown(result.out), c.error) << result.out;
+  EXPECT_FALSE(faults::FatalShown(result.out)) << result.out;
+  const std::string page = site.In("INDEX.HTM");
+  switch (c.page) {
+    case Page::kOld:
+      EXPECT_EQ(ReadFile(page), CrLf(kOldPage));
+      break;
+    case Page::kNew:
+      EXPECT_EQ(ReadFile(page), CrLf(kNewPage));
+      break;
+    case Page::kUntouchedOther:
+      break;
+  }
+  const std::string temporary = site.dir / "tallyup.aaa";
+  struct stat st {};
+  const bool isFile = lstat(temporary.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (c.temporary == Case::kAbsent) {
+    EXPECT_FALSE(Exists(temporary));
+  }
+  if (c.temporary == Case::kComplete) {
+    ASSERT_TRUE(isFile);
+    EXPECT_EQ(ReadFile(temporary), CrLf(kNewPage));
+  }
+}
+
+TEST(FaultFiles, PagesAndListFilesThatCannotBeUsed) {
+  using P = std::pair<int, int>;
+  const Case cases[] = {
+      {"a read-only page is not replaced; the new page waits beside it",
+       [](Site& s) { chmod(s.In("INDEX.HTM").c_str(), 0444); }, P{75, 117}, Page::kOld,
+       Case::kComplete},
+      {"a page that is missing", [](Site& s) { unlink(s.In("INDEX.HTM").c_str()); }, P{53, 71},
+       Page::kUntouchedOther},
+      {"a list file that is missing", [](Site& s) { unlink(s.In("INDEX.DAT").c_str()); }, P{53, 20},
+       Page::kOld},
+      {"a page that is a directory",
+       [](Site& s) { Replace(s.In("INDEX.HTM"), [](auto p) { MakeDirectory(p); }); }, P{75, 71},
+       Page::kUntouchedOther},
+      {"a list file that is a directory",
+       [](Site& s) { Replace(s.In("INDEX.DAT"), [](auto p) { MakeDirectory(p); }); }, P{75, 20},
+       Page::kOld},
+      {"a page that is a named pipe", [](Site& s) { Replace(s.In("INDEX.HTM"), MakeFifo); },
+       P{75, 71}, Page::kUntouchedOther},
+      {"a list file that is a named pipe", [](Site& s) { Replace(s.In("INDEX.DAT"), MakeFifo); },
+       P{75, 20}, Page::kOld},
+      {"a page that is a dangling link",
+       [](Site& s) {
+         Replace(s.In("INDEX.HTM"),
+                 [](auto p) { ASSERT_EQ(symlink("nowhere.htm", p.c_str()), 0); });
+       },
+       P{53, 71}, Page::kUntouchedOther},
+      {"a page's directory that is missing",
+       [](Site&) {},
+       P{76, 20},
+       Page::kUntouchedOther,
+       Case::kAbsent,
+       {},
+       "NOSUCH\\INDEX"},
+      {"a page's directory that is a file",
+       [](Site& s) { WriteFile(s.dir / "PLAIN", ""); },
+       P{76, 20},
+       Page::kUntouchedOther,
+       Case::kAbsent,
+       {},
+       "PLAIN\\INDEX"},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST(FaultFiles, WhatAnEarlierRunOrTheInterpreterLeftBehind) {
+  using P = std::pair<int, int>;
+  const Case cases[] = {
+      {"a leftover temporary page is removed first",
+       [](Site& s) { WriteFile(s.dir / "tallyup.aaa", "stale lines\r\n<!--#LIST -->\r\n"); },
+       std::nullopt, Page::kNew},
+      {"a read-only leftover temporary page cannot be removed",
+       [](Site& s) {
+         WriteFile(s.dir / "tallyup.aaa", "stale\r\n");
+         chmod((s.dir / "tallyup.aaa").c_str(), 0444);
+       },
+       P{75, 72}, Page::kOld, Case::kAny},
+      {"a temporary page that is a directory",
+       [](Site& s) { MakeDirectory(s.dir / "tallyup.aaa"); }, P{75, 72}, Page::kOld, Case::kAny},
+      {"a temporary page that is a named pipe", [](Site& s) { MakeFifo(s.dir / "tallyup.aaa"); },
+       P{75, 72}, Page::kOld, Case::kAny},
+      {"a scratch listing that is a directory", [](Site& s) { MakeDirectory(s.dir / "spit.dog"); },
+       P{75, 59}, Page::kOld},
+      {"a scratch listing that is a named pipe", [](Site& s) { MakeFifo(s.dir / "spit.dog"); },
+       P{75, 59}, Page::kOld},
+      {"an empty read-only scratch listing the interpreter can neither delete nor fill",
+       [](Site& s) {
+         WriteFile(s.dir / "spit.dog", "");
+         chmod((s.dir / "spit.dog").c_str(), 0444);
+       },
+       P{62, 61}, Page::kOld},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST(FaultFiles, AnInterpreterThatIsNoProgram) {
+  using P = std::pair<int, int>;
+  const Case cases[] = {
+      {"COMSPEC names nothing",
+       [](Site&) {},
+       P{5, 54},
+       Page::kOld,
+       Case::kAbsent,
+       {"COMSPEC=/no/such/interpreter"}},
+      {"COMSPEC names a directory",
+       [](Site&) {},
+       P{5, 54},
+       Page::kOld,
+       Case::kAbsent,
+       {"COMSPEC=/"}},
+      {"COMSPEC is empty", [](Site&) {}, P{5, 54}, Page::kOld, Case::kAbsent, {"COMSPEC="}},
+      {"COMSPEC names a drive that does not exist",
+       [](Site&) {},
+       P{5, 54},
+       Page::kOld,
+       Case::kAbsent,
+       {"COMSPEC=D:\\TALLYCMD"}},
+      {"COMSPEC names a text file",
+       [](Site& s) { WriteFile(s.dir / "TEXT.COM", "not a program\n"); },
+       P{5, 54},
+       Page::kOld,
+       Case::kAbsent,
+       {"COMSPEC=TEXT.COM"}},
+      {"COMSPEC names garbage marked executable",
+       [](Site& s) {
+         WriteFile(s.dir / "JUNK.EXE", std::string("\x7f"
+                                                   "ELF\x01\x02 garbage",
+                                                   16));
+         chmod((s.dir / "JUNK.EXE").c_str(), 0755);
+       },
+       P{5, 54},
+       Page::kOld,
+       Case::kAbsent,
+       {"COMSPEC=JUNK.EXE"}},
+      {"COMSPEC names a program that writes no listing",
+       [](Site&) {},
+       P{53, 59},
+       Page::kOld,
+       Case::kAbsent,
+       {"COMSPEC=/bin/true"}},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {
+  TempDir other("/dev/shm", "tu");
+  Site site;
+  struct stat a {
+  }, b{};
+  ASSERT_EQ(stat(other.path().c_str(), &a), 0);
+  ASSERT_EQ(stat(site.dir.path().c_str(), &b), 0);
+  if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
+  for (const char* name : {"INDEX.DAT", "INDEX.HTM"}) {
+    WriteFile(other / name, ReadFile(site.In(name)));
+    unlink(site.In(name).c_str());
+  }
+  // The argument names the page there in DOS form: the short name fits.
+  std::string argument = other.path() + "\\index";
+  for (char& ch : argument)
+    if (ch == '/') ch = '\\';
+  const auto result = faults::RunTallyup(site.dir.path(), {argument});
+  EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(74, 118)) << result.out;
+  EXPECT_EQ(ReadFile(other / "INDEX.HTM"), CrLf(kOldPage));
+  EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
+}
+
+TEST(FaultFiles, TheRunOnAnotherFileSystemThanThePage) {
+  TempDir other("/dev/shm", "tu");
+  // A DOS name has at most eight characters: so has the site's directory.
+  Site site("", "/tmp", "tu");
+  struct stat a {
+  }, b{};
+  ASSERT_EQ(stat(other.path().c_str(), &a), 0);
+  ASSERT_EQ(stat(site.dir.path().c_str(), &b), 0);
+  if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
+  // The run works in /dev/shm; the page stays in the temporary directory.
+  const auto result = faults::RunTallyup(other.path(), {site.dir.path() + "/INDEX"});
+  EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(74, 118)) << result.out;
+  EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
+  EXPECT_EQ(ReadFile(other / "tallyup.aaa"), CrLf(kNewPage));
+}
+
+TEST(FaultFiles, ReadOnlyDirectoriesAreTheHostsAffair) {
+  {
+    SCOPED_TRACE("the page's directory");
+    Site site("SUB");
+    chmod((site.dir / "SUB").c_str(), 0555);
+    const bool refused = HostRefusesWriting(site.dir / "SUB");
+    const auto result = faults::RunTallyup(site.dir.path(), {"sub\\index"});
+    const std::string page = ReadFile(site.In("INDEX.HTM"));
+    if (refused) {
+      EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(75, 117)) << result.out;
+      EXPECT_EQ(page, CrLf(kOldPage));
+      EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
+    } else {
+      EXPECT_FALSE(faults::ErrorShown(result.out)) << result.out;
+      EXPECT_EQ(page, CrLf(kNewPage));
+    }
+  }
+  {
+    SCOPED_TRACE("the working directory");
+    Site site;
+    chmod(site.dir.path().c_str(), 0555);
+    const bool refused = HostRefusesWriting(site.dir.path());
+    const auto result = faults::RunTallyup(site.dir.path(), {"index"});
+    const std::string page = ReadFile(site.In("INDEX.HTM"));
+    if (refused) {
+      // The interpreter cannot make the scratch listing.
+      EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(53, 59)) << result.out;
+      EXPECT_EQ(page, CrLf(kOldPage));
+    } else {
+      EXPECT_FALSE(faults::ErrorShown(result.out)) << result.out;
+      EXPECT_EQ(page, CrLf(kNewPage));
+    }
+  }
+}
+
+TEST(FaultFiles, ALinkedPageStaysALinkAndItsTargetIsReplacedWithItsPermissions) {
+  Site site("REAL");
+  chmod(site.In("INDEX.HTM").c_str(), 0640);
+  ASSERT_EQ(symlink("REAL/INDEX.HTM", (site.dir / "INDEX.HTM").c_str()), 0);
+  ASSERT_EQ(symlink("REAL/INDEX.DAT", (site.dir / "INDEX.DAT").c_str()), 0);
+  const auto result = faults::RunTallyup(site.dir.path(), {"index"});
+  ASSERT_FALSE(faults::ErrorShown(result.out)) << result.out;
+  struct stat st {};
+  ASSERT_EQ(lstat((site.dir / "INDEX.HTM").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kNewPage));
+  ASSERT_EQ(stat(site.In("INDEX.HTM").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
