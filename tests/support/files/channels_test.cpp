@@ -184,6 +184,16 @@ TEST_F(Channels, CharacterDevicesAreUnbufferedAndTake1AhAsAByte) {
   EXPECT_TRUE(channels_.AtEnd(3));
 }
 
+TEST_F(Channels, AFailedReadLeavesTheChannelOpen) {
+  // The process's own memory file refuses a read at address 0 with EIO.
+  if (Open("\\proc\\self\\mem", 1, Mode::kInput) != 0) GTEST_SKIP() << "no /proc here";
+  EXPECT_EQ(RaisedBy([&] { channels_.ReadItem(1); }), 57);
+  EXPECT_TRUE(channels_.AnyOpen());
+  EXPECT_EQ(RaisedBy([&] { channels_.AtEnd(1); }), 57);
+  channels_.CloseChannels({1});
+  EXPECT_FALSE(channels_.AnyOpen());
+}
+
 TEST_F(Channels, ADeviceThatTakesNothingIs57AndClosesTheChannel) {
   ASSERT_EQ(Open("\\DEV\\FULL", 1, Mode::kAppend), 0);
   EXPECT_EQ(RaisedBy([&] { channels_.WriteLine(1, "lost"); }), 57);
