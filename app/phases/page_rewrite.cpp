@@ -5,7 +5,6 @@
 #include "app/run.h"
 #include "app/texts.h"
 #include "support/console/number_forms.h"
-#include "support/errors/raise.h"
 #include "support/files/channels.h"
 #include "support/files/page_replacement.h"
 
@@ -25,13 +24,9 @@ void Heading(Run& run, std::uint16_t firstStep, const char* text, bool lineEnd) 
 }
 
 // A temporary page left by an earlier run that stopped is removed, so that
-// none of its lines reach the new page.
+// none of its lines reach the new page; a removal that fails stops the run.
 void RemoveOldTemporaryPage(Run& run) {
-  try {
-    run.channels.DeleteFile(kTemporaryPage);
-  } catch (const errors::RaisedError& error) {
-    if (error.number != errors::kFileNotFound) throw;
-  }
+  if (run.channels.AnyFileMatches(kTemporaryPage)) run.channels.DeleteFile(kTemporaryPage);
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ class Channels {
   void CloseAll();
   bool AnyOpen() const;
 
+  // True when a normal or read-only file matches, as DeleteFile would find
+  // it (wildcards allowed).
+  bool AnyFileMatches(std::string_view name) const;
   // Deletes every normal or read-only file that matches (wildcards allowed).
   void DeleteFile(std::string_view name);
   // Gives a file a new name, perhaps in another directory; never replaces.

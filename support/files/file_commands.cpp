@@ -43,6 +43,15 @@ void Channels::DeleteMatches(std::string_view name, bool remove) const {
 
 void Channels::DeleteFile(std::string_view name) { DeleteMatches(name, true); }
 
+bool Channels::AnyFileMatches(std::string_view name) const {
+  const ResolvedName full = MakeFullName(name);
+  try {
+    return !FindFiles(full).empty();
+  } catch (const dos::DosError& error) {
+    errors::RaiseError(errors::DeleteErrorNumber(error.failure));
+  }
+}
+
 Channels::RenameNames Channels::CheckRename(std::string_view oldName,
                                             std::string_view newName) const {
   RenameNames names;
