@@ -7,73 +7,20 @@
 namespace tallycmd {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool HasDrive(std::string_view text) {
-  return text.size() >= 2 && text[1] == ':' && IsLetter(text[0]);
-}
-
-std::string_view WithoutDrive(std::string_view text) {
-  if (!HasDrive(text)) return text;
-  if (!dos::DriveExists(text[0])) Fail(kInvalidDrive);
-  return text.substr(2);
-}
-
+// Besides what the name rules refuse: the wildcards, the separators, and
+// DEL, which shows as nothing on a screen.
 bool IsForbiddenInDosName(unsigned char c) {
-  if (c < 0x20 || c == 0x7F) return true;
-  switch (c) {
-    case '"':
-    case ',':
-    case '+':
-    case ':':
-    case ';':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-    case ']':
-    case '|':
-    case '*':
-    case '?':
-    case '\\':
-    case '/':
-      return true;
-    default:
-      return false;
-  }
+  return dos::IsForbiddenInName(c) || c == 0x7F || c == '*' || c == '?' || c == '\\' || c == '/';
 }
 
 }  // namespace
 
-bool IsRelativePath(std::string_view text) {
-  const std::string_view rest = WithoutDrive(text);
-  return rest.empty() || !IsSeparator(rest.front());
-}
+bool IsRelativePath(std::string_view text) { return dos::IsRelativeLongPath(text); }
 
 InterpreterPath ParsePath(std::string_view text, const std::vector<std::string>& workingDirectory) {
-  const std::string_view rest = WithoutDrive(text);
-  InterpreterPath path;
-  if (rest.empty() || !IsSeparator(rest.front())) path.components = workingDirectory;
-  path.endsWithSeparator = !rest.empty() && IsSeparator(rest.back());
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t end = start;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string_view component = rest.substr(start, end - start);
-    if (component == "..") {
-      if (path.components.empty()) {
-        path.aboveRoot = true;
-      } else {
-        path.components.pop_back();
-      }
-    } else if (!component.empty() && component != ".") {
-      path.components.emplace_back(component);
-    }
-    start = end + 1;
-  }
-  return path;
+  const dos::LongPath parsed = dos::ParseLongPath(text, workingDirectory);
+  if (parsed.otherDrive) Fail(kInvalidDrive);
+  return {parsed.components, parsed.endsWithSeparator, parsed.aboveRoot};
 }
 
 InterpreterPath ResolvePath(std::string_view text) {

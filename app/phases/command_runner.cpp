@@ -16,28 +16,12 @@ constexpr const char* kCompanionInterpreter = "tallycmd";
 }  // namespace
 
 std::string CommandRunner::InterpreterPath(std::string_view comspec) {
-  std::string_view rest = comspec;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    // No other drive exists: its programs cannot be found.
-    if (!dos::DriveExists(rest[0])) return std::string(comspec);
-    rest.remove_prefix(2);
-  }
-  std::vector<std::string> components;
-  const bool fromRoot = !rest.empty() && (rest.front() == '\\' || rest.front() == '/');
-  if (!fromRoot) components = dos::CurrentDirectoryComponents();
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t stop = rest.find_first_of("\\/", start);
-    if (stop == std::string_view::npos) stop = rest.size();
-    const std::string_view part = rest.substr(start, stop - start);
-    if (part == "..") {
-      if (!components.empty()) components.pop_back();
-    } else if (!part.empty() && part != ".") {
-      components.emplace_back(part);
-    }
-    start = stop + 1;
-  }
-  return dos::LookUp(components).path;
+  const dos::LongPath path = dos::ParseLongPath(comspec, dos::IsRelativeLongPath(comspec)
+                                                             ? dos::CurrentDirectoryComponents()
+                                                             : std::vector<std::string>{});
+  // No other drive exists: its programs cannot be found.
+  if (path.otherDrive || path.aboveRoot) return std::string(comspec);
+  return dos::LookUp(path.components).path;
 }
 
 void CommandRunner::RunCommand(std::string_view command) {

@@ -41,6 +41,13 @@ std::pair<std::string_view, std::string_view> SplitExtension(std::string_view na
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool HasDrive(std::string_view text) {
+  const char letter = FoldCase(text.empty() ? '\0' : text[0]);
+  return text.size() >= 2 && text[1] == ':' && letter >= 'A' && letter <= 'Z';
+}
+
 EntryKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::kFile;
   if (S_ISDIR(mode)) return EntryKind::kDirectory;
@@ -77,6 +84,11 @@ bool EqualFolded(std::string_view a, std::string_view b) {
          });
 }
 
+bool IsForbiddenInName(unsigned char c) {
+  return c < 0x20 ||
+         std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 bool HasWildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
@@ -103,6 +115,39 @@ EntryInfo Inspect(const std::string& hostPath) {
     info.kind = EntryKind::kOther;
   }
   return info;
+}
+
+bool IsRelativeLongPath(std::string_view text) {
+  const std::string_view rest = HasDrive(text) ? text.substr(2) : text;
+  return rest.empty() || !IsSeparator(rest.front());
+}
+
+LongPath ParseLongPath(std::string_view text, const std::vector<std::string>& workingDirectory) {
+  LongPath path;
+  std::string_view rest = text;
+  if (HasDrive(text)) {
+    path.otherDrive = !DriveExists(text[0]);
+    rest.remove_prefix(2);
+  }
+  if (rest.empty() || !IsSeparator(rest.front())) path.components = workingDirectory;
+  path.endsWithSeparator = !rest.empty() && IsSeparator(rest.back());
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view component = rest.substr(start, end - start);
+    if (component == "..") {
+      if (path.components.empty()) {
+        path.aboveRoot = true;
+      } else {
+        path.components.pop_back();
+      }
+    } else if (!component.empty() && component != ".") {
+      path.components.emplace_back(component);
+    }
+    start = end + 1;
+  }
+  return path;
 }
 
 std::string JoinHostPath(const std::string& directory, std::string_view name) {

@@ -25,6 +25,10 @@ std::vector<std::string> CurrentDirectoryComponents();
 char FoldCase(char c);
 bool EqualFolded(std::string_view a, std::string_view b);
 
+// A byte that no DOS name may hold: a control byte, or one of the double
+// quote, "+", ",", ":", ";", "<", "=", ">", "[", "]" and "|".
+bool IsForbiddenInName(unsigned char c);
+
 // "*" and "?" in a name.
 bool HasWildcards(std::string_view name);
 
@@ -61,6 +65,23 @@ struct HostLookup {
   bool found = false;           // the last component exists
 };
 HostLookup LookUp(const std::vector<std::string>& components);
+
+// A path as a person writes it, in DOS form ("C:\SITE\FILES", "..\x") or
+// host form ("/srv/files", "files/util") alike, long names allowed, as
+// components from the root with "." and ".." applied.
+struct LongPath {
+  std::vector<std::string> components;
+  bool endsWithSeparator = false;  // "files\": only a directory will do
+  bool aboveRoot = false;          // ".." past the root: names nothing
+  bool otherDrive = false;         // a drive letter that is not the host's
+  bool operator==(const LongPath&) const = default;
+};
+
+// True when the path leaves the root to the working directory.
+bool IsRelativeLongPath(std::string_view text);
+
+// Pure: the working directory comes from the caller.
+LongPath ParseLongPath(std::string_view text, const std::vector<std::string>& workingDirectory);
 
 // Joins a host directory and a name.
 std::string JoinHostPath(const std::string& directory, std::string_view name);

@@ -15,26 +15,6 @@ constexpr std::size_t kSplitExtensionLength = 4;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool IsForbidden(unsigned char c) {
-  if (c < 0x20) return true;
-  switch (c) {
-    case '"':
-    case '+':
-    case ',':
-    case ':':
-    case ';':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-    case ']':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string Folded(std::string_view text) {
   std::string folded(text);
   for (char& c : folded) c = dos::FoldCase(c);
@@ -114,7 +94,7 @@ DosName ApplyNameRules(std::string_view name,
     }
   }
   for (const char c : rest) {
-    if (IsForbidden(static_cast<unsigned char>(c))) BadName();
+    if (dos::IsForbiddenInName(static_cast<unsigned char>(c))) BadName();
   }
   // A name that ends at a separator names a directory, never a file.
   if (rest.empty() || IsSeparator(rest.back())) BadName();
