@@ -63,6 +63,9 @@ test_tools::RunResult RunTallyup(const std::string& dir, const std::vector<std::
   argv.insert(argv.end(), args.begin(), args.end());
   options.cwd = dir;
   options.fastClock = true;
+  // The error screen's pause in a fiftieth of a second: these tests show it
+  // many times.
+  options.env.push_back("FAST_CLOCK_SPEED=1000");
   // Nothing here may hang: a run that does is a fault of its own.
   if (options.timeoutSeconds == 120) options.timeoutSeconds = 60;
   return test_tools::Run(argv, options);
