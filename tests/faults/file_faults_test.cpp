@@ -213,9 +213,10 @@ TEST(FaultFiles, AnInterpreterThatIsNoProgram) {
        {"COMSPEC=TEXT.COM"}},
       {"COMSPEC names garbage marked executable",
        [](Site& s) {
-         WriteFile(s.dir / "JUNK.EXE", std::string("\x7f"
-                                                   "ELF\x01\x02 garbage",
-                                                   16));
+         // The start of an executable's header, and then nothing that fits.
+         WriteFile(s.dir / "JUNK.EXE",
+                   "\x7f"
+                   "ELF\x02\x01\x01 garbage");
          chmod((s.dir / "JUNK.EXE").c_str(), 0755);
        },
        P{5, 54},

@@ -183,9 +183,10 @@ TEST(FaultSignals, SignalsToARedirectedRunLeaveThePageWhole) {
 // Nothing can catch SIGKILL: the page must never be half replaced at any
 // moment, and the next run recovers from whatever the killed one left.
 TEST(FaultSignals, KilledAtManyRandomMomentsThePageIsAlwaysOldOrNew) {
-  LongSite site(100, 100000);
+  // Few directories and a large page: most of the run is spent on the page.
+  LongSite site(10, 100000);
   // How long an undisturbed run lasts, on a copy.
-  LongSite reference(100, 100000);
+  LongSite reference(10, 100000);
   const auto start = std::chrono::steady_clock::now();
   const auto finished = faults::RunTallyup(reference.dir.path(), {"index"});
   const auto duration = std::chrono::duration_cast<std::chrono::microseconds>(
