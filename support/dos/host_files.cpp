@@ -45,6 +45,20 @@ std::string DirectoryOf(const std::string& path) {
 // itself does not wait in case one has taken the name meanwhile.
 bool IsNoFile(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
+// A file never takes the place of a standard handle. A program started with
+// one of them closed would otherwise write its screen into the file it has
+// open, and the new page would hold the progress dots.
+constexpr int kFirstFileHandle = 3;
+
+int AboveStandardHandles(int handle) {
+  if (handle >= kFirstFileHandle) return handle;
+  const int moved = fcntl(handle, F_DUPFD_CLOEXEC, kFirstFileHandle);
+  const int err = errno;
+  close(handle);
+  if (moved < 0) ThrowErrno(err);
+  return moved;
+}
+
 }  // namespace
 
 int OpenExisting(const std::string& path, Access access) {
@@ -67,6 +81,7 @@ int OpenExisting(const std::string& path, Access access) {
     handle = open(path.c_str(), flags);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) ThrowErrno(errno);
+  handle = AboveStandardHandles(handle);
   struct stat st {};
   if (fstat(handle, &st) != 0) {
     const int err = errno;
@@ -95,7 +110,7 @@ int CreateNew(const std::string& path) {
     handle = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) ThrowErrno(errno);
-  return handle;
+  return AboveStandardHandles(handle);
 }
 
 std::size_t ReadSome(int handle, char* buffer, std::size_t size) {

@@ -65,8 +65,13 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
     pipe.write = ends[1];
     posix_spawn_file_actions_adddup2(&actions, pipe.write, kStandardOutput);
     posix_spawn_file_actions_adddup2(&actions, pipe.write, kStandardError);
-  } else {
+  } else if (fcntl(kStandardError, F_GETFD) >= 0) {
     posix_spawn_file_actions_adddup2(&actions, kStandardError, kStandardOutput);
+  } else {
+    // The program has no standard error: what the command shows goes
+    // nowhere, and no file the command opens can take the screen's place.
+    posix_spawn_file_actions_addopen(&actions, kStandardOutput, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, kStandardOutput, kStandardError);
   }
 
   // The child gets the signals as the system gives them, not as the program

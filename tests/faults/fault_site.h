@@ -67,7 +67,19 @@ const char* Describe(PageState state);
 // thrown away, for tests that signal it from outside.
 class BackgroundRun {
  public:
+  // What each standard handle of the program is: /dev/null unless told.
+  struct Handles {
+    std::string input = "/dev/null";
+    std::string output = "/dev/null";
+    std::string error = "/dev/null";
+    bool closeInput = false;
+    bool closeOutput = false;
+    bool closeError = false;
+    int outputDescriptor = -1;  // a descriptor of the test's own to use as standard output
+  };
   BackgroundRun(const std::string& dir, const std::vector<std::string>& args);
+  BackgroundRun(const std::string& dir, const std::vector<std::string>& args,
+                const Handles& handles);
   // Kills the whole group (the program and any command it runs) if it is
   // still there.
   ~BackgroundRun();

@@ -109,22 +109,58 @@ const char* Describe(PageState state) {
   return "?";
 }
 
-BackgroundRun::BackgroundRun(const std::string& dir, const std::vector<std::string>& args) {
+BackgroundRun::BackgroundRun(const std::string& dir, const std::vector<std::string>& args)
+    : BackgroundRun(dir, args, Handles{}) {}
+
+BackgroundRun::BackgroundRun(const std::string& dir, const std::vector<std::string>& args,
+                             const Handles& handles) {
   std::vector<std::string> argv = {test_tools::TallyupExe()};
   argv.insert(argv.end(), args.begin(), args.end());
+  // The fast clock, in case the run ends on the error screen.
+  std::vector<std::string> env;
+  std::string preload = "LD_PRELOAD=" + test_tools::FastClockLibrary();
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("LD_PRELOAD=", 0) == 0) {
+      preload += ":" + entry.substr(11);
+    } else if (entry.rfind("FAST_CLOCK_SPEED=", 0) != 0) {
+      env.push_back(entry);
+    }
+  }
+  env.push_back(preload);
+  env.push_back("FAST_CLOCK_SPEED=1000");
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
     setpgid(0, 0);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+    auto place = [](int fd, const std::string& path, int flags, bool closed) {
+      if (closed) {
+        close(fd);
+        return;
+      }
+      const int opened = open(path.c_str(), flags);
+      if (opened < 0) _exit(125);
+      if (opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    };
+    if (handles.outputDescriptor >= 0) {
+      dup2(handles.outputDescriptor, 1);
+      close(handles.outputDescriptor);
+    } else {
+      place(1, handles.output, O_WRONLY, handles.closeOutput);
+    }
+    place(0, handles.input, O_RDONLY, handles.closeInput);
+    place(2, handles.error, O_WRONLY, handles.closeError);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
-    execve(raw[0], raw.data(), environ);
+    std::vector<char*> rawEnv;
+    for (auto& e : env) rawEnv.push_back(e.data());
+    rawEnv.push_back(nullptr);
+    execve(raw[0], raw.data(), rawEnv.data());
     _exit(127);
   }
   // Both sides set the group, so that a signal sent at once finds it.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -322,3 +323,44 @@ TEST(FaultFiles, ALinkedPageStaysALinkAndItsTargetIsReplacedWithItsPermissions) 
 }
 
 }  // namespace
+
+// Started from a daemon or a broken pipeline: the screen goes nowhere, and
+// the page is written all the same, with nothing of the screen in it.
+TEST(FaultFiles, StandardHandlesThatAreClosedOrCannotBeWritten) {
+  // A page long enough that its progress dots fill the screen's buffer
+  // while the new page is open.
+  std::vector<std::string> rest;
+  for (int i = 0; i < 40000; ++i) rest.push_back("<P>" + std::to_string(i) + "</P>");
+  const std::vector<std::string> oldPage = faults::PageLines({"<HTML>"}, {"old"}, rest);
+  std::vector<std::string> newPage = {"<HTML>", faults::kStartMarker, "A: 2 files",
+                                      "Total: 2 files", faults::kEndMarker};
+  newPage.insert(newPage.end(), rest.begin(), rest.end());
+
+  int noReader[2];
+  ASSERT_EQ(pipe(noReader), 0);
+  close(noReader[0]);
+  using Handles = faults::BackgroundRun::Handles;
+  const struct {
+    const char* why;
+    Handles handles;
+  } cases[] = {
+      {"standard input and output closed", {.closeInput = true, .closeOutput = true}},
+      {"standard output closed", {.closeOutput = true}},
+      {"all three closed", {.closeInput = true, .closeOutput = true, .closeError = true}},
+      {"standard error closed", {.closeError = true}},
+      {"a full device as standard output", {.output = "/dev/full"}},
+      {"a pipe that nobody reads", {.outputDescriptor = noReader[1]}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Site site;
+    WriteFile(site.In("INDEX.HTM"), CrLf(oldPage));
+    faults::BackgroundRun run(site.dir.path(), {"index"}, c.handles);
+    const int status = run.Wait(30);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(ReadFile(site.In("INDEX.HTM")) == CrLf(newPage))
+        << "the page is not the new page: " << ReadFile(site.In("INDEX.HTM")).substr(0, 300);
+    EXPECT_FALSE(Exists(site.dir / "tallyup.aaa"));
+  }
+  close(noReader[1]);
+}
