@@ -156,6 +156,26 @@ TEST(FaultSignals, TerminationInATerminalGivesItBackAndLeavesThePageWhole) {
   StopInTerminal(SIGTERM, "SIGTERM");
 }
 
+// The fatal report's key prompt takes the keyboard out of line mode; a
+// Ctrl-C there must give it back as it was.
+TEST(FaultSignals, CtrlCAtTheFatalReportsKeyPromptGivesTheKeyboardBack) {
+  TempDir dir;  // no list file: error 53, and a screen of twelve rows has no row 17
+  test_tools::TmuxSession tmux(
+      "trap : INT; before=$(stty -g); " + test_tools::TallyupExe() +
+          " index; status=$?; after=$(stty -g); "
+          "if [ \"$before\" = \"$after\" ]; then printf SAME; else printf CHANGED; fi; "
+          "trap '' INT; (exit $status)",
+      dir.path(), 80, 12, {"LD_PRELOAD=" + test_tools::FastClockLibrary()});
+  tmux.Go();
+  ASSERT_TRUE(tmux.WaitFor("Hit any key to return to system"));
+  tmux.SendKeys("C-c");
+  ASSERT_TRUE(tmux.WaitForExit());
+  EXPECT_EQ(tmux.ExitStatus(), std::to_string(128 + SIGINT));
+  EXPECT_TRUE(tmux.WaitFor("SAME", std::chrono::seconds(2))) << "the keyboard's settings changed";
+  EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,11");
+}
+
 // Redirected, the same signals simply end the run; the page is whole.
 TEST(FaultSignals, SignalsToARedirectedRunLeaveThePageWhole) {
   unsigned seed = 0;
