@@ -75,6 +75,7 @@ struct Case {
   std::vector<std::string> env = {};
   std::string argument = "index";
   std::string sub = "";
+  std::function<void(Site&)> check = {};  // what else must hold afterwards
 };
 
 void Check(const Case& c) {
@@ -108,6 +109,17 @@ void Check(const Case& c) {
     ASSERT_TRUE(isFile);
     EXPECT_EQ(ReadFile(temporary), CrLf(kNewPage));
   }
+  if (c.check) c.check(site);
+}
+
+// A file a link in the working directory points to, which no run may touch.
+void MakeVictim(Site& s) { WriteFile(s.dir / "VICTIM", "keep me\r\n"); }
+void VictimKept(Site& s) {
+  EXPECT_EQ(ReadFile(s.dir / "VICTIM"), "keep me\r\n");
+  EXPECT_FALSE(Exists(s.dir / "NEWFILE")) << "a file was made through a dangling link";
+}
+void Link(const std::string& target, const std::string& path) {
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
 }
 
 TEST(FaultFiles, PagesAndListFilesThatCannotBeUsed) {
@@ -174,6 +186,54 @@ TEST(FaultFiles, WhatAnEarlierRunOrTheInterpreterLeftBehind) {
        P{75, 59}, Page::kOld},
       {"a scratch listing that is a named pipe", [](Site& s) { MakeFifo(s.dir / "spit.dog"); },
        P{75, 59}, Page::kOld},
+      {"a temporary page that links to another file: the link goes, the file stays",
+       [](Site& s) {
+         MakeVictim(s);
+         Link("VICTIM", s.dir / "tallyup.aaa");
+       },
+       std::nullopt,
+       Page::kNew,
+       Case::kAbsent,
+       {},
+       "index",
+       "",
+       VictimKept},
+      {"a temporary page that is a dangling link",
+       [](Site& s) {
+         MakeVictim(s);
+         Link(s.dir / "NEWFILE", s.dir / "tallyup.aaa");
+       },
+       P{75, 72},
+       Page::kOld,
+       Case::kAny,
+       {},
+       "index",
+       "",
+       VictimKept},
+      {"a scratch listing that links to another file",
+       [](Site& s) {
+         MakeVictim(s);
+         Link("VICTIM", s.dir / "spit.dog");
+       },
+       std::nullopt,
+       Page::kNew,
+       Case::kAbsent,
+       {},
+       "index",
+       "",
+       VictimKept},
+      {"a scratch listing that is a dangling link",
+       [](Site& s) {
+         MakeVictim(s);
+         Link(s.dir / "NEWFILE", s.dir / "spit.dog");
+       },
+       P{53, 59},
+       Page::kOld,
+       Case::kAbsent,
+       {},
+       "index",
+       "",
+       VictimKept},
       {"an empty read-only scratch listing the interpreter can neither delete nor fill",
        [](Site& s) {
          WriteFile(s.dir / "spit.dog", "");
