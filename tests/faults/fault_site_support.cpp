@@ -118,16 +118,18 @@ BackgroundRun::BackgroundRun(const std::string& dir, const std::vector<std::stri
   argv.insert(argv.end(), args.begin(), args.end());
   // The fast clock, in case the run ends on the error screen.
   std::vector<std::string> env;
-  std::string preload = "LD_PRELOAD=" + test_tools::FastClockLibrary();
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("LD_PRELOAD=", 0) == 0) {
-      preload += ":" + entry.substr(11);
-    } else if (entry.rfind("FAST_CLOCK_SPEED=", 0) != 0) {
-      env.push_back(entry);
+  const std::vector<std::string> clock = test_tools::FastClockEnvironment();
+  auto replaced = [&](const std::string& entry) {
+    if (entry.rfind("FAST_CLOCK_SPEED=", 0) == 0) return true;
+    for (const auto& c : clock) {
+      if (entry.rfind(c.substr(0, c.find('=') + 1), 0) == 0) return true;
     }
+    return false;
+  };
+  for (char** e = environ; *e; ++e) {
+    if (!replaced(*e)) env.emplace_back(*e);
   }
-  env.push_back(preload);
+  env.insert(env.end(), clock.begin(), clock.end());
   env.push_back("FAST_CLOCK_SPEED=1000");
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");

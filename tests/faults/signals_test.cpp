@@ -165,7 +165,7 @@ TEST(FaultSignals, CtrlCAtTheFatalReportsKeyPromptGivesTheKeyboardBack) {
           " index; status=$?; after=$(stty -g); "
           "if [ \"$before\" = \"$after\" ]; then printf SAME; else printf CHANGED; fi; "
           "trap '' INT; (exit $status)",
-      dir.path(), 80, 12, {"LD_PRELOAD=" + test_tools::FastClockLibrary()});
+      dir.path(), 80, 12, test_tools::FastClockEnvironment());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("Hit any key to return to system"));
   tmux.SendKeys("C-c");
