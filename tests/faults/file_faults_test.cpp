@@ -295,6 +295,7 @@ TEST(FaultFiles, AnInterpreterThatIsNoProgram) {
 }
 
 TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {
+  if (access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm to write in";
   TempDir other("/dev/shm", "tu");
   Site site;
   struct stat a {
@@ -317,6 +318,7 @@ TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {
 }
 
 TEST(FaultFiles, TheRunOnAnotherFileSystemThanThePage) {
+  if (access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm to write in";
   TempDir other("/dev/shm", "tu");
   // A DOS name has at most eight characters: so has the site's directory.
   Site site("", "/tmp", "tu");
