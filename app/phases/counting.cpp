@@ -5,9 +5,16 @@
 #include "app/phases/list_file.h"
 #include "app/run.h"
 #include "app/texts.h"
+#include "support/errors/raise.h"
 #include "support/files/channels.h"
 
 namespace app {
+namespace {
+
+// What the separator command writes behind each listing.
+constexpr std::string_view kSeparator = "---";
+
+}  // namespace
 
 void CountDirectories(Run& run) {
   RunState& state = run.state;
@@ -27,7 +34,7 @@ void CountDirectories(Run& run) {
     run.Step(56);
     run.commands.RunCommand(JoinTexts({"dir/b ", slot.ListingPath, " >>spit.dog"}));
     run.Step(57);
-    run.commands.RunCommand("echo --- >>spit.dog");
+    run.commands.RunCommand(JoinTexts({"echo ", kSeparator, " >>spit.dog"}));
     run.Step(59);
     channels.OpenChannel("spit.dog", kScratchChannel, files::Mode::kInput);
     bool atEnd = false;
@@ -41,8 +48,12 @@ void CountDirectories(Run& run) {
       run.Step(64);
       atEnd = channels.AtEnd(kScratchChannel);
     }
-    // The separator line was counted like an entry.
+    // The separator line was counted like an entry and is taken back out.
+    // When it is not the last item, the interpreter could not write the
+    // whole listing (the disk filled): a count of what it did write would be
+    // published as the directory's count, so the run stops instead.
     run.Step(65);
+    if (state.ScratchItem != kSeparator) errors::RaiseError(errors::kDiskFull);
     slot.EntryCount = slot.EntryCount + -1.0f;
     run.Step(66);
     state.GrandTotal = state.GrandTotal + -1.0f;

@@ -180,11 +180,9 @@ TEST(FaultFullDisk, AScratchListingWithNoRoomIsReadPastItsEnd) {
 }
 
 // The interpreter's listing is cut short by the full disk and the separator
-// never reaches the scratch listing; the run counts what is there and
-// publishes a count of 12 for a directory of 50 files as a success.
-// Disabled while it fails: the counting loop takes whatever the listing
-// holds, as it is meant to; see docs/faults.md.
-TEST(FaultFullDisk, DISABLED_AListingCutShortIsNeverPublishedAsACount) {
+// never reaches the scratch listing: the run stops with 61 rather than
+// publish a count of what the listing holds as the directory's count.
+TEST(FaultFullDisk, AListingCutShortIsNeverPublishedAsACount) {
   TempDir dir;
   test_tools::MakeDirectory(dir / "A");
   for (int i = 1; i <= 50; ++i) WriteFile(dir / ("A/file" + std::to_string(i)), "");
@@ -192,12 +190,8 @@ TEST(FaultFullDisk, DISABLED_AListingCutShortIsNeverPublishedAsACount) {
   const std::string oldPage = CrLf(faults::PageLines({}, {}, {"z"}));
   WriteFile(dir / "INDEX.HTM", oldPage);
   const auto result = faults::RunTallyup(dir.path(), {"index"}, {.fileSizeLimit = 100});
-  const std::string page = ReadFile(dir / "INDEX.HTM");
-  if (faults::ErrorShown(result.out)) {
-    EXPECT_EQ(page, oldPage);
-  } else {
-    EXPECT_EQ(page, CrLf(faults::PageLines({}, {"A: 50 files", "Total: 50 files"}, {"z"})));
-  }
+  EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, 65));
+  EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), oldPage);
 }
 
 }  // namespace
