@@ -1,44 +1,17 @@
 #pragma once
 
-// A small web site in a temporary directory, and runs of the real program
-// over it with standard output redirected.
+// The end-to-end tests' sites: those of the test tools.
 
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "tests/tools/test_tools.h"
+#include "tests/tools/site_tools.h"
 
 namespace e2e {
 
-struct Record {
-  std::string lead;
-  std::string path;
-  std::string trail;
-};
-
-// The list file's bytes: the reserved field, the total texts, the records,
-// one field per CR LF line.
-std::string ListFile(const std::string& totalLead, const std::string& totalTrail,
-                     const std::vector<Record>& records);
-
-// A page with the given lines before, inside and after the list.
-std::string Page(const std::vector<std::string>& before, const std::vector<std::string>& oldList,
-                 const std::vector<std::string>& after);
-
-// Makes `count` files named prefix1, prefix2, ... in `directory`.
-void Fill(const std::string& directory, int count, const std::string& prefix = "f");
-
-// The error and step numbers of the error screen in a redirected run's
-// output, or nothing when it did not show.
-std::optional<std::pair<int, int>> ErrorShown(const std::string& out);
-
-// Runs the program in `dir` with the fast clock; `extra` adds options.
-test_tools::RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
-                                 test_tools::RunOptions options = {});
-
-// The lines of a CR LF text.
-std::vector<std::string> Lines(const std::string& text);
+using test_tools::ErrorShown;
+using test_tools::Fill;
+using test_tools::Lines;
+using test_tools::ListFile;
+using test_tools::Page;
+using test_tools::Record;
+using test_tools::RunTallyup;
 
 }  // namespace e2e

@@ -10,35 +10,21 @@
 #include <utility>
 #include <vector>
 
+#include "tests/tools/site_tools.h"
 #include "tests/tools/test_tools.h"
 
 namespace faults {
 
-struct Record {
-  std::string lead;
-  std::string path;
-  std::string trail;
-};
-
-// The list file's bytes: the reserved field, the total texts, then the
-// records, one field per CR LF line.
-std::string ListFile(const std::string& totalLead, const std::string& totalTrail,
-                     const std::vector<Record>& records);
-
-inline constexpr const char* kStartMarker = "<!--#LIST -->";
-inline constexpr const char* kEndMarker = "<!--#ENDLIST -->";
-
-// A page's lines: `before`, the start marker, `oldList`, the end marker,
-// `after`.
-std::vector<std::string> PageLines(const std::vector<std::string>& before,
-                                   const std::vector<std::string>& oldList,
-                                   const std::vector<std::string>& after);
+using test_tools::ErrorShown;
+using test_tools::kEndMarker;
+using test_tools::kStartMarker;
+using test_tools::Lines;
+using test_tools::ListFile;
+using test_tools::PageLines;
+using test_tools::Record;
 
 // The line a record or the total gets on the page: "lead count trail".
 std::string CountLine(const std::string& lead, int count, const std::string& trail);
-
-// What the program shows, redirected: the error screen's two numbers.
-std::optional<std::pair<int, int>> ErrorShown(const std::string& out);
 
 // The fatal report's message and step, when its line is in the output and
 // has the report's exact form.
@@ -52,9 +38,6 @@ std::optional<FatalReport> FatalShown(const std::string& out);
 // clock preloaded.
 test_tools::RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
                                  test_tools::RunOptions options = {});
-
-// The lines of a CR LF text.
-std::vector<std::string> Lines(const std::string& text);
 
 // What a page on disk is after a run, judged against its bytes before the
 // run and the complete new page.

@@ -15,37 +15,8 @@ extern char** environ;
 
 namespace faults {
 
-std::string ListFile(const std::string& totalLead, const std::string& totalTrail,
-                     const std::vector<Record>& records) {
-  std::vector<std::string> lines = {"-", totalLead, totalTrail};
-  for (const auto& r : records) {
-    lines.push_back(r.lead);
-    lines.push_back(r.path);
-    lines.push_back(r.trail);
-  }
-  return test_tools::CrLf(lines);
-}
-
-std::vector<std::string> PageLines(const std::vector<std::string>& before,
-                                   const std::vector<std::string>& oldList,
-                                   const std::vector<std::string>& after) {
-  std::vector<std::string> lines = before;
-  lines.push_back(kStartMarker);
-  lines.insert(lines.end(), oldList.begin(), oldList.end());
-  lines.push_back(kEndMarker);
-  lines.insert(lines.end(), after.begin(), after.end());
-  return lines;
-}
-
 std::string CountLine(const std::string& lead, int count, const std::string& trail) {
   return lead + " " + std::to_string(count) + " " + trail;
-}
-
-std::optional<std::pair<int, int>> ErrorShown(const std::string& out) {
-  const auto error = out.find("Error   : ");
-  const auto step = out.find("On line : ");
-  if (error == std::string::npos || step == std::string::npos) return std::nullopt;
-  return std::make_pair(std::atoi(out.c_str() + error + 10), std::atoi(out.c_str() + step + 10));
 }
 
 std::optional<FatalReport> FatalShown(const std::string& out) {
@@ -59,31 +30,12 @@ std::optional<FatalReport> FatalShown(const std::string& out) {
 
 test_tools::RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
                                  test_tools::RunOptions options) {
-  std::vector<std::string> argv = {test_tools::TallyupExe()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  options.cwd = dir;
-  options.fastClock = true;
   // The error screen's pause in a fiftieth of a second: these tests show it
   // many times.
   options.env.push_back("FAST_CLOCK_SPEED=1000");
   // Nothing here may hang: a run that does is a fault of its own.
   if (options.timeoutSeconds == 120) options.timeoutSeconds = 60;
-  return test_tools::Run(argv, options);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
+  return test_tools::RunTallyup(dir, args, options);
 }
 
 PageState StateOf(const std::string& path, const std::string& oldBytes,

@@ -1,8 +1,8 @@
+#include "tests/tools/site_tools.h"
+
 #include <cstdlib>
 
-#include "tests/e2e/site.h"
-
-namespace e2e {
+namespace test_tools {
 
 std::string ListFile(const std::string& totalLead, const std::string& totalTrail,
                      const std::vector<Record>& records) {
@@ -12,24 +12,28 @@ std::string ListFile(const std::string& totalLead, const std::string& totalTrail
     lines.push_back(r.path);
     lines.push_back(r.trail);
   }
-  return test_tools::CrLf(lines);
+  return CrLf(lines);
+}
+
+std::vector<std::string> PageLines(const std::vector<std::string>& before,
+                                   const std::vector<std::string>& oldList,
+                                   const std::vector<std::string>& after) {
+  std::vector<std::string> lines = before;
+  lines.push_back(kStartMarker);
+  lines.insert(lines.end(), oldList.begin(), oldList.end());
+  lines.push_back(kEndMarker);
+  lines.insert(lines.end(), after.begin(), after.end());
+  return lines;
 }
 
 std::string Page(const std::vector<std::string>& before, const std::vector<std::string>& oldList,
                  const std::vector<std::string>& after) {
-  std::vector<std::string> lines = before;
-  lines.push_back("<!--#LIST -->");
-  lines.insert(lines.end(), oldList.begin(), oldList.end());
-  lines.push_back("<!--#ENDLIST -->");
-  lines.insert(lines.end(), after.begin(), after.end());
-  return test_tools::CrLf(lines);
+  return CrLf(PageLines(before, oldList, after));
 }
 
 void Fill(const std::string& directory, int count, const std::string& prefix) {
-  test_tools::MakeDirectory(directory);
-  for (int i = 1; i <= count; ++i) {
-    test_tools::WriteFile(directory + "/" + prefix + std::to_string(i), "x");
-  }
+  MakeDirectory(directory);
+  for (int i = 1; i <= count; ++i) WriteFile(directory + "/" + prefix + std::to_string(i), "x");
 }
 
 std::optional<std::pair<int, int>> ErrorShown(const std::string& out) {
@@ -39,13 +43,13 @@ std::optional<std::pair<int, int>> ErrorShown(const std::string& out) {
   return std::make_pair(std::atoi(out.c_str() + error + 10), std::atoi(out.c_str() + step + 10));
 }
 
-test_tools::RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
-                                 test_tools::RunOptions options) {
-  std::vector<std::string> argv = {test_tools::TallyupExe()};
+RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
+                     RunOptions options) {
+  std::vector<std::string> argv = {TallyupExe()};
   argv.insert(argv.end(), args.begin(), args.end());
   options.cwd = dir;
   options.fastClock = true;
-  return test_tools::Run(argv, options);
+  return Run(argv, options);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -63,4 +67,4 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-}  // namespace e2e
+}  // namespace test_tools

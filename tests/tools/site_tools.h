@@ -1,0 +1,51 @@
+#pragma once
+
+// Small web sites in temporary directories, and runs of the real program
+// over them with standard output redirected.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/tools/test_tools.h"
+
+namespace test_tools {
+
+struct Record {
+  std::string lead;
+  std::string path;
+  std::string trail;
+};
+
+// The list file's bytes: the reserved field, the total texts, the records,
+// one field per CR LF line.
+std::string ListFile(const std::string& totalLead, const std::string& totalTrail,
+                     const std::vector<Record>& records);
+
+inline constexpr const char* kStartMarker = "<!--#LIST -->";
+inline constexpr const char* kEndMarker = "<!--#ENDLIST -->";
+
+// A page's lines: `before`, the start marker, `oldList`, the end marker,
+// `after`; and the same as the bytes of CR LF lines.
+std::vector<std::string> PageLines(const std::vector<std::string>& before,
+                                   const std::vector<std::string>& oldList,
+                                   const std::vector<std::string>& after);
+std::string Page(const std::vector<std::string>& before, const std::vector<std::string>& oldList,
+                 const std::vector<std::string>& after);
+
+// Makes `count` files named prefix1, prefix2, ... in `directory`.
+void Fill(const std::string& directory, int count, const std::string& prefix = "f");
+
+// The error and step numbers of the error screen in a redirected run's
+// output, or nothing when it did not show.
+std::optional<std::pair<int, int>> ErrorShown(const std::string& out);
+
+// Runs the program in `dir` with the fast clock preloaded.
+RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
+                     RunOptions options = {});
+
+// The lines of a CR LF text.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace test_tools
