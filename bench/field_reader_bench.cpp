@@ -2,8 +2,6 @@
 // the plain loop of 512-byte reads that the channel's own reads amount to.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/plain_reads.h"
 #include "support/files/channels.h"
 
 namespace {
@@ -69,19 +68,7 @@ void ItemsThroughAChannel(benchmark::State& state) {
 
 void Plain512ByteReads(benchmark::State& state) {
   const std::string path = TheListFile().path();
-  char buffer[512];
-  for (auto _ : state) {
-    const int handle = open(path.c_str(), O_RDONLY);
-    std::size_t total = 0;
-    for (;;) {
-      const ssize_t n = read(handle, buffer, sizeof buffer);
-      if (n <= 0) break;
-      total += static_cast<std::size_t>(n);
-      benchmark::DoNotOptimize(buffer);
-    }
-    close(handle);
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(bench::ReadIn512ByteBlocks(path));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 

@@ -3,8 +3,6 @@
 // several lengths: short ones cost the per-line work, long ones the copy.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "bench/plain_reads.h"
 #include "support/files/channels.h"
 
 namespace {
@@ -81,19 +80,7 @@ void LinesThroughAChannel(benchmark::State& state) {
 
 void Plain512ByteReads(benchmark::State& state) {
   const std::string name = ThePages().NameFor(static_cast<std::size_t>(state.range(0)));
-  char buffer[512];
-  for (auto _ : state) {
-    const int handle = open(name.c_str(), O_RDONLY);
-    std::size_t total = 0;
-    for (;;) {
-      const ssize_t n = read(handle, buffer, sizeof buffer);
-      if (n <= 0) break;
-      total += static_cast<std::size_t>(n);
-      benchmark::DoNotOptimize(buffer);
-    }
-    close(handle);
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(bench::ReadIn512ByteBlocks(name));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPageSize));
 }
 
