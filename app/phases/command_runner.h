@@ -15,13 +15,12 @@ namespace app {
 class CommandRunner {
  public:
   explicit CommandRunner(console::Console& console) : console_(console) {}
-  virtual ~CommandRunner() = default;
 
   // Returns when the command has ended; what the command itself achieved
   // is not looked at. A command of more than 124 characters is error 5 and
   // nothing runs; an interpreter that cannot be started is error 7 (no
   // memory) or 5.
-  virtual void RunCommand(std::string_view command);
+  void RunCommand(std::string_view command);
 
   // The longest command the interpreter takes: DOS's 127-character command
   // tail less the "/C " in front of it.

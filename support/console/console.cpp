@@ -69,12 +69,16 @@ void Console::NewLine() {
 
 // Cells are written a row's worth at a time; the move to the next row after
 // the last column waits until more comes.
-void Console::PutText(std::string_view text) {
+void Console::PutText(std::string_view text, bool plain) {
   while (!text.empty()) {
     if (column_ == width_ + 1) NewLine();
     const std::size_t room = static_cast<std::size_t>(width_ - column_ + 1);
     const std::string_view piece = text.substr(0, room);
-    screen_->Put(row_, column_, piece, attribute_);
+    if (plain) {
+      screen_->PutPlain(row_, column_, piece);
+    } else {
+      screen_->Put(row_, column_, piece, attribute_);
+    }
     column_ += static_cast<int>(piece.size());
     text.remove_prefix(piece.size());
   }
@@ -94,7 +98,7 @@ void Console::Print(std::string_view text, bool lineEnd) {
   }
   if (screen_) {
     TouchScreen();
-    PutText(text);
+    PutText(text, false);
     if (lineEnd) NewLine();
   } else {
     StreamBytes(text);
@@ -164,57 +168,41 @@ void Console::AfterCommand() {
   if (screen_) screen_->HideCursor();
 }
 
-void Console::ShowCommandOutput(std::string_view text) {
-  if (!screen_) {
-    StreamBytes(text);
-    return;
-  }
+// CR goes to the row's start; LF to the next row, keeping the column, so
+// that CR LF ends a line.
+void Console::DrawLines(std::string_view text, bool plain) {
   TouchScreen();
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t stop = text.find_first_of("\r\n", start);
     PutText(
-        text.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start));
+        text.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start),
+        plain);
     if (stop == std::string_view::npos) break;
     if (text[stop] == '\r') {
       column_ = 1;
     } else {
       const int column = column_;
       NewLine();
-      // A lone line feed keeps the column; CR LF has already gone to 1.
       column_ = std::min(column, width_);
     }
     start = stop + 1;
   }
 }
 
-void Console::WriteDirect(std::string_view text) {
-  if (!screen_) {
+void Console::ShowCommandOutput(std::string_view text) {
+  if (screen_) {
+    DrawLines(text, false);
+  } else {
     StreamBytes(text);
-    Flush();
-    return;
   }
-  TouchScreen();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t stop = text.find_first_of("\r\n", start);
-    std::string_view piece =
-        text.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start);
-    while (!piece.empty()) {
-      if (column_ > width_) NewLine();
-      const std::size_t room = static_cast<std::size_t>(width_ - column_ + 1);
-      const std::string_view part = piece.substr(0, room);
-      screen_->PutPlain(row_, column_, part);
-      column_ += static_cast<int>(part.size());
-      piece.remove_prefix(part.size());
-    }
-    if (stop == std::string_view::npos) break;
-    if (text[stop] == '\r') {
-      column_ = 1;
-    } else {
-      NewLine();
-    }
-    start = stop + 1;
+}
+
+void Console::WriteDirect(std::string_view text) {
+  if (screen_) {
+    DrawLines(text, true);
+  } else {
+    StreamBytes(text);
   }
   Flush();
 }

@@ -46,13 +46,14 @@ class Console {
   int Width() const { return width_; }
   int Row() const { return row_; }
   int Column() const { return column_; }
-  int StreamColumn() const { return streamColumn_; }
   std::uint8_t Attribute() const { return attribute_; }
 
  private:
   void TouchScreen();
   void NewLine();
-  void PutText(std::string_view text);
+  // `plain`: in whatever colours the screen already has.
+  void PutText(std::string_view text, bool plain);
+  void DrawLines(std::string_view text, bool plain);
   void StreamBytes(std::string_view bytes);
   void Print(std::string_view text, bool lineEnd);
 

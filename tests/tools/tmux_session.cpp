@@ -140,6 +140,4 @@ void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys " + keys);
 
 std::string TmuxSession::RawOutput() { return Exists(rawPath_) ? ReadFile(rawPath_) : ""; }
 
-std::string TmuxSession::PanePid() { return Display("#{pane_pid}"); }
-
 }  // namespace test_tools

@@ -20,7 +20,7 @@ class TmuxSession {
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  // Starts the command; its raw output is copied to RawOutputPath().
+  // Starts the command; its raw output is kept for RawOutput().
   void Go();
 
   // The pane's rows, without escapes (trailing blanks dropped), or with the
@@ -41,8 +41,6 @@ class TmuxSession {
 
   void SendKeys(const std::string& keys);
   std::string RawOutput();
-  const std::string& RawOutputPath() const { return rawPath_; }
-  std::string PanePid();
 
  private:
   std::string Tmux(const std::string& arguments);
