@@ -7,7 +7,7 @@
 #include "interpreter/if_command.h"
 #include "interpreter/messages.h"
 #include "interpreter/redirection.h"
-#include "support/dos/host_names.h"
+#include "support/dos/common/host_names.h"
 
 namespace tallycmd {
 namespace {

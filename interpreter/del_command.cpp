@@ -3,8 +3,8 @@
 #include "interpreter/command_failure.h"
 #include "interpreter/file_search.h"
 #include "interpreter/messages.h"
-#include "support/dos/host_errors.h"
-#include "support/dos/host_output.h"
+#include "support/dos/common/host_errors.h"
+#include "support/dos/interpreter/interpreter_files.h"
 
 namespace tallycmd {
 

@@ -8,9 +8,9 @@
 #include "interpreter/dir_switches.h"
 #include "interpreter/dos_paths.h"
 #include "interpreter/messages.h"
-#include "support/dos/host_errors.h"
-#include "support/dos/host_names.h"
-#include "support/dos/host_output.h"
+#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_names.h"
+#include "support/dos/interpreter/interpreter_files.h"
 
 namespace tallycmd {
 namespace {
@@ -24,11 +24,6 @@ struct ListingPlan {
   Selection selection = Selection::kAll;
   std::string pattern;  // the wildcard, or the one name
 };
-
-std::string ParentOf(const std::string& hostPath) {
-  const std::size_t slash = hostPath.rfind('/');
-  return slash == 0 || slash == std::string::npos ? std::string("/") : hostPath.substr(0, slash);
-}
 
 std::string LastNameOf(const std::string& hostPath) {
   return hostPath.substr(hostPath.rfind('/') + 1);
@@ -49,10 +44,10 @@ std::optional<ListingPlan> PlanListing(std::string_view text, bool recursive) {
     // DIR adds the extension a pattern leaves out: "*" is "*.*".
     std::string pattern = last;
     if (pattern.find('.') == std::string::npos) pattern += ".*";
-    return ListingPlan{ParentOf(whole.path), Selection::kPattern, pattern};
+    return ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kPattern, pattern};
   }
   if (whole.found || recursive)
-    return ListingPlan{ParentOf(whole.path), Selection::kName, LastNameOf(whole.path)};
+    return ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kName, LastNameOf(whole.path)};
   return std::nullopt;
 }
 

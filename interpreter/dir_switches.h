@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "interpreter/command_parser.h"
-#include "support/dos/host_names.h"
+#include "support/dos/common/host_names.h"
 
 namespace tallycmd {
 

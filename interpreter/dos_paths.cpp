@@ -2,7 +2,7 @@
 
 #include "interpreter/command_failure.h"
 #include "interpreter/messages.h"
-#include "support/dos/host_names.h"
+#include "support/dos/common/host_names.h"
 
 namespace tallycmd {
 namespace {

@@ -1,7 +1,7 @@
 #include "interpreter/echo_command.h"
 
 #include "interpreter/messages.h"
-#include "support/dos/host_names.h"
+#include "support/dos/common/host_names.h"
 
 namespace tallycmd {
 

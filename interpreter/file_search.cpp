@@ -1,8 +1,8 @@
 #include "interpreter/file_search.h"
 
 #include "interpreter/dos_paths.h"
-#include "support/dos/host_errors.h"
-#include "support/dos/host_names.h"
+#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_names.h"
 
 namespace tallycmd {
 namespace {

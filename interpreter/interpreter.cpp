@@ -8,7 +8,7 @@
 #include "interpreter/command_table.h"
 #include "interpreter/messages.h"
 #include "interpreter/session.h"
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
 
 namespace tallycmd {
 namespace {
@@ -28,7 +28,7 @@ std::string_view MessageOf(const dos::Failure& failure) {
 }
 
 std::string_view WriteFailureOf(const dos::Failure& failure) {
-  return failure.noDirectoryEntry ? kDiskFull : kWriteFailure;
+  return failure.diskFull ? kDiskFull : kWriteFailure;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "interpreter/interpreter.h"
 #include "interpreter/output_stream.h"
-#include "support/dos/host_output.h"
+#include "support/dos/interpreter/interpreter_files.h"
 
 int main(int argc, char* argv[]) {
   dos::IgnoreFileSizeSignal();

@@ -1,6 +1,7 @@
 #include "interpreter/output_stream.h"
 
-#include "support/dos/host_output.h"
+#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_handles.h"
 
 namespace tallycmd {
 namespace {
@@ -34,7 +35,8 @@ void OutputStream::Flush() {
   // Emptied first: a failed write must not be tried again at the end.
   std::string pending;
   pending.swap(buffer_);
-  dos::WriteEveryByte(handle_, pending);
+  const dos::WriteOutcome outcome = dos::WriteEveryByte(handle_, pending.data(), pending.size());
+  if (outcome.error != 0) dos::ThrowErrno(outcome.error);
 }
 
 void OutputStream::SwitchTo(int handle) {

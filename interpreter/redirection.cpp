@@ -3,9 +3,9 @@
 #include "interpreter/command_failure.h"
 #include "interpreter/dos_paths.h"
 #include "interpreter/messages.h"
-#include "support/dos/host_errors.h"
-#include "support/dos/host_names.h"
-#include "support/dos/host_output.h"
+#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_names.h"
+#include "support/dos/interpreter/interpreter_files.h"
 
 namespace tallycmd {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "support/dos/host_output.h"
+#include "support/dos/interpreter/interpreter_files.h"
 
 namespace tallycmd {
 

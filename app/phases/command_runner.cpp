@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "support/console/console.h"
-#include "support/dos/host_errors.h"
-#include "support/dos/host_names.h"
+#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_names.h"
 #include "support/dos/process.h"
 #include "support/errors/raise.h"
 

@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::size_t kStreamFlushThreshold = 32 * 1024;
 
-void WriteStandardOutput(std::string_view bytes) { dos::WriteAll(dos::kStandardOutput, bytes); }
+void WriteStandardOutput(std::string_view bytes) {
+  dos::WriteIgnoringFailures(dos::kStandardOutput, bytes);
+}
 
 }  // namespace
 

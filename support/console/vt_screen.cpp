@@ -139,7 +139,7 @@ void VtScreen::Finish(int row, int column) {
 
 void VtScreen::Flush() {
   if (out_.empty()) return;
-  dos::WriteAll(fd_, out_);
+  dos::WriteIgnoringFailures(fd_, out_);
   out_.clear();
 }
 

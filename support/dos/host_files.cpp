@@ -9,18 +9,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_names.h"
 
 namespace dos {
 namespace {
 
-bool OwnerMayWrite(mode_t mode) { return (mode & S_IWUSR) != 0; }
-
 FileStatus FromStat(const struct stat& st) {
   FileStatus status;
-  status.kind = S_ISREG(st.st_mode)   ? EntryKind::kFile
-                : S_ISDIR(st.st_mode) ? EntryKind::kDirectory
-                                      : EntryKind::kOther;
+  status.kind = KindOfMode(st.st_mode);
   status.characterDevice = S_ISCHR(st.st_mode);
   status.symbolicLink = S_ISLNK(st.st_mode);
   status.permissions = st.st_mode & 07777;
@@ -31,86 +28,22 @@ FileStatus FromStat(const struct stat& st) {
   return status;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 [[noreturn]] void ThrowAccessDenied() { ThrowCode(kAccessDenied); }
 
-// A named pipe or a socket is no file. Opening a pipe would wait for the
-// other end without end, so it is refused before the open, and the open
-// itself does not wait in case one has taken the name meanwhile.
-bool IsNoFile(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
-
-// A file never takes the place of a standard handle. A program started with
-// one of them closed would otherwise write its screen into the file it has
-// open, and the new page would hold the progress dots.
-constexpr int kFirstFileHandle = 3;
-
-int AboveStandardHandles(int handle) {
-  if (handle >= kFirstFileHandle) return handle;
-  const int moved = fcntl(handle, F_DUPFD_CLOEXEC, kFirstFileHandle);
-  const int err = errno;
-  close(handle);
-  if (moved < 0) ThrowErrno(err);
-  return moved;
+int Opened(const OpenedHandle& opened) {
+  if (opened.handle < 0) ThrowErrno(opened.error);
+  return opened.handle;
 }
 
 }  // namespace
 
 int OpenExisting(const std::string& path, Access access) {
-  struct stat named {};
-  if (stat(path.c_str(), &named) == 0 && IsNoFile(named.st_mode)) ThrowAccessDenied();
-  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  switch (access) {
-    case Access::kRead:
-      flags |= O_RDONLY;
-      break;
-    case Access::kReadWrite:
-      flags |= O_RDWR;
-      break;
-    case Access::kWriteOnly:
-      flags |= O_WRONLY;
-      break;
-  }
-  int handle;
-  do {
-    handle = open(path.c_str(), flags);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) ThrowErrno(errno);
-  handle = AboveStandardHandles(handle);
-  struct stat st {};
-  if (fstat(handle, &st) != 0) {
-    const int err = errno;
-    close(handle);
-    ThrowErrno(err);
-  }
-  // A directory is no file; and root may write where the owner may not.
-  if (S_ISDIR(st.st_mode) || IsNoFile(st.st_mode) ||
-      (access != Access::kRead && S_ISREG(st.st_mode) && !OwnerMayWrite(st.st_mode))) {
-    close(handle);
-    ThrowAccessDenied();
-  }
-  // Reads and writes wait as usual; only the open must not.
-  const int status = fcntl(handle, F_GETFL);
-  if (status < 0 || fcntl(handle, F_SETFL, status & ~O_NONBLOCK) < 0) {
-    const int err = errno;
-    close(handle);
-    ThrowErrno(err);
-  }
-  return handle;
+  return Opened(OpenFileHandle(kWorkingDirectory, path.c_str(), {access}));
 }
 
 int CreateNew(const std::string& path) {
-  int handle;
-  do {
-    handle = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) ThrowErrno(errno);
-  return AboveStandardHandles(handle);
+  return Opened(
+      OpenFileHandle(kWorkingDirectory, path.c_str(), {Access::kWriteOnly, Creation::kNewOnly}));
 }
 
 std::size_t ReadSome(int handle, char* buffer, std::size_t size) {
@@ -121,21 +54,10 @@ std::size_t ReadSome(int handle, char* buffer, std::size_t size) {
   }
 }
 
-std::size_t WriteAll(int handle, const char* bytes, std::size_t size) {
-  std::size_t stored = 0;
-  while (stored < size) {
-    const ssize_t n = write(handle, bytes + stored, size - stored);
-    if (n > 0) {
-      stored += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n == 0 || IsShortWrite(errno)) {
-      break;
-    } else {
-      ThrowErrno(errno);
-    }
-  }
-  return stored;
+std::size_t WriteUntilDiskFull(int handle, const char* bytes, std::size_t size) {
+  const WriteOutcome outcome = WriteEveryByte(handle, bytes, size);
+  if (outcome.error != 0 && !FailureFromErrno(outcome.error).diskFull) ThrowErrno(outcome.error);
+  return outcome.stored;
 }
 
 void SeekTo(int handle, std::uint64_t position) {
@@ -163,15 +85,14 @@ bool SyncHandle(int handle) {
   const int err = errno;
   // A file system that cannot sync has nothing more to put on the disk.
   if (err == EINVAL) return true;
-  if (err == ENOSPC || err == EDQUOT) return false;
+  if (FailureFromErrno(err).diskFull) return false;
   ThrowErrno(err);
 }
 
-bool CloseHandle(int handle) {
-  // The handle is gone after close whatever it answers; EINTR is not retried.
-  if (close(handle) == 0 || errno == EINTR) return true;
-  const int err = errno;
-  if (IsShortWrite(err)) return false;
+bool CloseFile(int handle) {
+  const int err = CloseHandle(handle);
+  if (err == 0) return true;
+  if (FailureFromErrno(err).diskFull) return false;
   ThrowErrno(err);
 }
 
@@ -182,7 +103,7 @@ void CheckRemovable(const std::string& path) {
   if (stat(path.c_str(), &st) != 0) ThrowErrno(errno);
   if (S_ISDIR(st.st_mode)) ThrowAccessDenied();
   if (S_ISREG(st.st_mode) && !OwnerMayWrite(st.st_mode)) ThrowAccessDenied();
-  if (access(DirectoryOf(path).c_str(), W_OK | X_OK) != 0) ThrowErrno(errno);
+  if (access(ParentOfHostPath(path).c_str(), W_OK | X_OK) != 0) ThrowErrno(errno);
 }
 
 void RemoveFile(const std::string& path) {

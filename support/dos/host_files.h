@@ -12,11 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#include "support/dos/host_names.h"
+#include "support/dos/common/host_handles.h"
 
 namespace dos {
-
-enum class Access { kRead, kReadWrite, kWriteOnly };
 
 // What a handle or a path stands for.
 struct FileStatus {
@@ -30,8 +28,9 @@ struct FileStatus {
   std::uint64_t size = 0;
 };
 
-// Opens an existing file (never creates it). A directory is access denied,
-// as is write access to a file without the owner's write permission.
+// Opens an existing file (never creates it). A directory, a named pipe and
+// a socket are access denied, as is write access to a file without the
+// owner's write permission.
 int OpenExisting(const std::string& path, Access access);
 
 // Creates a file that does not exist yet, empty and writable, open for
@@ -41,10 +40,10 @@ int CreateNew(const std::string& path);
 // One host read of at most `size` bytes; 0 at the end of the file.
 std::size_t ReadSome(int handle, char* buffer, std::size_t size);
 
-// Writes all `size` bytes unless the disk fills: a write the host ends with
-// ENOSPC, EFBIG or EDQUOT returns how many bytes were stored before it.
-// Other failures throw.
-std::size_t WriteAll(int handle, const char* bytes, std::size_t size);
+// Writes all `size` bytes unless the disk fills first: then it returns how
+// many bytes were stored. A write the host refuses for another reason
+// throws.
+std::size_t WriteUntilDiskFull(int handle, const char* bytes, std::size_t size);
 
 void SeekTo(int handle, std::uint64_t position);
 
@@ -56,8 +55,9 @@ FileStatus StatusOfPath(const std::string& path, bool followLinks);
 // comes back as false (nothing stored for sure); other failures throw.
 bool SyncHandle(int handle);
 
-// Closes a handle. A full disk reported only now comes back as false.
-bool CloseHandle(int handle);
+// Closes a handle. A full disk reported only now comes back as false; other
+// failures throw. The handle is gone either way.
+bool CloseFile(int handle);
 
 // Closes a handle on a path that is being abandoned; failures are of no
 // further interest.

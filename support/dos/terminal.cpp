@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "support/dos/clock.h"
+#include "support/dos/common/host_handles.h"
 
 namespace dos {
 namespace {
@@ -108,13 +109,8 @@ bool ColoursRefused() {
   return noColor != nullptr && *noColor != '\0';
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+void WriteIgnoringFailures(int fd, std::string_view bytes) {
+  WriteEveryByte(fd, bytes.data(), bytes.size());
 }
 
 void IgnoreFailureSignals() {

@@ -31,7 +31,7 @@ bool ColoursRefused();
 
 // Writes every byte, retrying interrupted and partial writes. A failed write
 // is not noticed: a closed standard output must not stop a run.
-void WriteAll(int fd, std::string_view bytes);
+void WriteIgnoringFailures(int fd, std::string_view bytes);
 
 // SIGPIPE and SIGXFSZ become failed writes rather than deaths: a closed
 // pipe is not noticed, a file size limit is a full disk.

@@ -5,7 +5,7 @@
 // drive that is not ready, a device fault) is answered by the program itself
 // and always goes through the critical-error table, whatever the operation.
 
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
 
 namespace errors {
 

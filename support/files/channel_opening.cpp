@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
 #include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
@@ -44,7 +44,7 @@ dos::Failure PathNotFound() {
 int CreateAndReopen(const std::string& path) {
   try {
     const int created = dos::CreateNew(path);
-    dos::CloseHandle(created);
+    dos::CloseFile(created);
   } catch (const dos::DosError& error) {
     FailAppend(AppendStep::kCreate, error.failure);
   }

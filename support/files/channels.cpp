@@ -5,7 +5,7 @@
 #include <new>
 #include <optional>
 
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
 #include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
@@ -113,8 +113,8 @@ void Channels::WriteWaiting(int number) {
   channel.next = 0;
   std::size_t stored = 0;
   try {
-    stored = dos::WriteAll(channel.handle, reinterpret_cast<const char*>(channel.buffer.data()),
-                           waiting);
+    stored = dos::WriteUntilDiskFull(channel.handle,
+                                     reinterpret_cast<const char*>(channel.buffer.data()), waiting);
   } catch (const dos::DosError& error) {
     Raise(errors::ChannelIoErrorNumber(error.failure, channel.device));
   }
@@ -136,7 +136,7 @@ void Channels::WriteToDevice(int number, std::string_view text) {
   line.append(kLineEnd, sizeof kLineEnd);
   std::size_t stored = 0;
   try {
-    stored = dos::WriteAll(channel.handle, line.data(), line.size());
+    stored = dos::WriteUntilDiskFull(channel.handle, line.data(), line.size());
   } catch (const dos::DosError& error) {
     Raise(errors::ChannelIoErrorNumber(error.failure, true));
   }
@@ -156,7 +156,7 @@ void Channels::Close(int number) {
   try {
     if (channel->mode == Mode::kAppend && !channel->device) {
       const std::size_t waiting = channel->next;
-      const std::size_t stored = dos::WriteAll(
+      const std::size_t stored = dos::WriteUntilDiskFull(
           channel->handle, reinterpret_cast<const char*>(channel->buffer.data()), waiting);
       if (stored < waiting || !dos::SyncHandle(channel->handle)) {
         failure = errors::ShortWriteErrorNumber(false);
@@ -170,7 +170,7 @@ void Channels::Close(int number) {
     Raise(*failure);
   }
   try {
-    if (!dos::CloseHandle(channel->handle)) Raise(errors::ShortWriteErrorNumber(channel->device));
+    if (!dos::CloseFile(channel->handle)) Raise(errors::ShortWriteErrorNumber(channel->device));
   } catch (const dos::DosError& error) {
     Raise(errors::ChannelIoErrorNumber(error.failure, channel->device));
   }

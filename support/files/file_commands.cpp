@@ -1,6 +1,6 @@
 // Deleting and renaming files by name.
 
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
 #include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"

@@ -1,7 +1,7 @@
 #include "support/files/file_names.h"
 
-#include "support/dos/host_errors.h"
-#include "support/dos/host_names.h"
+#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_names.h"
 #include "support/errors/raise.h"
 
 namespace files {
@@ -153,9 +153,8 @@ ResolvedName MakeFullName(std::string_view name) {
   resolved.hostPath = lookup.path;
   resolved.directoryFound = lookup.directoryFound;
   resolved.found = lookup.found;
-  const auto slash = lookup.path.rfind('/');
-  resolved.hostDirectory = slash == 0 ? "/" : lookup.path.substr(0, slash);
-  resolved.lastComponent = lookup.path.substr(slash + 1);
+  resolved.hostDirectory = dos::ParentOfHostPath(lookup.path);
+  resolved.lastComponent = lookup.path.substr(lookup.path.rfind('/') + 1);
   return resolved;
 }
 

@@ -1,6 +1,6 @@
 #include "support/files/file_search.h"
 
-#include "support/dos/host_names.h"
+#include "support/dos/common/host_names.h"
 
 namespace files {
 namespace {

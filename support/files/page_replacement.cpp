@@ -4,7 +4,8 @@
 
 #include "support/files/page_replacement.h"
 
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_names.h"
 #include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
@@ -20,11 +21,6 @@ namespace {
   dos::Failure failure;
   failure.code = dos::kAccessDenied;
   FailRename(failure);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 // Where the rename must land: a symbolic link stays a link, and its target
@@ -73,8 +69,9 @@ void ReplaceByRename(Channels& channels, std::string_view oldName, std::string_v
       TakeOverAttributes(from, dos::StatusOfPath(to, true));
     }
     dos::RenameEntry(from, to);
-    dos::SyncDirectory(DirectoryOf(to));
-    if (DirectoryOf(from) != DirectoryOf(to)) dos::SyncDirectory(DirectoryOf(from));
+    dos::SyncDirectory(dos::ParentOfHostPath(to));
+    if (dos::ParentOfHostPath(from) != dos::ParentOfHostPath(to))
+      dos::SyncDirectory(dos::ParentOfHostPath(from));
   } catch (const dos::DosError& error) {
     FailRename(error.failure);
   }

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
 #include "tests/tools/test_tools.h"
 
 namespace dos {
@@ -39,7 +39,7 @@ TEST(HostFiles, WritingAFileWithoutTheOwnersWriteBitIsDeniedAlsoForRoot) {
   const int handle = OpenExisting(path, Access::kRead);
   char buffer[8];
   EXPECT_EQ(ReadSome(handle, buffer, sizeof buffer), 4u);
-  EXPECT_TRUE(CloseHandle(handle));
+  EXPECT_TRUE(CloseFile(handle));
 }
 
 TEST(HostFiles, FailuresComeInDosCodes) {
@@ -78,8 +78,8 @@ TEST(HostFiles, AFullDiskIsAShortWriteNotAFailure) {
     try {
       const int handle = CreateNew(path);
       const std::string bytes(1000, 'b');
-      const std::size_t first = WriteAll(handle, bytes.data(), bytes.size());
-      const std::size_t second = WriteAll(handle, bytes.data(), bytes.size());
+      const std::size_t first = WriteUntilDiskFull(handle, bytes.data(), bytes.size());
+      const std::size_t second = WriteUntilDiskFull(handle, bytes.data(), bytes.size());
       _exit(first == 700 && second == 0 ? 0 : 1);
     } catch (const DosError&) {
       _exit(2);
@@ -99,7 +99,7 @@ TEST(HostFiles, OwnerAndPermissionsGoOverToAnotherFile) {
   const int handle = OpenExisting(path, Access::kRead);
   SetPermissions(handle, 0604);
   EXPECT_TRUE(SetOwner(handle, geteuid() == 0 ? 4321 : geteuid(), getegid()));
-  EXPECT_TRUE(CloseHandle(handle));
+  EXPECT_TRUE(CloseFile(handle));
   const FileStatus status = StatusOfPath(path, true);
   EXPECT_EQ(status.permissions, 0604u);
   if (geteuid() == 0) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "support/dos/host_output.h"
+#include "support/dos/interpreter/interpreter_files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,39 +7,25 @@
 
 #include <cerrno>
 
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_handles.h"
 
 namespace dos {
 
 void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 int OpenOutputFile(const std::string& hostPath, bool append) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : O_TRUNC);
-  int handle;
-  do {
-    handle = open(hostPath.c_str(), flags, 0666);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) ThrowErrno(errno);
-  return handle;
-}
-
-void WriteEveryByte(int handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(handle, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      // A file size limit or a quota is a full disk, as DOS reports it.
-      ThrowErrno(IsShortWrite(errno) ? ENOSPC : errno);
-    }
-    // A write that stores nothing will not store more when repeated.
-    if (written == 0) ThrowErrno(ENOSPC);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  OpenRequest request{Access::kWriteOnly, Creation::kExistingOrNew};
+  request.appendOnly = append;
+  request.emptied = !append;
+  const OpenedHandle opened = OpenFileHandle(kWorkingDirectory, hostPath.c_str(), request);
+  if (opened.handle < 0) ThrowErrno(opened.error);
+  return opened.handle;
 }
 
 void CloseOutputFile(int handle) {
   // The bytes are written already; a failed close loses nothing more.
-  close(handle);
+  CloseHandle(handle);
 }
 
 void RemoveHostFile(const std::string& hostPath) {

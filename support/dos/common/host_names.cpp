@@ -1,4 +1,4 @@
-#include "support/dos/host_names.h"
+#include "support/dos/common/host_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
 
 namespace dos {
 namespace {
@@ -46,12 +46,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool HasDrive(std::string_view text) {
   const char letter = FoldCase(text.empty() ? '\0' : text[0]);
   return text.size() >= 2 && text[1] == ':' && letter >= 'A' && letter <= 'Z';
-}
-
-EntryKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::kFile;
-  if (S_ISDIR(mode)) return EntryKind::kDirectory;
-  return EntryKind::kOther;
 }
 
 }  // namespace
@@ -109,7 +103,7 @@ EntryInfo Inspect(const std::string& hostPath) {
   info.hidden = IsHiddenName(info.name);
   struct stat st {};
   if (stat(hostPath.c_str(), &st) == 0) {
-    info.kind = KindOf(st.st_mode);
+    info.kind = KindOfMode(st.st_mode);
     info.readOnly = (st.st_mode & S_IWUSR) == 0;
   } else if (lstat(hostPath.c_str(), &st) == 0) {
     info.kind = EntryKind::kOther;
@@ -155,6 +149,13 @@ std::string JoinHostPath(const std::string& directory, std::string_view name) {
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
   return path;
+}
+
+std::string ParentOfHostPath(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
 }
 
 std::optional<std::string> FindEntry(const std::string& directory, std::string_view name) {
@@ -207,9 +208,7 @@ std::vector<EntryInfo> ListDirectory(const std::string& directory, bool withKind
       info.kind = inspected.kind;
       info.readOnly = inspected.readOnly;
     } else {
-      info.kind = entry->d_type == DT_REG   ? EntryKind::kFile
-                  : entry->d_type == DT_DIR ? EntryKind::kDirectory
-                                            : EntryKind::kOther;
+      info.kind = KindOfMode(DTTOIF(entry->d_type));
     }
     entries.push_back(std::move(info));
   }

@@ -1,4 +1,4 @@
-#include "support/dos/host_errors.h"
+#include "support/dos/common/host_errors.h"
 
 #include <cerrno>
 
@@ -42,6 +42,10 @@ Failure FailureFromErrno(int err) {
     case EDQUOT:
       f.code = kAccessDenied;
       f.noDirectoryEntry = true;
+      f.diskFull = true;
+      break;
+    case EFBIG:
+      f.diskFull = true;
       break;
     case EROFS:
       f.critical = Critical::kWriteProtected;
@@ -69,8 +73,6 @@ Failure FailureFromErrno(int err) {
   }
   return f;
 }
-
-bool IsShortWrite(int err) { return err == ENOSPC || err == EFBIG || err == EDQUOT; }
 
 void ThrowErrno(int err) { throw DosError{FailureFromErrno(err)}; }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/dos/common/host_handles.h"
+
 namespace dos {
 
 inline constexpr char kOnlyDrive = 'C';
@@ -40,8 +42,6 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 // A name that begins with '.' is hidden.
 inline bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
-
-enum class EntryKind { kFile, kDirectory, kOther, kMissing };
 
 struct EntryInfo {
   std::string name;  // as the host spells it
@@ -85,6 +85,10 @@ LongPath ParseLongPath(std::string_view text, const std::vector<std::string>& wo
 
 // Joins a host directory and a name.
 std::string JoinHostPath(const std::string& directory, std::string_view name);
+
+// The directory that holds what an absolute host path names ("/" for the
+// root and what stands in it); "." for a name without a directory.
+std::string ParentOfHostPath(std::string_view path);
 
 // The entries of a host directory (never "." or ".."), sorted by name in
 // byte order. With `withKinds` every entry's kind and read-only flag are

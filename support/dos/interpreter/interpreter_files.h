@@ -19,10 +19,6 @@ void IgnoreFileSizeSignal();
 // Returns the handle; throws DosError.
 int OpenOutputFile(const std::string& hostPath, bool append);
 
-// Writes every byte to a handle, going on after partial and interrupted
-// writes; throws DosError when the host refuses or stops (a full disk).
-void WriteEveryByte(int handle, std::string_view bytes);
-
 void CloseOutputFile(int handle);
 
 // Removes a host file; throws DosError.

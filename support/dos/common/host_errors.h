@@ -29,6 +29,10 @@ struct Failure {
   bool noDirectoryEntry = false;  // extended error 52h
   Critical critical = Critical::kNone;
   bool onDisk = true;  // a critical error of a disk rather than another device
+  // The host ran out of room (ENOSPC, EDQUOT) or met a file size limit
+  // (EFBIG): a write that stops for this stored fewer bytes than asked, and
+  // the disk is full, as DOS reports it, not a refused write.
+  bool diskFull = false;
 };
 
 // Thrown by the host layer; the file operations turn it into an error number
@@ -39,10 +43,6 @@ struct DosError {
 
 // The one place where the host's errno values become DOS's codes.
 Failure FailureFromErrno(int err);
-
-// A write the host ended with one of these stored fewer bytes than asked:
-// the disk is full, as DOS reports it, not a refused write.
-bool IsShortWrite(int err);
 
 [[noreturn]] void ThrowErrno(int err);
 [[noreturn]] void ThrowCode(int code);
