@@ -130,7 +130,7 @@ void ReplacePage(Run& run) {
   // the rename then puts the new page in its place in one step, so that the
   // page is never missing.
   run.Step(117);
-  files::CheckDeletable(run.channels, run.state.PageName);
+  run.channels.CheckDeletable(run.state.PageName);
   run.Step(118);
   files::ReplaceByRename(run.channels, kTemporaryPage, run.state.PageName);
 }

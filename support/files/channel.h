@@ -17,7 +17,6 @@ inline constexpr unsigned char kTextEnd = 0x1A;  // Ctrl-Z ends a text wherever 
 inline constexpr int kEnd = -1;
 
 struct Channel {
-  std::uint8_t number = 0;
   Mode mode = Mode::kInput;
   int handle = -1;
   // Set at the opening; cleared for good at the physical end or a byte 1Ah.

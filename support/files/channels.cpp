@@ -10,6 +10,7 @@
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 #include "support/files/channel_opening.h"
+#include "support/files/file_matches.h"
 
 namespace files {
 namespace {
@@ -62,7 +63,6 @@ void Channels::OpenChannel(std::string_view name, int number, Mode mode) {
     dos::CloseQuietly(handle);
     Raise(errors::kOutOfMemory);
   }
-  channel->number = static_cast<std::uint8_t>(number);
   channel->mode = mode;
   channel->handle = handle;
   channel->moreData = true;
@@ -193,6 +193,43 @@ void Channels::CloseAll() {
     }
   }
   if (first) Raise(*first);
+}
+
+// Deleting by name: every normal or read-only file that matches, in turn.
+void Channels::DeleteMatches(std::string_view name, bool remove) const {
+  const ResolvedName full = MakeFullName(name);
+  std::vector<FileMatch> matches;
+  try {
+    matches = MatchFiles(full);
+  } catch (const dos::DosError& error) {
+    Raise(errors::DeleteErrorNumber(error.failure));
+  }
+  if (matches.empty()) Raise(errors::kFileNotFound);
+  for (const auto& match : matches) {
+    if (IsOpenOn(match.fullName)) Raise(errors::kFileAlreadyOpen);
+    try {
+      if (remove) {
+        dos::RemoveFile(match.hostPath);
+      } else {
+        dos::CheckRemovable(match.hostPath);
+      }
+    } catch (const dos::DosError& error) {
+      Raise(errors::DeleteErrorNumber(error.failure));
+    }
+  }
+}
+
+void Channels::DeleteFile(std::string_view name) { DeleteMatches(name, true); }
+
+void Channels::CheckDeletable(std::string_view name) const { DeleteMatches(name, false); }
+
+bool Channels::AnyFileMatches(std::string_view name) const {
+  const ResolvedName full = MakeFullName(name);
+  try {
+    return !MatchFiles(full).empty();
+  } catch (const dos::DosError& error) {
+    Raise(errors::DeleteErrorNumber(error.failure));
+  }
 }
 
 }  // namespace files

@@ -2,7 +2,7 @@
 
 // The numbered channels through which a run reaches its files: open a file
 // for input or for appending, read items or whole lines, write lines, close,
-// delete and rename. Every failure raises an error number.
+// and delete files by name. Every failure raises an error number.
 
 #include <array>
 #include <initializer_list>
@@ -53,19 +53,15 @@ class Channels {
   bool AnyFileMatches(std::string_view name) const;
   // Deletes every normal or read-only file that matches (wildcards allowed).
   void DeleteFile(std::string_view name);
-  // Gives a file a new name, perhaps in another directory; never replaces.
-  void RenameFile(std::string_view oldName, std::string_view newName);
+  // Every check DeleteFile makes (the name rules, 53 when nothing matches,
+  // 55 for a file open on a channel, 75 for a read-only file); removes
+  // nothing.
+  void CheckDeletable(std::string_view name) const;
+
+  // A file of this full name is open on a channel.
+  bool IsOpenOn(const std::string& fullName) const;
 
  private:
-  friend void CheckDeletable(const Channels& channels, std::string_view name);
-  friend void ReplaceByRename(Channels& channels, std::string_view oldName,
-                              std::string_view newName);
-
-  struct RenameNames {
-    ResolvedName from;
-    ResolvedName to;
-  };
-
   // The open channel of `number` in `mode`; raises 52 or 54 otherwise.
   Channel& ChannelFor(int number, Mode mode) {
     if (number < 1 || number > kMaxChannel || !table_[number] || table_[number]->mode != mode)
@@ -75,13 +71,11 @@ class Channels {
     return *table_[number];
   }
   [[noreturn]] void RefuseChannel(int number) const;
-  bool IsOpenOn(const std::string& fullName) const;
   void WriteBytes(int number, const char* bytes, std::size_t size);
   void WriteWaiting(int number);
   void WriteToDevice(int number, std::string_view text);
   void Close(int number);
   void DeleteMatches(std::string_view name, bool remove) const;
-  RenameNames CheckRename(std::string_view oldName, std::string_view newName) const;
 
   std::array<std::unique_ptr<Channel>, kMaxChannel + 1> table_;
 };

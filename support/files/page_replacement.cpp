@@ -17,11 +17,13 @@ namespace {
   errors::RaiseError(errors::RenameErrorNumber(failure));
 }
 
-[[noreturn]] void AccessDenied() {
+[[noreturn]] void FailRename(int code) {
   dos::Failure failure;
-  failure.code = dos::kAccessDenied;
+  failure.code = code;
   FailRename(failure);
 }
+
+[[noreturn]] void AccessDenied() { FailRename(dos::kAccessDenied); }
 
 // Where the rename must land: a symbolic link stays a link, and its target
 // is replaced. Anything but a file there is refused.
@@ -55,17 +57,21 @@ void TakeOverAttributes(const std::string& newPage, const dos::FileStatus& oldPa
 
 }  // namespace
 
-void CheckDeletable(const Channels& channels, std::string_view name) {
-  channels.DeleteMatches(name, false);
-}
-
-void ReplaceByRename(Channels& channels, std::string_view oldName, std::string_view newName) {
-  const Channels::RenameNames names = channels.CheckRename(oldName, newName);
-  const std::string& from = names.from.hostPath;
+void ReplaceByRename(const Channels& channels, std::string_view oldName, std::string_view newName) {
+  const ResolvedName target = MakeFullName(newName);
+  const ResolvedName source = MakeFullName(oldName);
+  if (target.wildcards || source.wildcards) errors::RaiseError(errors::kBadFileName);
+  if (channels.IsOpenOn(source.fullName) || channels.IsOpenOn(target.fullName)) {
+    errors::RaiseError(errors::kFileAlreadyOpen);
+  }
+  if (!source.directoryFound) FailRename(dos::kPathNotFound);
+  if (!source.found) FailRename(dos::kFileNotFound);
+  if (!target.directoryFound) FailRename(dos::kPathNotFound);
+  const std::string& from = source.hostPath;
   try {
-    std::string to = names.to.hostPath;
-    if (names.to.found) {
-      to = ReplacedFile(names.to.hostPath);
+    std::string to = target.hostPath;
+    if (target.found) {
+      to = ReplacedFile(target.hostPath);
       TakeOverAttributes(from, dos::StatusOfPath(to, true));
     }
     dos::RenameEntry(from, to);

@@ -258,38 +258,5 @@ TEST_F(Channels, DeleteStopsAtAFileOpenOnAChannel) {
   EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("b.lst"); }), 55);
 }
 
-TEST_F(Channels, RenameFileMovesAndNeverReplaces) {
-  Write("old.txt", "old");
-  Write("taken.txt", "taken");
-  test_tools::MakeDirectory(Path("sub"));
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "TAKEN.TXT"); }), 58);
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("none.txt", "new.txt"); }), 53);
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("nodir\\old.txt", "new.txt"); }), 76);
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "nodir\\new.txt"); }), 76);
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "*.txt"); }), 64);
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "d:new.txt"); }), 68);
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "d:\\new.txt"); }), 68);
-  EXPECT_EQ(Read("old.txt"), "old");
-  EXPECT_EQ(Read("taken.txt"), "taken");
-
-  ASSERT_EQ(Open("taken.txt", 1, Mode::kInput), 0);
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("TAKEN.TXT", "free.txt"); }), 55);
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("old.txt", "taken.txt"); }), 55);
-
-  channels_.RenameFile("OLD.TXT", "sub\\Moved.txt");
-  EXPECT_EQ(Read("sub/Moved.txt"), "old");
-  EXPECT_FALSE(Exists(Path("old.txt")));
-}
-
-TEST_F(Channels, RenameAcrossFileSystemsIs74AndKeepsBothFiles) {
-  OtherFileSystemDir other(dir_.path());
-  if (!other.available()) GTEST_SKIP() << "/dev/shm is not another file system here";
-  Write("page.txt", "page");
-  EXPECT_EQ(RaisedBy([&] { channels_.RenameFile("page.txt", other.DosPrefix() + "page.txt"); }),
-            74);
-  EXPECT_EQ(Read("page.txt"), "page");
-  EXPECT_FALSE(Exists(other.path() + "/page.txt"));
-}
-
 }  // namespace
 }  // namespace files_test

@@ -10,7 +10,6 @@
 namespace files_test {
 namespace {
 
-using files::CheckDeletable;
 using files::Mode;
 using files::ReplaceByRename;
 using test_tools::Exists;
@@ -30,12 +29,12 @@ TEST_F(PageReplacement, CheckDeletableChecksLikeADeleteAndRemovesNothing) {
   Write("index.htm", "page");
   Write("locked.htm", "locked");
   ASSERT_EQ(chmod(Path("locked.htm").c_str(), 0444), 0);
-  EXPECT_EQ(RaisedBy([&] { CheckDeletable(channels_, "INDEX.HTM"); }), 0);
-  EXPECT_EQ(RaisedBy([&] { CheckDeletable(channels_, "NONE.HTM"); }), 53);
-  EXPECT_EQ(RaisedBy([&] { CheckDeletable(channels_, "LOCKED.HTM"); }), 75);
-  EXPECT_EQ(RaisedBy([&] { CheckDeletable(channels_, "bad+name.htm"); }), 64);
+  EXPECT_EQ(RaisedBy([&] { channels_.CheckDeletable("INDEX.HTM"); }), 0);
+  EXPECT_EQ(RaisedBy([&] { channels_.CheckDeletable("NONE.HTM"); }), 53);
+  EXPECT_EQ(RaisedBy([&] { channels_.CheckDeletable("LOCKED.HTM"); }), 75);
+  EXPECT_EQ(RaisedBy([&] { channels_.CheckDeletable("bad+name.htm"); }), 64);
   channels_.OpenChannel("index.htm", 1, Mode::kInput);
-  EXPECT_EQ(RaisedBy([&] { CheckDeletable(channels_, "INDEX.HTM"); }), 55);
+  EXPECT_EQ(RaisedBy([&] { channels_.CheckDeletable("INDEX.HTM"); }), 55);
   EXPECT_EQ(ListNames(dir_.path()), (std::vector<std::string>{"index.htm", "locked.htm"}));
 }
 
@@ -88,6 +87,10 @@ TEST_F(PageReplacement, AFailedReplacementRemovesNothing) {
   EXPECT_EQ(RaisedBy([&] { ReplaceByRename(channels_, "tallyup.aaa", "DANGLE.HTM"); }), 58);
   EXPECT_EQ(RaisedBy([&] { ReplaceByRename(channels_, "none.aaa", "PAGE.HTM"); }), 53);
   EXPECT_EQ(RaisedBy([&] { ReplaceByRename(channels_, "tallyup.aaa", "NODIR\\PAGE.HTM"); }), 76);
+  EXPECT_EQ(RaisedBy([&] { ReplaceByRename(channels_, "nodir\\tallyup.aaa", "PAGE.HTM"); }), 76);
+  EXPECT_EQ(RaisedBy([&] { ReplaceByRename(channels_, "tallyup.aaa", "*.HTM"); }), 64);
+  EXPECT_EQ(RaisedBy([&] { ReplaceByRename(channels_, "tallyup.aaa", "d:PAGE.HTM"); }), 68);
+  EXPECT_EQ(RaisedBy([&] { ReplaceByRename(channels_, "tallyup.aaa", "d:\\PAGE.HTM"); }), 68);
   EXPECT_EQ(Read("tallyup.aaa"), "new page");
 
   OtherFileSystemDir other(dir_.path());
@@ -105,6 +108,7 @@ TEST_F(PageReplacement, APageOpenOnAChannelIsNotReplaced) {
   Write("tallyup.aaa", "new page");
   channels_.OpenChannel("index.htm", 1, Mode::kInput);
   EXPECT_EQ(RaisedBy([&] { ReplaceByRename(channels_, "tallyup.aaa", "INDEX.HTM"); }), 55);
+  EXPECT_EQ(RaisedBy([&] { ReplaceByRename(channels_, "INDEX.HTM", "other.htm"); }), 55);
   EXPECT_EQ(Read("index.htm"), "old page");
 }
 

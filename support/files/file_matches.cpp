@@ -1,4 +1,4 @@
-#include "support/files/file_search.h"
+#include "support/files/file_matches.h"
 
 #include "support/dos/common/host_names.h"
 
@@ -17,7 +17,7 @@ std::string FullNameOf(const ResolvedName& name, const std::string& hostName) {
 
 }  // namespace
 
-std::vector<FileMatch> FindFiles(const ResolvedName& name) {
+std::vector<FileMatch> MatchFiles(const ResolvedName& name) {
   std::vector<FileMatch> matches;
   if (!name.directoryFound) return matches;
   if (!name.wildcards) {

@@ -17,6 +17,6 @@ struct FileMatch {
 
 // In byte order of the host's names. Throws DosError when the directory
 // cannot be read.
-std::vector<FileMatch> FindFiles(const ResolvedName& name);
+std::vector<FileMatch> MatchFiles(const ResolvedName& name);
 
 }  // namespace files
