@@ -21,7 +21,7 @@ int ClockSeconds() { return SecondsValue(ClockText(dos::ReadTimeOfDay())); }
 
 void ShowErrorScreen(Run& run, RunEndingServices& ending) {
   auto& console = run.console;
-  auto print = [&](std::uint16_t step, const std::string& text) {
+  auto print = [&](errors::StepNumber step, const std::string& text) {
     run.Step(step);
     console.PrintText(text, true);
   };

@@ -9,6 +9,7 @@
 #include "app/run_ending_services.h"
 #include "support/console/console.h"
 #include "support/dos/command_tail.h"
+#include "support/dos/terminal.h"
 #include "support/errors/raise.h"
 #include "support/errors/run_ending.h"
 #include "support/files/channels.h"
@@ -48,6 +49,9 @@ int RaisedNumber() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output is a failed write that goes unnoticed, and a
+  // file size limit is a full disk: neither is a reason to die.
+  dos::IgnoreFailureSignals();
   auto console = console::Console::StartConsole();
   errors::ErrorTrap trap;
   files::Channels channels;

@@ -5,6 +5,7 @@
 #include "app/run_state.h"
 #include "support/console/console.h"
 #include "support/errors/error_trap.h"
+#include "support/errors/step_table.h"
 
 namespace files {
 class Channels;
@@ -23,7 +24,7 @@ struct Run {
   RunState& state;
 
   // The run enters the statement that carries this step number.
-  void Step(std::uint16_t step) { trap.Enter(step); }
+  void Step(errors::StepNumber step) { trap.Enter(step.value()); }
 };
 
 }  // namespace app

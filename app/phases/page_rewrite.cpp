@@ -11,15 +11,17 @@
 namespace app {
 namespace {
 
-void Dot(Run& run, std::uint16_t step, bool lineEnd = false) {
+void Dot(Run& run, errors::StepNumber step, bool lineEnd = false) {
   run.Step(step);
   run.console.PrintText(".", lineEnd);
 }
 
-void Heading(Run& run, std::uint16_t firstStep, const char* text, bool lineEnd) {
-  run.Step(firstStep);
+// The heading's colour, then its text.
+void Heading(Run& run, errors::StepNumber colourStep, errors::StepNumber textStep, const char* text,
+             bool lineEnd) {
+  run.Step(colourStep);
   run.console.SetColor(9, 0);
-  run.Step(firstStep + 1);
+  run.Step(textStep);
   run.console.PrintText(text, lineEnd);
 }
 
@@ -47,7 +49,7 @@ void RewritePage(Run& run) {
   channels.OpenChannel(kTemporaryPage, kTemporaryPageChannel, files::Mode::kAppend);
   Dot(run, 73, true);
 
-  Heading(run, 74, "** Looking for Start Command ", false);
+  Heading(run, 74, 75, "** Looking for Start Command ", false);
   run.Step(76);
   console.SetColor(8, 0);
   run.Step(77);
@@ -62,7 +64,7 @@ void RewritePage(Run& run) {
   } while (!IsMarkerLine(state.PageHead.back(), kStartMarker));
 
   Dot(run, 82, true);
-  Heading(run, 83, "** Adding File List ", false);
+  Heading(run, 83, 84, "** Adding File List ", false);
   run.Step(85);
   console.SetColor(8, 0);
   run.Step(86);
@@ -77,7 +79,7 @@ void RewritePage(Run& run) {
   }
 
   Dot(run, 90, true);
-  Heading(run, 91, "** Adding total count ", true);
+  Heading(run, 91, 92, "** Adding total count ", true);
   run.Step(93);
   const auto records = static_cast<std::size_t>(state.RecordsRead);
   for (std::size_t m = 1; m <= records; ++m) {
@@ -105,7 +107,7 @@ void RewritePage(Run& run) {
   } while (!IsMarkerLine(item, kEndMarker));
 
   Dot(run, 103, true);
-  Heading(run, 104, "** Finishing up the HTML ", false);
+  Heading(run, 104, 105, "** Finishing up the HTML ", false);
   run.Step(106);
   channels.WriteLine(kTemporaryPageChannel, item);
   run.Step(107);

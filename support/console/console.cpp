@@ -19,7 +19,6 @@ void WriteStandardOutput(std::string_view bytes) {
 }  // namespace
 
 std::unique_ptr<Console> Console::StartConsole() {
-  dos::IgnoreFailureSignals();
   const bool drawn = dos::IsTerminal(dos::kStandardOutput) && dos::TerminalCanAddressCursor();
   dos::Geometry geometry;
   if (drawn) {

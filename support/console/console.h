@@ -43,7 +43,6 @@ class Console {
 
   bool StreamMode() const { return screen_ == nullptr; }
   int Rows() const { return rows_; }
-  int Width() const { return width_; }
   int Row() const { return row_; }
   int Column() const { return column_; }
   std::uint8_t Attribute() const { return attribute_; }

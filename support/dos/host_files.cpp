@@ -134,13 +134,11 @@ std::string RealPath(const std::string& path) {
   return std::string(resolved.get());
 }
 
-void SyncDirectory(const std::string& directory) {
+void SyncDirectoryIfPossible(const std::string& directory) noexcept {
   const int handle = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) ThrowErrno(errno);
-  const int rc = fsync(handle);
-  const int err = errno;
+  if (handle < 0) return;
+  fsync(handle);
   close(handle);
-  if (rc != 0 && err != EINVAL) ThrowErrno(err);
 }
 
 }  // namespace dos

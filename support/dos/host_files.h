@@ -79,7 +79,10 @@ bool SetOwner(int handle, uid_t owner, gid_t group);
 // The path with every symbolic link resolved.
 std::string RealPath(const std::string& path);
 
-// Puts a directory's entries on stable storage (after a rename in it).
-void SyncDirectory(const std::string& directory);
+// Asks the host to put a directory's entries on stable storage (after a
+// rename in it). Failures are not reported: the rename has been made and
+// every reader sees it; what a failed sync risks is that a crash soon after
+// brings back the entry as it was before.
+void SyncDirectoryIfPossible(const std::string& directory) noexcept;
 
 }  // namespace dos

@@ -68,18 +68,21 @@ void ReplaceByRename(const Channels& channels, std::string_view oldName, std::st
   if (!source.found) FailRename(dos::kFileNotFound);
   if (!target.directoryFound) FailRename(dos::kPathNotFound);
   const std::string& from = source.hostPath;
+  std::string to = target.hostPath;
   try {
-    std::string to = target.hostPath;
     if (target.found) {
       to = ReplacedFile(target.hostPath);
       TakeOverAttributes(from, dos::StatusOfPath(to, true));
     }
     dos::RenameEntry(from, to);
-    dos::SyncDirectory(dos::ParentOfHostPath(to));
-    if (dos::ParentOfHostPath(from) != dos::ParentOfHostPath(to))
-      dos::SyncDirectory(dos::ParentOfHostPath(from));
   } catch (const dos::DosError& error) {
     FailRename(error.failure);
+  }
+  // The page is replaced from here on, whatever the host answers: its old
+  // entry can come back only through a crash, and then whole.
+  dos::SyncDirectoryIfPossible(dos::ParentOfHostPath(to));
+  if (dos::ParentOfHostPath(from) != dos::ParentOfHostPath(to)) {
+    dos::SyncDirectoryIfPossible(dos::ParentOfHostPath(from));
   }
 }
 

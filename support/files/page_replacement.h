@@ -14,8 +14,10 @@ namespace files {
 // for what is not there), but an existing `newName` is replaced in one step: `oldName` first takes
 // its permission bits and, where the process may, its owner and group; a symbolic link stays a link
 // and its target is replaced; the existing file keeps its host spelling;
-// the directory is put on stable storage after the rename. On failure
-// nothing is removed: both files stay under their names.
+// the directory is asked to go on stable storage after the rename. A
+// failure raises its number before the rename and removes nothing: both
+// files stay under their names; once the rename is made, the page is
+// replaced and nothing more is reported.
 void ReplaceByRename(const Channels& channels, std::string_view oldName, std::string_view newName);
 
 }  // namespace files

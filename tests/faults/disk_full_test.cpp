@@ -139,6 +139,17 @@ TEST(FaultFullDisk, WithRoomForTheWholePageTheRunFinishes) {
   EXPECT_FALSE(Exists(site.dir / "tallyup.aaa"));
 }
 
+// A file size limit that only the sync at the close meets (on a file system
+// that allocates late) is a full disk like one that a write meets.
+TEST(FaultFullDisk, AFileSizeLimitMetAtTheClosingSyncIsAFullDisk) {
+  const Shape shape{{"<P>head"}, {Empty("A:")}};
+  SiteOfShape site(shape);
+  const auto result =
+      faults::RunTallyup(site.dir.path(), {"index"}, {.faults = "fsync-file=EFBIG"});
+  EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, 116)) << result.out;
+  EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.oldPage);
+}
+
 // The read past the end of the page leaves the temporary page's lines in
 // its buffer; the error screen's end writes them out, and the disk is full.
 TEST(FaultFullDisk, TheErrorScreensEndCannotWriteTheBufferAndEndsInTheFatalReport) {

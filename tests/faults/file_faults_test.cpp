@@ -334,6 +334,19 @@ TEST(FaultFiles, TheRunOnAnotherFileSystemThanThePage) {
   EXPECT_EQ(ReadFile(other / "tallyup.aaa"), CrLf(kNewPage));
 }
 
+// Once the new page has taken the page's name, the page is replaced: a
+// directory that cannot then be put on stable storage does not make the
+// run report a page that was not replaced.
+TEST(FaultFiles, ADirectoryThatCannotBeSyncedAfterTheRenameLeavesTheRunFinished) {
+  Site site;
+  const auto result =
+      faults::RunTallyup(site.dir.path(), {"index"}, {.faults = "fsync-directory=EIO"});
+  EXPECT_FALSE(faults::ErrorShown(result.out)) << result.out;
+  EXPECT_NE(result.out.find("FINISHED!"), std::string::npos);
+  EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kNewPage));
+  EXPECT_FALSE(Exists(site.In("tallyup.aaa")));
+}
+
 TEST(FaultFiles, ReadOnlyDirectoriesAreTheHostsAffair) {
   {
     SCOPED_TRACE("the page's directory");

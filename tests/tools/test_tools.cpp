@@ -25,6 +25,7 @@ namespace test_tools {
 std::string TallyupExe() { return TALLYUP_EXE; }
 std::string TallycmdExe() { return TALLYCMD_EXE; }
 std::string FastClockLibrary() { return FAST_CLOCK_LIBRARY; }
+std::string FaultShimLibrary() { return FAULT_SHIM_LIBRARY; }
 std::string SourceDir() { return TALLYUP_SOURCE_DIR; }
 
 TempDir::TempDir(const std::string& under, const std::string& prefix) {
@@ -85,8 +86,14 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-std::vector<std::string> FastClockEnvironment() {
-  std::string preload = "LD_PRELOAD=" + FastClockLibrary();
+std::vector<std::string> FastClockEnvironment() { return PreloadEnvironment({FastClockLibrary()}); }
+
+std::vector<std::string> PreloadEnvironment(const std::vector<std::string>& libraries) {
+  std::string preload = "LD_PRELOAD=";
+  for (const auto& library : libraries) {
+    if (&library != &libraries.front()) preload += ':';
+    preload += library;
+  }
   if (const char* other = std::getenv("LD_PRELOAD"); other && *other) {
     preload += std::string(":") + other;
   }
@@ -113,8 +120,14 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
     if (!removed(*e)) env.emplace_back(*e);
   }
   for (const auto& e : options.env) env.push_back(e);
-  if (options.fastClock) {
-    for (const auto& entry : FastClockEnvironment()) {
+  std::vector<std::string> preloaded;
+  if (options.fastClock) preloaded.push_back(FastClockLibrary());
+  if (!options.faults.empty()) {
+    preloaded.push_back(FaultShimLibrary());
+    env.push_back("TALLYUP_TEST_FAULTS=" + options.faults);
+  }
+  if (!preloaded.empty()) {
+    for (const auto& entry : PreloadEnvironment(preloaded)) {
       const std::string name = entry.substr(0, entry.find('=') + 1);
       std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
       env.push_back(entry);

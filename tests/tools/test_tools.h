@@ -11,11 +11,14 @@ namespace test_tools {
 std::string TallyupExe();
 std::string TallycmdExe();
 std::string FastClockLibrary();
+std::string FaultShimLibrary();
 std::string SourceDir();
 
 // The environment entries that preload the fast clock into a program. A
 // sanitizer build must be told that its runtime no longer comes first.
 std::vector<std::string> FastClockEnvironment();
+// The same for any preloaded libraries.
+std::vector<std::string> PreloadEnvironment(const std::vector<std::string>& libraries);
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
 class TempDir {
@@ -46,6 +49,7 @@ struct RunOptions {
   std::string input;                  // standard input's bytes (a pipe)
   std::optional<long> fileSizeLimit;  // RLIMIT_FSIZE in bytes
   bool fastClock = false;             // preload the fast clock
+  std::string faults;                 // host calls that fail (tests/tools/fault_shim.cpp)
   int timeoutSeconds = 120;
 };
 
