@@ -1,6 +1,8 @@
 #include "app/error_screen.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "app/clock_text.h"
 #include "app/run.h"
@@ -13,15 +15,31 @@
 namespace app {
 namespace {
 
-const std::string kRule(21, '-');
+constexpr std::string_view kRule = "---------------------";
+constexpr std::string_view kPleaseContact = "Please contact one of these places for help : ";
+constexpr std::string_view kFirstDialUpLead = "14.4 : ";
+constexpr std::string_view kSecondDialUpLead = "         28.8 : ";
+constexpr std::string_view kTelnetWebLead = "Telnet/Web : ";
+constexpr std::string_view kEmailLead = "e-mail : ";
 
 int ClockSeconds() { return SecondsValue(ClockText(dos::ReadTimeOfDay())); }
 
 }  // namespace
 
+std::size_t ErrorScreenWidth() {
+  const std::size_t contacts[] = {
+      kFirstDialUpLead.size() + std::string_view(settings::kFirstDialUp).size() +
+          kSecondDialUpLead.size() + std::string_view(settings::kSecondDialUp).size(),
+      kTelnetWebLead.size() + std::string_view(settings::kTelnetWebHost).size(),
+      kEmailLead.size() + std::string_view(settings::kEmailAddress).size()};
+  std::size_t widest = kPleaseContact.size();
+  for (const std::size_t width : contacts) widest = std::max(widest, width);
+  return widest;
+}
+
 void ShowErrorScreen(Run& run, RunEndingServices& ending) {
   auto& console = run.console;
-  auto print = [&](errors::StepNumber step, const std::string& text) {
+  auto print = [&](errors::StepNumber step, std::string_view text) {
     run.Step(step);
     console.PrintText(text, true);
   };
@@ -39,17 +57,17 @@ void ShowErrorScreen(Run& run, RunEndingServices& ending) {
   console.PrintLong(static_cast<std::int32_t>(run.trap.ErrorStep()), true);
   print(1060, kRule);
   print(1069, "MAKE SURE YOU RECORD BOTH ERROR AND ON LINE!");
-  print(1070, "Please contact one of these places for help : ");
+  print(1070, kPleaseContact);
   run.Step(1080);
-  console.PrintText("14.4 : ", false);
+  console.PrintText(kFirstDialUpLead, false);
   console.PrintText(settings::kFirstDialUp, false);
-  console.PrintText("         28.8 : ", false);
+  console.PrintText(kSecondDialUpLead, false);
   console.PrintText(settings::kSecondDialUp, true);
   run.Step(1090);
-  console.PrintText("Telnet/Web : ", false);
+  console.PrintText(kTelnetWebLead, false);
   console.PrintText(settings::kTelnetWebHost, true);
   run.Step(1100);
-  console.PrintText("e-mail : ", false);
+  console.PrintText(kEmailLead, false);
   console.PrintText(settings::kEmailAddress, true);
   print(1110, kRule);
   print(1120, "Possible Reasons for Errors : ");

@@ -1,8 +1,19 @@
 #pragma once
 
+#include <cstddef>
+
 namespace app {
 
 struct Run;
+
+// The error screen's rows: its fifteen lines, an empty one, the pause count
+// on row 17 and the row below it, all inside the scrolling window above the
+// last row, so that the count never scrolls the numbers away.
+inline constexpr int kErrorScreenRows = 19;
+
+// The error screen's widest row with this installation's contact texts;
+// every other row is narrower.
+std::size_t ErrorScreenWidth();
 
 // Where every trapped failure of a run goes: the error and step numbers,
 // where to find help, a pause of about twenty seconds with a bell each

@@ -3,10 +3,12 @@
 #include <new>
 
 #include "app/error_screen.h"
+#include "app/memory_reserve.h"
 #include "app/phases/command_runner.h"
 #include "app/run.h"
 #include "app/run_driver.h"
 #include "app/run_ending_services.h"
+#include "app/screens.h"
 #include "support/console/console.h"
 #include "support/dos/command_tail.h"
 #include "support/dos/terminal.h"
@@ -46,13 +48,10 @@ int RaisedNumber() {
   errors::FatalReport(run.trap, ending);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A closed standard output is a failed write that goes unnoticed, and a
-  // file size limit is a full disk: neither is a reason to die.
-  dos::IgnoreFailureSignals();
-  auto console = console::Console::StartConsole();
+// Everything a run needs is made inside the run, so that a failure while
+// making it ends in the fatal report like any other.
+void RunTallyup(int argc, char** argv) {
+  auto console = console::Console::StartConsole(app::ScreensNeed());
   errors::ErrorTrap trap;
   files::Channels channels;
   app::CommandRunner commands(*console);
@@ -68,6 +67,43 @@ int main(int argc, char** argv) {
       Fail(run, ending, RaisedNumber());
     }
   } catch (const errors::RunEnded&) {
+  }
+}
+
+// The fatal report of a run that could not even make its console or its
+// trap, or whose fatal report itself failed: memory ran out. It takes no
+// memory: the line goes straight to standard output, the terminal is given
+// back, and the key prompt comes as always.
+void ReportWithoutConsole(int number) {
+  char line[errors::kFatalReportLineLimit];
+  const std::size_t length = errors::FormatFatalReportLine(number, 0, 0, line);
+  dos::GiveTerminalBackNow();
+  dos::WriteIgnoringFailures(dos::kStandardOutput, "\r\n");
+  dos::WriteIgnoringFailures(dos::kStandardOutput, std::string_view(line, length));
+  dos::WriteIgnoringFailures(dos::kStandardOutput, "\r\n");
+  if (dos::IsTerminal(dos::kStandardInput) && dos::IsTerminal(dos::kStandardOutput)) {
+    dos::WriteIgnoringFailures(dos::kStandardOutput, "\r\nHit any key to return to system");
+    dos::FlushKeysAndWaitForOne();
+    dos::WriteIgnoringFailures(dos::kStandardOutput, "\r\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed standard output is a failed write that goes unnoticed, and a
+  // file size limit is a full disk: neither is a reason to die.
+  dos::IgnoreFailureSignals();
+  if (!app::KeepMemoryReserve()) {
+    ReportWithoutConsole(errors::kOutOfMemory);
+    return 0;
+  }
+  try {
+    RunTallyup(argc, argv);
+  } catch (const std::bad_alloc&) {
+    ReportWithoutConsole(errors::kOutOfMemory);
+  } catch (...) {
+    ReportWithoutConsole(kInternalError);
   }
   return 0;
 }

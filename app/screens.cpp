@@ -1,10 +1,21 @@
 #include "app/screens.h"
 
+#include <algorithm>
+
+#include "app/error_screen.h"
 #include "app/run.h"
 #include "app/settings.h"
 #include "app/texts.h"
 
 namespace app {
+namespace {
+
+constexpr std::string_view kUsageAdvice =
+    "This would add a file list to the INDEX.HTM file. DO NOT ADD THE '.HTM'!";
+constexpr std::string_view kUsageMarkers =
+    "Also make sure your web page contains the <!--#LIST --> and <!--#ENDLIST -->";
+
+}  // namespace
 
 std::string TitleLine() {
   return JoinTexts({"PAGE*TALLY*KIT version 1.1", " ", settings::kPublisherNotice});
@@ -31,13 +42,11 @@ void ShowUsageScreen(Run& run) {
   run.Step(11);
   console.SetColor(7, 0);
   run.Step(12);
-  console.PrintText("This would add a file list to the INDEX.HTM file. DO NOT ADD THE '.HTM'!",
-                    true);
+  console.PrintText(kUsageAdvice, true);
   run.Step(13);
   console.SetColor(9, 0);
   run.Step(14);
-  console.PrintText("Also make sure your web page contains the <!--#LIST --> and <!--#ENDLIST -->",
-                    true);
+  console.PrintText(kUsageMarkers, true);
 }
 
 void ShowTitle(Run& run) {
@@ -56,6 +65,14 @@ void ShowClosingMessage(Run& run) {
   run.console.SetColor(20, 0);
   run.Step(115);
   run.console.PrintText("FINISHED!", true);
+}
+
+console::Console::ScreenNeeds ScreensNeed() {
+  const std::size_t widths[] = {TitleLine().size(), kUsageAdvice.size(), kUsageMarkers.size(),
+                                ErrorScreenWidth(), kWaitingLine.size()};
+  std::size_t widest = 0;
+  for (const std::size_t width : widths) widest = std::max(widest, width);
+  return {kErrorScreenRows, static_cast<int>(widest)};
 }
 
 }  // namespace app

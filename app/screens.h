@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "support/console/console.h"
 
 namespace app {
 
@@ -18,5 +21,15 @@ void ShowTitle(Run& run);
 
 // Steps 113 to 115: the closing message.
 void ShowClosingMessage(Run& run);
+
+// Said once, on a line of its own, by a run that waits for another run in
+// the same working directory to end.
+inline constexpr std::string_view kWaitingLine =
+    "Waiting for another run in this directory to end ...";
+
+// The smallest terminal that shows every screen of a run whole: the error
+// screen's rows, and the widest line of the title, the usage screen, the
+// error screen with this installation's settings and the waiting line.
+console::Console::ScreenNeeds ScreensNeed();
 
 }  // namespace app

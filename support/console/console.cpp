@@ -18,11 +18,17 @@ void WriteStandardOutput(std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<Console> Console::StartConsole() {
-  const bool drawn = dos::IsTerminal(dos::kStandardOutput) && dos::TerminalCanAddressCursor();
+std::unique_ptr<Console> Console::StartConsole(const ScreenNeeds& needs) {
+  bool drawn = dos::IsTerminal(dos::kStandardOutput) && dos::TerminalCanAddressCursor();
   dos::Geometry geometry;
   if (drawn) {
     if (auto size = dos::TerminalGeometry(dos::kStandardOutput)) geometry = *size;
+    // On a smaller terminal a screen would wrap or scroll its own rows away:
+    // the plain form shows every line whole, as when redirected.
+    if (geometry.rows < needs.rows || geometry.columns < needs.columns) {
+      drawn = false;
+      geometry = dos::Geometry{};
+    }
   }
   const int rows = std::clamp(geometry.rows, 2, 255);
   const int width = std::clamp(geometry.columns, 1, 255);

@@ -15,8 +15,16 @@ namespace console {
 // that can be drawn on, a plain byte stream with CR LF line ends.
 class Console {
  public:
-  // Decides console or stream mode from the host, once.
-  static std::unique_ptr<Console> StartConsole();
+  // The smallest terminal on which every screen of the program shows whole.
+  struct ScreenNeeds {
+    int rows = 1;
+    int columns = 1;
+  };
+
+  // Decides console or stream mode from the host, once: a terminal that
+  // can be drawn on and has room for `needs` gets the console, anything
+  // else the stream.
+  static std::unique_ptr<Console> StartConsole(const ScreenNeeds& needs);
 
   // A console drawing on `screen` (nullptr: stream mode, bytes to `sink`).
   using Sink = void (*)(std::string_view bytes);

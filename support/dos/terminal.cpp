@@ -137,6 +137,11 @@ void RecordOutputPosition(int row, int column) {
 
 void TerminalGivenBack() { g_terminalHeld = 0; }
 
+void GiveTerminalBackNow() {
+  WriteGiveBack();
+  g_terminalHeld = 0;
+}
+
 void FlushKeysAndWaitForOne() {
   SleepMilliseconds(250);
   if (!IsTerminal(kStandardInput) || tcgetattr(kStandardInput, &g_savedTermios) != 0) return;
@@ -149,6 +154,10 @@ void FlushKeysAndWaitForOne() {
   tcflush(kStandardInput, TCIFLUSH);
   char key;
   while (read(kStandardInput, &key, 1) < 0 && errno == EINTR) {
+    // Ctrl-Z gave the keyboard back in line mode; after fg it is taken
+    // again, and the key is still awaited unechoed.
+    g_termiosChanged = 1;
+    tcsetattr(kStandardInput, TCSANOW, &raw);
   }
   tcsetattr(kStandardInput, TCSANOW, &g_savedTermios);
   g_termiosChanged = 0;

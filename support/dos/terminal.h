@@ -53,6 +53,10 @@ void RecordOutputPosition(int row, int column);
 // The terminal has been given back already: signals need do nothing more.
 void TerminalGivenBack();
 
+// Gives the terminal back at once, as a signal would, where a console still
+// holds it; takes no memory.
+void GiveTerminalBackNow();
+
 // A short pause, then every key typed so far is discarded and one key is
 // awaited on standard input without echo.
 void FlushKeysAndWaitForOne();

@@ -1,5 +1,6 @@
 #include "support/errors/run_ending.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "support/errors/error_numbers.h"
@@ -35,13 +36,19 @@ void EndRun(ErrorTrap& trap, RunEnding& ending) {
   throw RunEnded{};
 }
 
+std::size_t FormatFatalReportLine(int errorNumber, unsigned step, unsigned failurePoint,
+                                  char (&line)[kFatalReportLineLimit]) {
+  const std::string_view message = ErrorMessage(errorNumber);
+  const int length =
+      std::snprintf(line, sizeof line, "%.*s in line %u of module TALLYUP  at address %04X:%04X",
+                    static_cast<int>(message.size()), message.data(), step, kCodeSegment & 0xFFFF,
+                    failurePoint & 0xFFFF);
+  return length < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1);
+}
+
 std::string FatalReportLine(int errorNumber, unsigned step, unsigned failurePoint) {
-  char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X", kCodeSegment & 0xFFFF, failurePoint & 0xFFFF);
-  std::string line(ErrorMessage(errorNumber));
-  line += " in line " + std::to_string(step) + " of module TALLYUP  at address ";
-  line += address;
-  return line;
+  char line[kFatalReportLineLimit];
+  return std::string(line, FormatFatalReportLine(errorNumber, step, failurePoint, line));
 }
 
 void FatalReport(ErrorTrap& trap, RunEnding& ending) {

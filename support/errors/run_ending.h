@@ -39,4 +39,9 @@ class ErrorTrap;
 // The report's one line, without its line ends.
 std::string FatalReportLine(int errorNumber, unsigned step, unsigned failurePoint);
 
+// The same line made without taking memory, for a run that has none left.
+inline constexpr std::size_t kFatalReportLineLimit = 128;
+std::size_t FormatFatalReportLine(int errorNumber, unsigned step, unsigned failurePoint,
+                                  char (&line)[kFatalReportLineLimit]);
+
 }  // namespace errors

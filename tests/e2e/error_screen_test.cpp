@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "tests/e2e/screen_cells.h"
+#include "tests/tools/site_tools.h"
 #include "tests/tools/test_tools.h"
 #include "tests/tools/tmux_session.h"
 
@@ -82,18 +83,17 @@ TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
 }
 
-TEST(ErrorScreen, AFailureInsideItEndsInTheFatalReportAndItsKeyPrompt) {
-  // Twelve rows: the pause count's row 17 does not exist.
+TEST(ErrorScreen, AFailureAtItsEndEndsInTheFatalReportAndItsKeyPrompt) {
   TempDir dir;
-  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index; printf 'STATUS=%s' $?",
-                               dir.path(), 80, 12);
+  test_tools::MakeSiteEndingInTheFatalReport(dir.path());
+  test_tools::TmuxSession tmux(std::string(test_tools::kOneBlockLimit) + test_tools::TallyupExe() +
+                                   " index; printf 'STATUS=%s' $?",
+                               dir.path(), 80, 25, test_tools::FastClockEnvironment());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("Hit any key to return to system"));
   bool found = false;
   for (const auto& row : tmux.Rows()) {
-    if (row.rfind("Illegal function call in line 1241 of module TALLYUP  at address ", 0) == 0) {
-      found = true;
-    }
+    if (row.rfind("Disk full in line 1160 of module TALLYUP  at address ", 0) == 0) found = true;
   }
   EXPECT_TRUE(found);
   // Keys typed before the prompt's short pause ends are discarded: press
@@ -104,6 +104,76 @@ TEST(ErrorScreen, AFailureInsideItEndsInTheFatalReportAndItsKeyPrompt) {
     ended = tmux.WaitFor("STATUS=0", std::chrono::milliseconds(500));
   }
   EXPECT_TRUE(ended);
+}
+
+// Whether the pane's terminal is out of line mode with echo off, as the key
+// prompt sets it.
+bool KeyboardTakenByThePrompt(test_tools::TmuxSession& tmux) {
+  const std::string tty = tmux.Display("#{pane_tty}");
+  const auto result = test_tools::Run({"/bin/stty", "-F", tty, "-a"});
+  return result.out.find("-icanon") != std::string::npos &&
+         result.out.find("-echo ") != std::string::npos;
+}
+
+// Ctrl-Z at the key prompt gives the keyboard back; after fg the prompt
+// takes its one key again, unechoed, without waiting for Enter.
+TEST(ErrorScreen, TheKeyPromptTakesItsKeyAgainAfterCtrlZAndFg) {
+  TempDir dir;
+  test_tools::MakeSiteEndingInTheFatalReport(dir.path());
+  // An interactive shell with job control, in which the program can stop.
+  test_tools::TmuxSession tmux("exec sh -i", dir.path(), 80, 25,
+                               test_tools::FastClockEnvironment());
+  tmux.Go();
+  tmux.TypeLine(std::string("PS1='$ '; ") + test_tools::kOneBlockLimit + test_tools::TallyupExe() +
+                " index");
+  ASSERT_TRUE(tmux.WaitFor("Hit any key to return to system"));
+  tmux.SendKeys("C-z");
+  ASSERT_TRUE(tmux.WaitFor("Stopped", std::chrono::seconds(10)));
+  EXPECT_FALSE(KeyboardTakenByThePrompt(tmux)) << "stopped, the keyboard is the shell's";
+  tmux.TypeLine("fg; echo ENDED=$?");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!KeyboardTakenByThePrompt(tmux) && std::chrono::steady_clock::now() < deadline) {
+  }
+  ASSERT_TRUE(KeyboardTakenByThePrompt(tmux)) << "the prompt took the keyboard again";
+  tmux.SendKeys("q");
+  EXPECT_TRUE(tmux.WaitFor("ENDED=0", std::chrono::seconds(10))) << "one key, no Enter";
+}
+
+// A terminal with too few rows for the error screen's pause, or too few
+// columns for the widest line of a screen (76 with these settings: the usage
+// screen's last line), gets the plain form: every line whole, the error and
+// step numbers still there when the pause ends. One just large enough is
+// drawn on, and the numbers stay on screen through the pause.
+TEST(ErrorScreen, ATerminalTooSmallForItsScreensGetsThePlainForm) {
+  const struct {
+    int columns;
+    int rows;
+    bool drawn;
+  } cases[] = {{80, 18, false}, {75, 25, false}, {40, 12, false}, {76, 19, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    TempDir dir;
+    test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index", dir.path(), c.columns, c.rows,
+                                 test_tools::FastClockEnvironment());
+    tmux.Go();
+    ASSERT_TRUE(tmux.WaitForExit());
+    std::string raw = tmux.RawOutput();
+    EXPECT_EQ(raw.find("Illegal function call"), std::string::npos);
+    // The terminal makes each line end CR CR LF.
+    std::erase(raw, '\r');
+    if (c.drawn) {
+      EXPECT_NE(raw.find("\x1b["), std::string::npos);
+      const auto rows = tmux.Rows();
+      ASSERT_GE(rows.size(), 17u);
+      EXPECT_EQ(rows[2], "Error   :  53");
+      EXPECT_EQ(rows[3], "On line :  20");
+      EXPECT_EQ(rows[16], "Pausing for : 20");
+    } else {
+      EXPECT_EQ(raw.find("\x1b["), std::string::npos) << "nothing is drawn";
+      EXPECT_NE(raw.find("Error   :  53 \nOn line :  20 \n"), std::string::npos);
+      EXPECT_NE(raw.find("Pausing for : 20\n"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -159,13 +159,15 @@ TEST(FaultSignals, TerminationInATerminalGivesItBackAndLeavesThePageWhole) {
 // The fatal report's key prompt takes the keyboard out of line mode; a
 // Ctrl-C there must give it back as it was.
 TEST(FaultSignals, CtrlCAtTheFatalReportsKeyPromptGivesTheKeyboardBack) {
-  TempDir dir;  // no list file: error 53, and a screen of twelve rows has no row 17
+  TempDir dir;
+  test_tools::MakeSiteEndingInTheFatalReport(dir.path());
   test_tools::TmuxSession tmux(
-      "trap : INT; before=$(stty -g); " + test_tools::TallyupExe() +
+      std::string("trap : INT; before=$(stty -g); ") + test_tools::kOneBlockLimit +
+          test_tools::TallyupExe() +
           " index; status=$?; after=$(stty -g); "
           "if [ \"$before\" = \"$after\" ]; then printf SAME; else printf CHANGED; fi; "
           "trap '' INT; (exit $status)",
-      dir.path(), 80, 12, test_tools::FastClockEnvironment());
+      dir.path(), 80, 25, test_tools::FastClockEnvironment());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("Hit any key to return to system"));
   tmux.SendKeys("C-c");
@@ -173,7 +175,7 @@ TEST(FaultSignals, CtrlCAtTheFatalReportsKeyPromptGivesTheKeyboardBack) {
   EXPECT_EQ(tmux.ExitStatus(), std::to_string(128 + SIGINT));
   EXPECT_TRUE(tmux.WaitFor("SAME", std::chrono::seconds(2))) << "the keyboard's settings changed";
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
-  EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,11");
+  EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,24");
 }
 
 // Redirected, the same signals simply end the run; the page is whole.

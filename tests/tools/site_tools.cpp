@@ -43,6 +43,17 @@ std::optional<std::pair<int, int>> ErrorShown(const std::string& out) {
   return std::make_pair(std::atoi(out.c_str() + error + 10), std::atoi(out.c_str() + step + 10));
 }
 
+void MakeSiteEndingInTheFatalReport(const std::string& dir) {
+  MakeDirectory(dir + "/EMPTY");
+  WriteFile(dir + "/INDEX.DAT", ListFile("Total:", "files", {{"A:", "EMPTY", "files"}}));
+  // 600 bytes of head: the first block is written while the head is copied,
+  // the rest of the head, the list and the total wait for the close.
+  std::vector<std::string> lines(10, std::string(58, 'h'));
+  lines.push_back(kStartMarker);
+  lines.push_back("the old list, never ended");
+  WriteFile(dir + "/INDEX.HTM", CrLf(lines));
+}
+
 RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
                      RunOptions options) {
   std::vector<std::string> argv = {TallyupExe()};

@@ -41,6 +41,14 @@ void Fill(const std::string& directory, int count, const std::string& prefix = "
 // output, or nothing when it did not show.
 std::optional<std::pair<int, int>> ErrorShown(const std::string& out);
 
+// A site in `dir` whose run stops with 62 at 101 (the page has no end
+// marker) while more of the new page waits in the temporary page's buffer
+// than a file size limit of one 512-byte block leaves room for: run under
+// kOneBlockLimit, the error screen's end cannot write it and the run ends in
+// the fatal report "Disk full in line 1160", in a terminal of any size.
+void MakeSiteEndingInTheFatalReport(const std::string& dir);
+inline constexpr const char* kOneBlockLimit = "ulimit -f 1; ";
+
 // Runs the program in `dir` with the fast clock preloaded.
 RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
                      RunOptions options = {});

@@ -42,9 +42,11 @@ TempDir::TempDir(const std::string& under, const std::string& prefix) {
 TempDir::~TempDir() {
   std::error_code ignored;
   // Tests make files read-only; give the owner write access back first.
+  // Never through a link: chmod follows one, and a test's link to "/"
+  // would take the root's permissions away.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    chmod(it->path().c_str(), 0700);
+    if (!it->is_symlink(ignored)) chmod(it->path().c_str(), 0700);
   }
   chmod(path_.c_str(), 0700);
   std::filesystem::remove_all(path_, ignored);
@@ -157,11 +159,18 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
                    static_cast<rlim_t>(*options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    // Set last: what the child still makes before exec must fit.
+    std::optional<rlimit> addressSpace;
+    if (options.addressSpaceLimit) {
+      addressSpace = rlimit{static_cast<rlim_t>(*options.addressSpaceLimit),
+                            static_cast<rlim_t>(*options.addressSpaceLimit)};
+    }
     std::vector<char*> args, envp;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    if (addressSpace) setrlimit(RLIMIT_AS, &*addressSpace);
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }

@@ -44,12 +44,13 @@ std::vector<std::string> ListNames(const std::string& directory);
 
 struct RunOptions {
   std::string cwd;
-  std::vector<std::string> env;       // extra NAME=VALUE entries
-  std::vector<std::string> unset;     // names removed from the environment
-  std::string input;                  // standard input's bytes (a pipe)
-  std::optional<long> fileSizeLimit;  // RLIMIT_FSIZE in bytes
-  bool fastClock = false;             // preload the fast clock
-  std::string faults;                 // host calls that fail (tests/tools/fault_shim.cpp)
+  std::vector<std::string> env;           // extra NAME=VALUE entries
+  std::vector<std::string> unset;         // names removed from the environment
+  std::string input;                      // standard input's bytes (a pipe)
+  std::optional<long> fileSizeLimit;      // RLIMIT_FSIZE in bytes
+  std::optional<long> addressSpaceLimit;  // RLIMIT_AS in bytes
+  bool fastClock = false;                 // preload the fast clock
+  std::string faults;                     // host calls that fail (tests/tools/fault_shim.cpp)
   int timeoutSeconds = 120;
 };
 

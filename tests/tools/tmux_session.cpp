@@ -138,6 +138,11 @@ std::string TmuxSession::ExitStatus() {
 
 void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys " + keys); }
 
+void TmuxSession::TypeLine(const std::string& text) {
+  Tmux("send-keys -l " + Quote(text));
+  Tmux("send-keys Enter");
+}
+
 std::string TmuxSession::RawOutput() { return Exists(rawPath_) ? ReadFile(rawPath_) : ""; }
 
 }  // namespace test_tools

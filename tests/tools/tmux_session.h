@@ -40,6 +40,8 @@ class TmuxSession {
   std::string ExitStatus();
 
   void SendKeys(const std::string& keys);
+  // Types `text` as it stands, then Enter.
+  void TypeLine(const std::string& text);
   std::string RawOutput();
 
  private:
