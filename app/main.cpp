@@ -11,10 +11,12 @@
 #include "app/screens.h"
 #include "support/console/console.h"
 #include "support/dos/command_tail.h"
+#include "support/dos/directory_lock.h"
 #include "support/dos/terminal.h"
 #include "support/errors/raise.h"
 #include "support/errors/run_ending.h"
 #include "support/files/channels.h"
+#include "support/files/page_replacement.h"
 
 namespace {
 
@@ -56,8 +58,10 @@ void RunTallyup(int argc, char** argv) {
   files::Channels channels;
   app::CommandRunner commands(*console);
   app::RunState state;
-  app::Run run{*console, trap, channels, commands, state};
-  app::RunEndingServices ending(*console, channels);
+  dos::WorkingDirectoryLock lock;
+  files::PageReplacement replacement;
+  app::Run run{*console, trap, channels, commands, state, lock, replacement};
+  app::RunEndingServices ending(*console, channels, lock);
   try {
     try {
       app::RunProgram(run, ending, dos::CommandTail(argc, argv));

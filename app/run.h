@@ -7,9 +7,13 @@
 #include "support/errors/error_trap.h"
 #include "support/errors/step_table.h"
 
+namespace dos {
+class WorkingDirectoryLock;
+}
 namespace files {
 class Channels;
-}
+class PageReplacement;
+}  // namespace files
 
 namespace app {
 
@@ -22,6 +26,8 @@ struct Run {
   files::Channels& channels;
   CommandRunner& commands;
   RunState& state;
+  dos::WorkingDirectoryLock& lock;
+  files::PageReplacement& replacement;
 
   // The run enters the statement that carries this step number.
   void Step(errors::StepNumber step) { trap.Enter(step.value()); }

@@ -1,5 +1,6 @@
 #include "app/run_driver.h"
 
+#include "app/directory_wait.h"
 #include "app/phases/counting.h"
 #include "app/phases/list_file.h"
 #include "app/phases/page_rewrite.h"
@@ -42,6 +43,7 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
 
   OpenListFile(run);
   ShowTitle(run);
+  TakeWorkingDirectory(run);
 
   run.Step(48);
   run.console.SetColor(9, 0);

@@ -1,12 +1,21 @@
 #include "app/run_ending_services.h"
 
 #include "support/console/console.h"
+#include "support/dos/directory_lock.h"
 #include "support/dos/terminal.h"
 #include "support/files/channels.h"
 
 namespace app {
 
-void RunEndingServices::CloseAll() { channels_.CloseAll(); }
+void RunEndingServices::CloseAll() {
+  try {
+    channels_.CloseAll();
+  } catch (...) {
+    lock_.Release();
+    throw;
+  }
+  lock_.Release();
+}
 
 bool RunEndingServices::AnyChannelOpen() const { return channels_.AnyOpen(); }
 

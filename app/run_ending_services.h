@@ -5,6 +5,9 @@
 namespace console {
 class Console;
 }
+namespace dos {
+class WorkingDirectoryLock;
+}
 namespace files {
 class Channels;
 }
@@ -14,8 +17,12 @@ namespace app {
 // Ending a run with this run's channels, console and keyboard.
 class RunEndingServices : public errors::RunEnding {
  public:
-  RunEndingServices(console::Console& console, files::Channels& channels)
-      : console_(console), channels_(channels) {}
+  RunEndingServices(console::Console& console, files::Channels& channels,
+                    dos::WorkingDirectoryLock& lock)
+      : console_(console), channels_(channels), lock_(lock) {}
+
+  // Closes every channel, then gives the working directory up: the run has
+  // nothing more to write, whatever the closing raised.
 
   void CloseAll() override;
   bool AnyChannelOpen() const override;
@@ -27,6 +34,7 @@ class RunEndingServices : public errors::RunEnding {
  private:
   console::Console& console_;
   files::Channels& channels_;
+  dos::WorkingDirectoryLock& lock_;
 };
 
 }  // namespace app

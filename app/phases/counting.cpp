@@ -7,12 +7,14 @@
 #include "app/texts.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
+#include "support/files/file_names.h"
 
 namespace app {
 namespace {
 
 // What the separator command writes behind each listing.
 constexpr std::string_view kSeparator = "---";
+constexpr std::string_view kScratchListing = "spit.dog";
 
 }  // namespace
 
@@ -29,6 +31,12 @@ void CountDirectories(Run& run) {
     DirectoryRecord& slot = state.Records[static_cast<std::size_t>(state.RecordsRead)];
     run.Step(54);
     run.commands.RunCommand("if exist spit.dog del spit.dog");
+    // The listing is appended to whatever the delete left, and an old
+    // listing counted behind the new one would be published as this
+    // directory's count: whatever the delete could not remove (a read-only
+    // or immutable file, a directory, a link, an interpreter that did
+    // nothing) stops the run before anything is counted.
+    if (files::NameIsTaken(kScratchListing)) errors::RaiseError(errors::kPathFileAccessError);
     run.Step(55);
     ReadRecord(run, slot);
     run.Step(56);
@@ -36,7 +44,10 @@ void CountDirectories(Run& run) {
     run.Step(57);
     run.commands.RunCommand(JoinTexts({"echo ", kSeparator, " >>spit.dog"}));
     run.Step(59);
-    channels.OpenChannel("spit.dog", kScratchChannel, files::Mode::kInput);
+    // The scratch listing is the program's own file: never read through a
+    // link someone put in its place.
+    channels.OpenChannel(kScratchListing, kScratchChannel, files::Mode::kInput,
+                         files::Channels::Links::kRefused);
     bool atEnd = false;
     while (!atEnd) {
       run.Step(61);

@@ -44,9 +44,11 @@ void RewritePage(Run& run) {
 
   run.Step(71);
   channels.OpenChannel(state.PageName, kPageChannel, files::Mode::kInput);
+  run.replacement.HoldPage(channels, kPageChannel, state.PageName);
   run.Step(72);
   RemoveOldTemporaryPage(run);
   channels.OpenChannel(kTemporaryPage, kTemporaryPageChannel, files::Mode::kAppend);
+  run.replacement.HoldTemporaryPage(channels, kTemporaryPageChannel, kTemporaryPage);
   Dot(run, 73, true);
 
   Heading(run, 74, 75, "** Looking for Start Command ", false);
@@ -133,8 +135,11 @@ void ReplacePage(Run& run) {
   // page is never missing.
   run.Step(117);
   run.channels.CheckDeletable(run.state.PageName);
+  // The page must be the one the run read: a page uploaded or rewritten
+  // meanwhile stays, and the new page waits beside it.
+  run.replacement.CheckPageUnchanged();
   run.Step(118);
-  files::ReplaceByRename(run.channels, kTemporaryPage, run.state.PageName);
+  run.replacement.Replace(run.channels, kTemporaryPage, run.state.PageName);
 }
 
 }  // namespace app

@@ -28,4 +28,10 @@ void SleepMilliseconds(int milliseconds) {
 
 void PauseBriefly() { SleepMilliseconds(10); }
 
+long long MonotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 }  // namespace dos

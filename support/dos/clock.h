@@ -19,4 +19,7 @@ void PauseBriefly();
 // Sleeps for the given number of milliseconds.
 void SleepMilliseconds(int milliseconds);
 
+// Milliseconds from a fixed moment, never going back: for measuring a wait.
+long long MonotonicMilliseconds();
+
 }  // namespace dos

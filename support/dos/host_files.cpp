@@ -1,6 +1,8 @@
 #include "support/dos/host_files.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,17 @@ FileStatus FromStat(const struct stat& st) {
 
 [[noreturn]] void ThrowAccessDenied() { ThrowCode(kAccessDenied); }
 
+// The file system's own immutable or append-only flag (chattr +i, +a); not
+// set where the file system has no such flags.
+bool HostForbidsChanges(const std::string& path) {
+  const int handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle < 0) return false;
+  int flags = 0;
+  const bool known = ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+  close(handle);
+  return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
 int Opened(const OpenedHandle& opened) {
   if (opened.handle < 0) ThrowErrno(opened.error);
   return opened.handle;
@@ -37,13 +50,15 @@ int Opened(const OpenedHandle& opened) {
 
 }  // namespace
 
-int OpenExisting(const std::string& path, Access access) {
-  return Opened(OpenFileHandle(kWorkingDirectory, path.c_str(), {access}));
+int OpenExisting(const std::string& path, Access access, bool refuseLink) {
+  OpenRequest request{access};
+  request.refuseLink = refuseLink;
+  return Opened(OpenFileHandle(kWorkingDirectory, path.c_str(), request));
 }
 
 int CreateNew(const std::string& path) {
   return Opened(
-      OpenFileHandle(kWorkingDirectory, path.c_str(), {Access::kWriteOnly, Creation::kNewOnly}));
+      OpenFileHandle(kWorkingDirectory, path.c_str(), {Access::kReadWrite, Creation::kNewOnly}));
 }
 
 std::size_t ReadSome(int handle, char* buffer, std::size_t size) {
@@ -103,7 +118,11 @@ void CheckRemovable(const std::string& path) {
   if (stat(path.c_str(), &st) != 0) ThrowErrno(errno);
   if (S_ISDIR(st.st_mode)) ThrowAccessDenied();
   if (S_ISREG(st.st_mode) && !OwnerMayWrite(st.st_mode)) ThrowAccessDenied();
-  if (access(ParentOfHostPath(path).c_str(), W_OK | X_OK) != 0) ThrowErrno(errno);
+  const std::string directory = ParentOfHostPath(path);
+  if (access(directory.c_str(), W_OK | X_OK) != 0) ThrowErrno(errno);
+  // The host refuses also root to remove or replace an immutable or
+  // append-only file, or an entry of a directory marked so.
+  if (HostForbidsChanges(path) || HostForbidsChanges(directory)) ThrowAccessDenied();
 }
 
 void RemoveFile(const std::string& path) {

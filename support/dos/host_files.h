@@ -30,11 +30,12 @@ struct FileStatus {
 
 // Opens an existing file (never creates it). A directory, a named pipe and
 // a socket are access denied, as is write access to a file without the
-// owner's write permission.
-int OpenExisting(const std::string& path, Access access);
+// owner's write permission, and with `refuseLink` a symbolic link.
+int OpenExisting(const std::string& path, Access access, bool refuseLink = false);
 
-// Creates a file that does not exist yet, empty and writable, open for
-// writing. An entry of that name that appeared meanwhile is access denied.
+// Creates a file that does not exist yet, empty, open for reading and
+// writing. An entry of that name that appeared meanwhile, a link among
+// them, is access denied: nothing is ever made through a link.
 int CreateNew(const std::string& path);
 
 // One host read of at most `size` bytes; 0 at the end of the file.

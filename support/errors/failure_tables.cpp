@@ -50,8 +50,6 @@ int OpenForAppendErrorNumber(AppendStep step, const dos::Failure& f) {
         return f.noDirectoryEntry ? kTooManyFiles : kPathFileAccessError;
       }
       return f.code == dos::kFileNotFound ? kFileNotFound : kPathFileAccessError;
-    case AppendStep::kReopen:
-      return f.code == dos::kFileNotFound ? kFileNotFound : kPathFileAccessError;
     case AppendStep::kWriteOnlyRetry:
       return f.sharingOrLock ? kPermissionDenied : kPathFileAccessError;
   }

@@ -18,7 +18,6 @@ int OpenForInputErrorNumber(const dos::Failure& failure);
 enum class AppendStep {
   kOpen,            // the first open for reading and writing
   kCreate,          // creating the missing file
-  kReopen,          // opening the just created file again
   kWriteOnlyRetry,  // the second try with write access alone, after access denied
 };
 int OpenForAppendErrorNumber(AppendStep step, const dos::Failure& failure);

@@ -15,11 +15,12 @@ inline constexpr std::size_t kStepCount = 147;
 
 namespace step_table_detail {
 
-// Numbers that hold no statement: 16 (before the names), 27 to 47 (lines of
-// the title block that were emptied), 58 (before the scratch listing is
-// opened), 60 (the inner loop's top) and 1000 (the error screen's target).
+// Numbers that hold no statement: 16 (before the names), 27 to 46 (lines of
+// the title block that were emptied; 47 takes the working directory), 58
+// (before the scratch listing is opened), 60 (the inner loop's top) and 1000
+// (the error screen's target).
 constexpr bool SharesNextStart(std::uint16_t step) {
-  return step == 16 || (step >= 27 && step <= 47) || step == 58 || step == 60 || step == 1000;
+  return step == 16 || (step >= 27 && step <= 46) || step == 58 || step == 60 || step == 1000;
 }
 
 // Every step in program order: the run, its end, the error screen, its end.

@@ -33,7 +33,7 @@ dos::Failure PathNotFound() {
 [[noreturn]] void RetryWriteOnly(const std::string& path) {
   int handle = -1;
   try {
-    handle = dos::OpenExisting(path, dos::Access::kWriteOnly);
+    handle = dos::OpenExisting(path, dos::Access::kWriteOnly, true);
   } catch (const dos::DosError& error) {
     FailAppend(AppendStep::kWriteOnlyRetry, error.failure);
   }
@@ -41,29 +41,24 @@ dos::Failure PathNotFound() {
   errors::RaiseError(errors::WriteOnlyFileErrorNumber());
 }
 
-int CreateAndReopen(const std::string& path) {
+// The file made is the file kept open: opening it again by name could
+// reach whatever took the name meanwhile.
+int Create(const std::string& path) {
   try {
-    const int created = dos::CreateNew(path);
-    dos::CloseFile(created);
+    return dos::CreateNew(path);
   } catch (const dos::DosError& error) {
     FailAppend(AppendStep::kCreate, error.failure);
-  }
-  try {
-    return dos::OpenExisting(path, dos::Access::kReadWrite);
-  } catch (const dos::DosError& error) {
-    if (Is(error.failure, dos::kAccessDenied)) RetryWriteOnly(path);
-    FailAppend(AppendStep::kReopen, error.failure);
   }
 }
 
 }  // namespace
 
-int OpenForInput(const ResolvedName& name) {
+int OpenForInput(const ResolvedName& name, bool refuseLink) {
   if (!name.directoryFound) {
     errors::RaiseError(errors::OpenForInputErrorNumber(PathNotFound()));
   }
   try {
-    return dos::OpenExisting(name.hostPath, dos::Access::kRead);
+    return dos::OpenExisting(name.hostPath, dos::Access::kRead, refuseLink);
   } catch (const dos::DosError& error) {
     errors::RaiseError(errors::OpenForInputErrorNumber(error.failure));
   }
@@ -72,9 +67,9 @@ int OpenForInput(const ResolvedName& name) {
 int OpenForAppend(const ResolvedName& name) {
   if (!name.directoryFound) FailAppend(AppendStep::kOpen, PathNotFound());
   try {
-    return dos::OpenExisting(name.hostPath, dos::Access::kReadWrite);
+    return dos::OpenExisting(name.hostPath, dos::Access::kReadWrite, true);
   } catch (const dos::DosError& error) {
-    if (Is(error.failure, dos::kFileNotFound)) return CreateAndReopen(name.hostPath);
+    if (Is(error.failure, dos::kFileNotFound)) return Create(name.hostPath);
     if (Is(error.failure, dos::kAccessDenied)) RetryWriteOnly(name.hostPath);
     FailAppend(AppendStep::kOpen, error.failure);
   }

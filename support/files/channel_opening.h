@@ -8,12 +8,14 @@
 
 namespace files {
 
-// A handle open for reading on an existing file.
-int OpenForInput(const ResolvedName& name);
+// A handle open for reading on an existing file; with `refuseLink` a
+// symbolic link is access denied.
+int OpenForInput(const ResolvedName& name, bool refuseLink);
 
-// A handle open for reading and writing. A missing file is created, empty,
-// closed and opened again; a file that is denied is tried once more with
-// write access alone, which never makes the open succeed.
+// A handle open for reading and writing, never through a link: the program
+// appends only to files of its own. A missing file is created, empty, and
+// kept open; a file that is denied is tried once more with write access
+// alone, which never makes the open succeed.
 int OpenForAppend(const ResolvedName& name);
 
 // Positions a disk file's append channel where writing starts: at the first

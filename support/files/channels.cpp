@@ -41,11 +41,20 @@ bool Channels::IsOpenOn(const std::string& fullName) const {
                      [&](const auto& channel) { return channel && channel->fullName == fullName; });
 }
 
+dos::FileIdentity Channels::IdentityOf(int number) const {
+  if (number < 1 || number > kMaxChannel || !table_[number]) Raise(errors::kBadFileNameOrNumber);
+  try {
+    return dos::IdentityOf(table_[number]->handle);
+  } catch (const dos::DosError& error) {
+    Raise(errors::ChannelIoErrorNumber(error.failure, table_[number]->device));
+  }
+}
+
 bool Channels::AnyOpen() const {
   return std::any_of(table_.begin(), table_.end(), [](const auto& channel) { return !!channel; });
 }
 
-void Channels::OpenChannel(std::string_view name, int number, Mode mode) {
+void Channels::OpenChannel(std::string_view name, int number, Mode mode, Links links) {
   if (mode != Mode::kInput && mode != Mode::kAppend) Raise(kBadFileMode);
   if (name.empty()) Raise(errors::kBadFileNameOrNumber);
   const ResolvedName full = MakeFullName(name);
@@ -54,7 +63,8 @@ void Channels::OpenChannel(std::string_view name, int number, Mode mode) {
   if (table_[number]) Raise(errors::kFileAlreadyOpen);
   if (mode == Mode::kAppend && IsOpenOn(full.fullName)) Raise(errors::kFileAlreadyOpen);
 
-  const int handle = mode == Mode::kInput ? OpenForInput(full) : OpenForAppend(full);
+  const int handle =
+      mode == Mode::kInput ? OpenForInput(full, links == Links::kRefused) : OpenForAppend(full);
   std::unique_ptr<Channel> channel;
   try {
     channel = std::make_unique<Channel>();

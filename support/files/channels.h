@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/dos/held_files.h"
 #include "support/files/channel.h"
 #include "support/files/field_reader.h"
 #include "support/files/file_names.h"
@@ -28,7 +29,10 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
-  void OpenChannel(std::string_view name, int number, Mode mode);
+  // Whether an input channel may reach its file through a symbolic link.
+  // An append channel never does.
+  enum class Links { kFollowed, kRefused };
+  void OpenChannel(std::string_view name, int number, Mode mode, Links links = Links::kFollowed);
 
   // The next item of the field reader.
   std::string ReadItem(int number) { return ReadField(ChannelFor(number, Mode::kInput)); }
@@ -60,6 +64,9 @@ class Channels {
 
   // A file of this full name is open on a channel.
   bool IsOpenOn(const std::string& fullName) const;
+
+  // Which file channel `number` has open, and how that file is now.
+  dos::FileIdentity IdentityOf(int number) const;
 
  private:
   // The open channel of `number` in `mode`; raises 52 or 54 otherwise.

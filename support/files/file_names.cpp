@@ -158,4 +158,9 @@ ResolvedName MakeFullName(std::string_view name) {
   return resolved;
 }
 
+bool NameIsTaken(std::string_view name) {
+  const ResolvedName resolved = MakeFullName(name);
+  return !resolved.wildcards && resolved.found;
+}
+
 }  // namespace files

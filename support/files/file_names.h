@@ -54,4 +54,8 @@ struct ResolvedName {
 // host does not have, whether or not its current directory was needed.
 ResolvedName MakeFullName(std::string_view name);
 
+// Whether anything at all stands under the name: a file, a directory, a
+// link (a dangling one too). Raises what MakeFullName raises.
+bool NameIsTaken(std::string_view name);
+
 }  // namespace files

@@ -1,11 +1,14 @@
-// Replacing the page at the end of a run: the checks of a delete without
-// the delete, then one rename that puts the new page in the old one's place,
-// so that the page is never missing and never half written.
+// Replacing the page at the end of a run: the checks of a delete without the
+// delete, then one rename that puts the new page in the old one's place, so
+// that the page is never missing and never half written. The page's
+// directory and the temporary page's are held from the moment each file is
+// opened, so that every later step reaches the files the run opened.
 
 #include "support/files/page_replacement.h"
 
 #include "support/dos/common/host_errors.h"
 #include "support/dos/common/host_names.h"
+#include "support/dos/file_attributes.h"
 #include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
@@ -23,43 +26,68 @@ namespace {
   FailRename(failure);
 }
 
-[[noreturn]] void AccessDenied() { FailRename(dos::kAccessDenied); }
+// Another process changed a file the run holds: DOS's sharing violation.
+[[noreturn]] void Changed() { errors::RaiseError(errors::kPermissionDenied); }
 
-// Where the rename must land: a symbolic link stays a link, and its target
-// is replaced. Anything but a file there is refused.
-std::string ReplacedFile(const std::string& hostPath) {
-  std::string target = hostPath;
-  if (dos::StatusOfPath(hostPath, false).symbolicLink) {
-    try {
-      target = dos::RealPath(hostPath);
-    } catch (const dos::DosError&) {
-      AccessDenied();  // a dangling link
-    }
-  }
-  if (dos::StatusOfPath(target, true).kind != dos::EntryKind::kFile) AccessDenied();
-  return target;
+std::string LastComponent(const std::string& hostPath) {
+  return hostPath.substr(hostPath.rfind('/') + 1);
 }
 
-// The new page takes the old one's permission bits and, where the process
-// may, its owner and group; the owner first, since a change of owner may
-// clear set-id bits.
-void TakeOverAttributes(const std::string& newPage, const dos::FileStatus& oldPage) {
-  const int handle = dos::OpenExisting(newPage, dos::Access::kRead);
+struct Held {
+  dos::DirectoryHandle directory;
+  std::string entry;
+  dos::FileIdentity identity;
+};
+
+// The directory and the entry that hold the file open on `number`, found
+// through `hostPath` with every link resolved, and checked to be that file.
+Held HoldOpenFile(const Channels& channels, int number, const std::string& hostPath) {
+  Held held;
+  held.identity = channels.IdentityOf(number);
   try {
-    dos::SetOwner(handle, oldPage.owner, oldPage.group);
-    dos::SetPermissions(handle, oldPage.permissions);
-  } catch (...) {
-    dos::CloseQuietly(handle);
-    throw;
+    const std::string real = dos::RealPath(hostPath);
+    held.directory = dos::OpenDirectory(dos::ParentOfHostPath(real));
+    held.entry = LastComponent(real);
+    const auto there = dos::IdentityIn(held.directory, held.entry);
+    if (!there || !there->SameFile(held.identity)) Changed();
+  } catch (const dos::DosError&) {
+    Changed();
   }
-  dos::CloseQuietly(handle);
+  return held;
 }
 
 }  // namespace
 
-void ReplaceByRename(const Channels& channels, std::string_view oldName, std::string_view newName) {
-  const ResolvedName target = MakeFullName(newName);
-  const ResolvedName source = MakeFullName(oldName);
+void PageReplacement::HoldPage(const Channels& channels, int number, std::string_view pageName) {
+  Held held = HoldOpenFile(channels, number, MakeFullName(pageName).hostPath);
+  pageDirectory_ = std::move(held.directory);
+  pageEntry_ = std::move(held.entry);
+  page_ = held.identity;
+}
+
+void PageReplacement::HoldTemporaryPage(const Channels& channels, int number,
+                                        std::string_view temporaryName) {
+  Held held = HoldOpenFile(channels, number, MakeFullName(temporaryName).hostPath);
+  temporaryDirectory_ = std::move(held.directory);
+  temporaryEntry_ = std::move(held.entry);
+  temporary_ = held.identity;
+}
+
+void PageReplacement::CheckPageUnchanged() const {
+  if (!pageDirectory_.held()) Changed();
+  std::optional<dos::FileIdentity> now;
+  try {
+    now = dos::IdentityIn(pageDirectory_, pageEntry_);
+  } catch (const dos::DosError&) {
+    Changed();
+  }
+  if (!now || *now != page_) Changed();
+}
+
+void PageReplacement::Replace(const Channels& channels, std::string_view temporaryName,
+                              std::string_view pageName) {
+  const ResolvedName target = MakeFullName(pageName);
+  const ResolvedName source = MakeFullName(temporaryName);
   if (target.wildcards || source.wildcards) errors::RaiseError(errors::kBadFileName);
   if (channels.IsOpenOn(source.fullName) || channels.IsOpenOn(target.fullName)) {
     errors::RaiseError(errors::kFileAlreadyOpen);
@@ -67,22 +95,44 @@ void ReplaceByRename(const Channels& channels, std::string_view oldName, std::st
   if (!source.directoryFound) FailRename(dos::kPathNotFound);
   if (!source.found) FailRename(dos::kFileNotFound);
   if (!target.directoryFound) FailRename(dos::kPathNotFound);
-  const std::string& from = source.hostPath;
-  std::string to = target.hostPath;
+  if (!pageDirectory_.held() || !temporaryDirectory_.held()) FailRename(dos::kFileNotFound);
+  // Only a file is replaced; anything else that took the name is refused.
+  if (!dos::IsFileIn(pageDirectory_, pageEntry_)) FailRename(dos::kAccessDenied);
+
+  int newPage = -1;
+  int oldPage = -1;
+  bool carried = false;
   try {
-    if (target.found) {
-      to = ReplacedFile(target.hostPath);
-      TakeOverAttributes(from, dos::StatusOfPath(to, true));
+    newPage = dos::OpenFileIn(temporaryDirectory_, temporaryEntry_, dos::Access::kRead);
+    if (!dos::IdentityOf(newPage).SameFile(temporary_)) Changed();
+    oldPage = dos::OpenFileIn(pageDirectory_, pageEntry_, dos::Access::kRead);
+    carried = dos::CarryAttributes(oldPage, newPage);
+  } catch (const dos::DosError& error) {
+    if (newPage >= 0) dos::CloseQuietly(newPage);
+    if (oldPage >= 0) dos::CloseQuietly(oldPage);
+    if (error.failure.code == dos::kFileNotFound || error.failure.code == dos::kAccessDenied) {
+      Changed();  // the temporary page was taken away or replaced by a link
     }
-    dos::RenameEntry(from, to);
+    FailRename(error.failure);
+  } catch (...) {
+    if (newPage >= 0) dos::CloseQuietly(newPage);
+    if (oldPage >= 0) dos::CloseQuietly(oldPage);
+    throw;
+  }
+  dos::CloseQuietly(oldPage);
+  dos::CloseQuietly(newPage);
+  if (!carried) errors::RaiseError(errors::kPermissionDenied);
+
+  try {
+    dos::RenameBetween(temporaryDirectory_, temporaryEntry_, pageDirectory_, pageEntry_);
   } catch (const dos::DosError& error) {
     FailRename(error.failure);
   }
   // The page is replaced from here on, whatever the host answers: its old
   // entry can come back only through a crash, and then whole.
-  dos::SyncDirectoryIfPossible(dos::ParentOfHostPath(to));
-  if (dos::ParentOfHostPath(from) != dos::ParentOfHostPath(to)) {
-    dos::SyncDirectoryIfPossible(dos::ParentOfHostPath(from));
+  dos::SyncHeldDirectory(pageDirectory_);
+  if (!dos::SameDirectory(pageDirectory_, temporaryDirectory_)) {
+    dos::SyncHeldDirectory(temporaryDirectory_);
   }
 }
 

@@ -1,23 +1,57 @@
 #pragma once
 
 // Replacing the page at the end of a run, so that the page is never missing
-// and never half written.
+// and never half written, and the page replaced is the page the run read.
+// Whoever renames or links names in the page's directory or the working
+// directory meanwhile, the run replaces no file but the page it read with
+// no file but the temporary page it wrote.
 
+#include <string>
 #include <string_view>
 
+#include "support/dos/held_files.h"
 #include "support/files/channels.h"
 
 namespace files {
 
-// Gives the file `oldName` the name `newName`, with a rename's checks and
-// error numbers (the name rules, 55 for a file open on a channel, 76 and 53
-// for what is not there), but an existing `newName` is replaced in one step: `oldName` first takes
-// its permission bits and, where the process may, its owner and group; a symbolic link stays a link
-// and its target is replaced; the existing file keeps its host spelling;
-// the directory is asked to go on stable storage after the rename. A
-// failure raises its number before the rename and removes nothing: both
-// files stay under their names; once the rename is made, the page is
-// replaced and nothing more is reported.
-void ReplaceByRename(const Channels& channels, std::string_view oldName, std::string_view newName);
+class PageReplacement {
+ public:
+  // Right after the page is opened on channel `number` under `pageName`:
+  // where the page really stands, a link resolved once and for all, which
+  // file it is and how it is. Raises 70 when the name no longer leads to the
+  // file just opened.
+  void HoldPage(const Channels& channels, int number, std::string_view pageName);
+
+  // Right after the temporary page is made on channel `number` under
+  // `temporaryName`. Raises 70 when the name no longer leads to it.
+  void HoldTemporaryPage(const Channels& channels, int number, std::string_view temporaryName);
+
+  // The page must still be the file the run opened, unchanged since (same
+  // device and file, size and modification time): replacing another would
+  // lose whatever changed it. Raises 70 otherwise.
+  void CheckPageUnchanged() const;
+
+  // Gives the temporary page the page's name, with a rename's checks and
+  // error numbers (the name rules, 55 for a file open on a channel, 76 and
+  // 53 for what is not there), but the page is replaced in one step: the
+  // temporary page, still the file the run wrote (70 otherwise), first takes
+  // the page's owner and group where the process may, its permission bits
+  // and its extended attributes (70 where one cannot be carried: the new
+  // page would be open to others as the page was not); a page reached
+  // through a link stays a link and its file is replaced; the page keeps its
+  // host spelling. A failure raises its number before the rename and removes
+  // nothing: both files stay under their names. Once the rename is made the
+  // page is replaced, and the directories are only asked to go on stable
+  // storage.
+  void Replace(const Channels& channels, std::string_view temporaryName, std::string_view pageName);
+
+ private:
+  dos::DirectoryHandle pageDirectory_;
+  std::string pageEntry_;
+  dos::FileIdentity page_;
+  dos::DirectoryHandle temporaryDirectory_;
+  std::string temporaryEntry_;
+  dos::FileIdentity temporary_;
+};
 
 }  // namespace files

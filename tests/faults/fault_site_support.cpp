@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,19 @@
 extern char** environ;
 
 namespace faults {
+
+bool SetInodeFlag(const std::string& path, int flag, bool on) {
+  const int handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) return false;
+  int flags = 0;
+  bool done = ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? flags | flag : flags & ~flag;
+    done = ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(handle);
+  return done;
+}
 
 std::string CountLine(const std::string& lead, int count, const std::string& trail) {
   return lead + " " + std::to_string(count) + " " + trail;

@@ -182,10 +182,12 @@ TEST(FaultFiles, WhatAnEarlierRunOrTheInterpreterLeftBehind) {
        [](Site& s) { MakeDirectory(s.dir / "tallyup.aaa"); }, P{75, 72}, Page::kOld, Case::kAny},
       {"a temporary page that is a named pipe", [](Site& s) { MakeFifo(s.dir / "tallyup.aaa"); },
        P{75, 72}, Page::kOld, Case::kAny},
+      // Whatever the delete command leaves in place is never counted: the
+      // run stops right after it, before anything is counted.
       {"a scratch listing that is a directory", [](Site& s) { MakeDirectory(s.dir / "spit.dog"); },
-       P{75, 59}, Page::kOld},
+       P{75, 54}, Page::kOld},
       {"a scratch listing that is a named pipe", [](Site& s) { MakeFifo(s.dir / "spit.dog"); },
-       P{75, 59}, Page::kOld},
+       P{75, 54}, Page::kOld},
       {"a temporary page that links to another file: the link goes, the file stays",
        [](Site& s) {
          MakeVictim(s);
@@ -227,7 +229,7 @@ TEST(FaultFiles, WhatAnEarlierRunOrTheInterpreterLeftBehind) {
          MakeVictim(s);
          Link(s.dir / "NEWFILE", s.dir / "spit.dog");
        },
-       P{53, 59},
+       P{75, 54},
        Page::kOld,
        Case::kAbsent,
        {},
@@ -239,9 +241,47 @@ TEST(FaultFiles, WhatAnEarlierRunOrTheInterpreterLeftBehind) {
          WriteFile(s.dir / "spit.dog", "");
          chmod((s.dir / "spit.dog").c_str(), 0444);
        },
-       P{62, 61}, Page::kOld},
+       P{75, 54}, Page::kOld},
+      {"a read-only scratch listing of an earlier run, its separator last",
+       [](Site& s) {
+         WriteFile(s.dir / "spit.dog", "a\r\nb\r\nc\r\n---\r\n");
+         chmod((s.dir / "spit.dog").c_str(), 0444);
+       },
+       P{75, 54}, Page::kOld},
+      {"an interpreter that does nothing, and a scratch listing of an earlier run",
+       [](Site& s) { WriteFile(s.dir / "spit.dog", "a\r\n---\r\n"); },
+       P{75, 54},
+       Page::kOld,
+       Case::kAbsent,
+       {"COMSPEC=/bin/true"}},
+      {"an interpreter that does nothing, and no scratch listing",
+       [](Site&) {},
+       P{53, 59},
+       Page::kOld,
+       Case::kAbsent,
+       {"COMSPEC=/bin/true"}},
   };
   for (const auto& c : cases) Check(c);
+}
+
+// Append-only and immutable files: the delete command cannot remove them,
+// and the run must not count what they hold.
+TEST(FaultFiles, AScratchListingTheHostKeepsFromBeingDeletedIsNeverCounted) {
+  using P = std::pair<int, int>;
+  for (const auto& [why, flag] : {std::pair{"append-only", faults::kAppendOnlyFlag},
+                                  std::pair{"immutable", faults::kImmutableFlag}}) {
+    SCOPED_TRACE(why);
+    Site site;
+    WriteFile(site.dir / "spit.dog", "a\r\nb\r\n---\r\n");
+    if (!faults::SetInodeFlag(site.dir / "spit.dog", flag, true)) {
+      GTEST_SKIP() << "the file system or the user cannot set " << why;
+    }
+    const auto result = faults::RunTallyup(site.dir.path(), {"index"});
+    EXPECT_EQ(faults::ErrorShown(result.out), (P{75, 54})) << result.out;
+    EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
+    EXPECT_EQ(ReadFile(site.dir / "spit.dog"), "a\r\nb\r\n---\r\n");
+    faults::SetInodeFlag(site.dir / "spit.dog", flag, false);
+  }
 }
 
 TEST(FaultFiles, AnInterpreterThatIsNoProgram) {

@@ -1,6 +1,6 @@
-// Preloaded into the program under test: the wall clock runs
-// FAST_CLOCK_SPEED times faster (default 100) and sleeps are that much
-// shorter, so waits on the clock finish quickly without the program knowing.
+// Preloaded into the program under test: the wall clock and the monotonic
+// clock run FAST_CLOCK_SPEED times faster (default 100) and sleeps are that
+// much shorter, so waits on the clock finish quickly without the program knowing.
 #include <dlfcn.h>
 #include <sys/time.h>
 #include <time.h>
@@ -36,11 +36,20 @@ timespec FromSeconds(long double s) {
   return ts;
 }
 
-// The fake clock starts at the real time of the first reading.
+// Each fake clock starts at its real time of the first reading.
+long double Origin(clockid_t id, const timespec& now) {
+  if (id == CLOCK_MONOTONIC) {
+    static long double monotonic = Seconds(now);
+    return monotonic;
+  }
+  static long double realtime = Seconds(now);
+  return realtime;
+}
+
 long double FastNow(clockid_t id) {
   timespec now{};
   RealClockGettime()(id, &now);
-  static long double origin = Seconds(now);
+  const long double origin = Origin(id, now);
   return origin + (Seconds(now) - origin) * Speed();
 }
 
@@ -49,8 +58,8 @@ long double FastNow(clockid_t id) {
 extern "C" {
 
 int clock_gettime(clockid_t id, timespec* ts) {
-  if (id != CLOCK_REALTIME) return RealClockGettime()(id, ts);
-  *ts = FromSeconds(FastNow(CLOCK_REALTIME));
+  if (id != CLOCK_REALTIME && id != CLOCK_MONOTONIC) return RealClockGettime()(id, ts);
+  *ts = FromSeconds(FastNow(id));
   return 0;
 }
 
