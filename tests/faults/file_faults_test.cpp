@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <functional>
@@ -281,6 +282,54 @@ TEST(FaultFiles, AScratchListingTheHostKeepsFromBeingDeletedIsNeverCounted) {
     EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
     EXPECT_EQ(ReadFile(site.dir / "spit.dog"), "a\r\nb\r\n---\r\n");
     faults::SetInodeFlag(site.dir / "spit.dog", flag, false);
+  }
+}
+
+// The host keeps also root from replacing an immutable or append-only page:
+// the delete's checks find it, before anything is replaced.
+TEST(FaultFiles, APageTheHostKeepsFromBeingReplacedIsFoundByTheDeletesChecks) {
+  using P = std::pair<int, int>;
+  for (const auto& [why, flag] : {std::pair{"append-only", faults::kAppendOnlyFlag},
+                                  std::pair{"immutable", faults::kImmutableFlag}}) {
+    SCOPED_TRACE(why);
+    Site site;
+    if (!faults::SetInodeFlag(site.In("INDEX.HTM"), flag, true)) {
+      GTEST_SKIP() << "the file system or the user cannot set " << why;
+    }
+    const auto result = faults::RunTallyup(site.dir.path(), {"index"});
+    faults::SetInodeFlag(site.In("INDEX.HTM"), flag, false);
+    EXPECT_EQ(faults::ErrorShown(result.out), (P{75, 117})) << result.out;
+    EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
+    EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
+  }
+}
+
+// The page's own attributes and its ACL go with it; where one cannot be
+// carried, the page is not replaced by one more open to others.
+TEST(FaultFiles, ThePagesAttributesGoWithItOrThePageStays) {
+  {
+    SCOPED_TRACE("carried");
+    Site site;
+    const std::string page = site.In("INDEX.HTM");
+    if (setxattr(page.c_str(), "user.origin", "upload", 6, 0) != 0) {
+      GTEST_SKIP() << "the file system keeps no user attributes here";
+    }
+    const auto result = faults::RunTallyup(site.dir.path(), {"index"});
+    EXPECT_FALSE(faults::ErrorShown(result.out)) << result.out;
+    EXPECT_EQ(ReadFile(page), CrLf(kNewPage));
+    char value[16] = {};
+    EXPECT_EQ(getxattr(page.c_str(), "user.origin", value, sizeof value), 6);
+  }
+  {
+    SCOPED_TRACE("not carried");
+    Site site;
+    const std::string page = site.In("INDEX.HTM");
+    ASSERT_EQ(setxattr(page.c_str(), "user.origin", "upload", 6, 0), 0);
+    const auto result =
+        faults::RunTallyup(site.dir.path(), {"index"}, {.faults = "fsetxattr:user.=EPERM"});
+    EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(70, 118)) << result.out;
+    EXPECT_EQ(ReadFile(page), CrLf(kOldPage));
+    EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
   }
 }
 

@@ -1,0 +1,259 @@
+// Runs that meet: two runs at once in one working directory, on one page
+// or on two, a run that starts while another sits in the error screen's
+// pause, a run that waits too long, a page uploaded or rewritten while a
+// run copies it, and two runs on one page from two working directories.
+// Real processes race; each round checks what the pages hold afterwards.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "tests/faults/fault_site.h"
+
+namespace {
+
+using test_tools::CrLf;
+using test_tools::Exists;
+using test_tools::ReadFile;
+using test_tools::RunResult;
+using test_tools::TempDir;
+using test_tools::WriteFile;
+
+constexpr const char* kWaiting = "Waiting for another run in this directory to end ...\r\n";
+
+// Rounds stop at this many or when the time is up, whichever comes first.
+constexpr int kRounds = 8;
+constexpr auto kTimeForRounds = std::chrono::seconds(3);
+
+std::size_t Occurrences(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+// A site of `directories` directories of three files each, listed by two
+// list files, INDEX.DAT and FILES.DAT, for the pages INDEX.HTM and
+// FILES.HTM.
+struct BusySite {
+  TempDir dir;
+  std::string oldPage = CrLf(faults::PageLines({"<HTML>"}, {"old"}, {"</HTML>"}));
+  std::string newIndex, newFiles;
+  explicit BusySite(int directories) {
+    std::vector<faults::Record> records;
+    std::vector<std::string> indexList, filesList;
+    for (int d = 1; d <= directories; ++d) {
+      const std::string name = "D" + std::to_string(d);
+      test_tools::Fill(dir / name, 3);
+      records.push_back({name + ":", name, "files"});
+      indexList.push_back(faults::CountLine(name + ":", 3, "files"));
+      filesList.push_back(faults::CountLine(name + ":", 3, "files"));
+    }
+    WriteFile(dir / "INDEX.DAT", faults::ListFile("Total:", "files", records));
+    WriteFile(dir / "FILES.DAT", faults::ListFile("All:", "files", records));
+    indexList.push_back(faults::CountLine("Total:", 3 * directories, "files"));
+    filesList.push_back(faults::CountLine("All:", 3 * directories, "files"));
+    newIndex = CrLf(faults::PageLines({"<HTML>"}, indexList, {"</HTML>"}));
+    newFiles = CrLf(faults::PageLines({"<HTML>"}, filesList, {"</HTML>"}));
+    Reset();
+  }
+  void Reset() {
+    WriteFile(dir / "INDEX.HTM", oldPage);
+    WriteFile(dir / "FILES.HTM", oldPage);
+  }
+};
+
+// Both arguments' runs started at once in `dir`.
+std::pair<RunResult, RunResult> RunTogether(const std::string& dir, const std::string& first,
+                                            const std::string& second) {
+  RunResult a, b;
+  std::thread other([&] { b = faults::RunTallyup(dir, {second}); });
+  a = faults::RunTallyup(dir, {first});
+  other.join();
+  return {a, b};
+}
+
+template <typename Round>
+void ForRounds(Round round) {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeForRounds;
+  for (int i = 0; i < kRounds && std::chrono::steady_clock::now() < deadline; ++i) {
+    SCOPED_TRACE("round " + std::to_string(i));
+    round();
+  }
+}
+
+// Whether some process holds the lock of `directory`.
+bool LockHeld(const std::string& directory) {
+  const int handle = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return false;
+  const bool held = flock(handle, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(handle);
+  return held;
+}
+
+TEST(FaultOverlappingRuns, TwoRunsOnOnePageGiveItsRightCounts) {
+  BusySite site(50);
+  int waits = 0;
+  ForRounds([&] {
+    site.Reset();
+    const auto [a, b] = RunTogether(site.dir.path(), "index", "index");
+    for (const RunResult* r : {&a, &b}) {
+      EXPECT_EQ(r->exitCode, 0);
+      EXPECT_FALSE(faults::ErrorShown(r->out)) << r->out;
+      EXPECT_NE(r->out.find("FINISHED!"), std::string::npos);
+      EXPECT_LE(Occurrences(r->out, kWaiting), 1u) << "said once";
+      waits += static_cast<int>(Occurrences(r->out, kWaiting));
+    }
+    EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.newIndex);
+    EXPECT_FALSE(Exists(site.dir / "tallyup.aaa"));
+  });
+  EXPECT_GT(waits, 0) << "runs started together met at least once";
+}
+
+TEST(FaultOverlappingRuns, TwoPagesInOneDirectoryEachGetTheirOwnCounts) {
+  BusySite site(50);
+  ForRounds([&] {
+    site.Reset();
+    const auto [a, b] = RunTogether(site.dir.path(), "index", "files");
+    EXPECT_FALSE(faults::ErrorShown(a.out)) << a.out;
+    EXPECT_FALSE(faults::ErrorShown(b.out)) << b.out;
+    EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.newIndex);
+    EXPECT_EQ(ReadFile(site.dir / "FILES.HTM"), site.newFiles);
+  });
+}
+
+// A run stopped on the error screen holds the directory through its pause:
+// its temporary page is still written at the pause's end.
+TEST(FaultOverlappingRuns, ARunWaitsForOneInTheErrorScreensPause) {
+  BusySite site(3);
+  // FILES.HTM has no end marker: that run stops with 62 at 101.
+  WriteFile(site.dir / "FILES.HTM", CrLf({"<HTML>", faults::kStartMarker, "no end"}));
+  RunResult failing;
+  std::thread pausing([&] {
+    failing = test_tools::RunTallyup(site.dir.path(), {"files"}, {.env = {"FAST_CLOCK_SPEED=20"}});
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!LockHeld(site.dir.path()) && std::chrono::steady_clock::now() < deadline) {
+  }
+  ASSERT_TRUE(LockHeld(site.dir.path())) << "the failing run never took the directory";
+  // A second of pause, ten minutes of bound: a hundredth of each.
+  const RunResult waiting = test_tools::RunTallyup(site.dir.path(), {"index"});
+  pausing.join();
+  EXPECT_EQ(faults::ErrorShown(failing.out), std::make_pair(62, 101));
+  EXPECT_EQ(Occurrences(waiting.out, kWaiting), 1u) << waiting.out;
+  EXPECT_FALSE(faults::ErrorShown(waiting.out)) << waiting.out;
+  EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.newIndex);
+}
+
+// Past the bound (ten minutes; a fiftieth of that with this clock) the run
+// stops and has changed nothing.
+TEST(FaultOverlappingRuns, ARunThatWaitsTooLongStopsWithNothingChanged) {
+  BusySite site(3);
+  const int holder = open(site.dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  const auto names = test_tools::ListNames(site.dir.path());
+  const RunResult result = faults::RunTallyup(site.dir.path(), {"index"});
+  close(holder);
+  EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(70, 47)) << result.out;
+  EXPECT_EQ(Occurrences(result.out, kWaiting), 1u);
+  EXPECT_EQ(result.out.find("** Gathering"), std::string::npos) << "nothing was counted";
+  EXPECT_EQ(test_tools::ListNames(site.dir.path()), names) << "no file was made";
+  EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.oldPage);
+}
+
+// While the run copies a large page, someone uploads a new one (written
+// elsewhere and renamed over it) or rewrites it in place. The page the run
+// would replace is no longer the page it read: it stays as the upload left
+// it, and the run's new page waits beside it. Rewritten in place, the page
+// may also end before the run finds what it looks for: the run stops there,
+// and the page is the upload all the same.
+TEST(FaultOverlappingRuns, APageUploadedOrRewrittenWhileARunCopiesItStays) {
+  TempDir dir;
+  test_tools::Fill(dir / "A", 2);
+  WriteFile(dir / "INDEX.DAT", faults::ListFile("Total:", "files", {{"A:", "A", "files"}}));
+  std::vector<std::string> head(200000, std::string(60, 'h'));
+  const std::string oldPage = CrLf(faults::PageLines(head, {"old"}, {"</HTML>"}));
+  const std::string newPage = CrLf(faults::PageLines(
+      head, {faults::CountLine("A:", 2, "files"), faults::CountLine("Total:", 2, "files")},
+      {"</HTML>"}));
+  const std::string upload = CrLf(faults::PageLines({"<P>uploaded"}, {}, {"</HTML>"}));
+  std::mt19937 random(std::random_device{}());
+  for (const bool inPlace : {false, true, false, true}) {
+    SCOPED_TRACE(inPlace ? "rewritten in place" : "uploaded by rename");
+    WriteFile(dir / "INDEX.HTM", oldPage);
+    unlink((dir / "tallyup.aaa").c_str());
+    std::thread uploader([&] {
+      // Once the run writes its temporary page it is copying the page.
+      while (!Exists(dir / "tallyup.aaa")) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));
+      if (inPlace) {
+        WriteFile(dir / "INDEX.HTM", upload);
+      } else {
+        WriteFile(dir / "upload.tmp", upload);
+        rename((dir / "upload.tmp").c_str(), (dir / "INDEX.HTM").c_str());
+      }
+    });
+    const RunResult result = faults::RunTallyup(dir.path(), {"index"});
+    uploader.join();
+    const auto error = faults::ErrorShown(result.out);
+    ASSERT_TRUE(error) << result.out;
+    if (!inPlace || error->first != 62) {
+      EXPECT_EQ(*error, std::make_pair(70, 117)) << result.out;
+      EXPECT_EQ(ReadFile(dir / "tallyup.aaa"), newPage);
+    }
+    EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), upload);
+  }
+}
+
+// Two runs from two working directories on one page: each has its own lock,
+// but the one that replaces the page second would replace a page it did not
+// read. It stops instead, and its new page waits in its directory.
+TEST(FaultOverlappingRuns, TwoRunsOnOnePageFromTwoDirectoriesNeverReplaceEachOthersPage) {
+  TempDir dir;
+  test_tools::MakeDirectory(dir / "SITE");
+  test_tools::MakeDirectory(dir / "ONE");
+  test_tools::MakeDirectory(dir / "TWO");
+  std::vector<faults::Record> records;
+  for (int d = 1; d <= 100; ++d) {
+    const std::string name = "D" + std::to_string(d);
+    test_tools::Fill(dir / ("SITE/" + name), 1);
+    records.push_back({name + ":", dir / ("SITE/" + name), "files"});
+  }
+  WriteFile(dir / "SITE/INDEX.DAT", faults::ListFile("Total:", "files", records));
+  const std::string oldPage = CrLf(faults::PageLines({"<HTML>"}, {"old"}, {"</HTML>"}));
+  std::vector<std::string> list;
+  for (const auto& r : records) list.push_back(faults::CountLine(r.lead, 1, r.trail));
+  list.push_back(faults::CountLine("Total:", 100, "files"));
+  const std::string newPage = CrLf(faults::PageLines({"<HTML>"}, list, {"</HTML>"}));
+  int stopped = 0;
+  ForRounds([&] {
+    WriteFile(dir / "SITE/INDEX.HTM", oldPage);
+    for (const char* run : {"ONE", "TWO"})
+      unlink((dir / (std::string(run) + "/tallyup.aaa")).c_str());
+    RunResult one, two;
+    std::thread other([&] { two = faults::RunTallyup(dir / "TWO", {"..\\SITE\\INDEX"}); });
+    one = faults::RunTallyup(dir / "ONE", {"..\\SITE\\INDEX"});
+    other.join();
+    for (const auto& [result, where] : {std::pair{&one, "ONE"}, std::pair{&two, "TWO"}}) {
+      const auto error = faults::ErrorShown(result->out);
+      if (error) {
+        EXPECT_EQ(*error, std::make_pair(70, 117)) << result->out;
+        EXPECT_EQ(ReadFile(dir / (std::string(where) + "/tallyup.aaa")), newPage);
+        ++stopped;
+      } else {
+        EXPECT_NE(result->out.find("FINISHED!"), std::string::npos) << result->out;
+      }
+    }
+    EXPECT_EQ(ReadFile(dir / "SITE/INDEX.HTM"), newPage);
+  });
+  // Whether they met is the machine's affair; what each did is checked above.
+  RecordProperty("rounds with a run stopped", stopped);
+}
+
+}  // namespace
