@@ -67,8 +67,10 @@ int OpenFileIn(const DirectoryHandle& directory, const std::string& name, Access
 void RenameBetween(const DirectoryHandle& from, const std::string& fromName,
                    const DirectoryHandle& to, const std::string& toName);
 
-// Asks the host to put the directory's entries on stable storage; a failure
-// is not reported (see SyncDirectoryIfPossible).
+// Asks the host to put the directory's entries on stable storage (after a
+// rename in it). A failure is not reported: the rename has been made and
+// every reader sees it; what a failed sync risks is that a crash soon after
+// brings back the entry as it was before.
 void SyncHeldDirectory(const DirectoryHandle& directory) noexcept;
 
 // Whether two handles hold the same directory.

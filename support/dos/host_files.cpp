@@ -19,13 +19,7 @@ namespace {
 
 FileStatus FromStat(const struct stat& st) {
   FileStatus status;
-  status.kind = KindOfMode(st.st_mode);
   status.characterDevice = S_ISCHR(st.st_mode);
-  status.symbolicLink = S_ISLNK(st.st_mode);
-  status.permissions = st.st_mode & 07777;
-  status.owner = st.st_uid;
-  status.group = st.st_gid;
-  status.device = st.st_dev;
   status.size = static_cast<std::uint64_t>(st.st_size);
   return status;
 }
@@ -85,16 +79,6 @@ FileStatus StatusOf(int handle) {
   return FromStat(st);
 }
 
-FileStatus StatusOfPath(const std::string& path, bool followLinks) {
-  struct stat st {};
-  const int rc = followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
-  if (rc != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return FileStatus{};
-    ThrowErrno(errno);
-  }
-  return FromStat(st);
-}
-
 bool SyncHandle(int handle) {
   if (fsync(handle) == 0) return true;
   const int err = errno;
@@ -130,34 +114,10 @@ void RemoveFile(const std::string& path) {
   if (unlink(path.c_str()) != 0) ThrowErrno(errno);
 }
 
-void RenameEntry(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) ThrowErrno(errno);
-}
-
-void SetPermissions(int handle, mode_t permissions) {
-  if (fchmod(handle, permissions) != 0) ThrowErrno(errno);
-}
-
-bool SetOwner(int handle, uid_t owner, gid_t group) {
-  if (fchown(handle, owner, group) == 0) return true;
-  if (errno != EPERM) ThrowErrno(errno);
-  // An ordinary user may still hand the file to one of their own groups.
-  if (fchown(handle, static_cast<uid_t>(-1), group) == 0) return true;
-  if (errno != EPERM) ThrowErrno(errno);
-  return false;
-}
-
 std::string RealPath(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
   if (!resolved) ThrowErrno(errno);
   return std::string(resolved.get());
-}
-
-void SyncDirectoryIfPossible(const std::string& directory) noexcept {
-  const int handle = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return;
-  fsync(handle);
-  close(handle);
 }
 
 }  // namespace dos

@@ -16,15 +16,9 @@
 
 namespace dos {
 
-// What a handle or a path stands for.
+// What an open handle stands for.
 struct FileStatus {
-  EntryKind kind = EntryKind::kMissing;
   bool characterDevice = false;
-  bool symbolicLink = false;  // only from a status that does not follow links
-  mode_t permissions = 0;     // the mode's permission bits (07777)
-  uid_t owner = 0;
-  gid_t group = 0;
-  dev_t device = 0;
   std::uint64_t size = 0;
 };
 
@@ -49,8 +43,6 @@ std::size_t WriteUntilDiskFull(int handle, const char* bytes, std::size_t size);
 void SeekTo(int handle, std::uint64_t position);
 
 FileStatus StatusOf(int handle);
-// Follows symbolic links when `followLinks`; a missing path gives kMissing.
-FileStatus StatusOfPath(const std::string& path, bool followLinks);
 
 // Flushes the file's data to stable storage. A full disk discovered here
 // comes back as false (nothing stored for sure); other failures throw.
@@ -64,26 +56,14 @@ bool CloseFile(int handle);
 // further interest.
 void CloseQuietly(int handle) noexcept;
 
-// Refuses, as deleting would, a file without the owner's write permission
-// or one in a directory the process may not change; removes nothing.
+// Refuses, as deleting would, a directory, a file without the owner's write
+// permission, one in a directory the process may not change, and one the
+// host keeps from changing (immutable or append-only, or in a directory
+// marked so); removes nothing.
 void CheckRemovable(const std::string& path);
 void RemoveFile(const std::string& path);
 
-// Gives `from` the name `to`; an existing `to` is replaced in one step.
-void RenameEntry(const std::string& from, const std::string& to);
-
-void SetPermissions(int handle, mode_t permissions);
-// Gives the file an owner and group where the process may: returns false
-// when the host refused both (an ordinary user cannot give files away).
-bool SetOwner(int handle, uid_t owner, gid_t group);
-
 // The path with every symbolic link resolved.
 std::string RealPath(const std::string& path);
-
-// Asks the host to put a directory's entries on stable storage (after a
-// rename in it). Failures are not reported: the rename has been made and
-// every reader sees it; what a failed sync risks is that a crash soon after
-// brings back the entry as it was before.
-void SyncDirectoryIfPossible(const std::string& directory) noexcept;
 
 }  // namespace dos

@@ -5,11 +5,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <functional>
 
 #include "support/dos/common/host_errors.h"
+#include "support/dos/file_attributes.h"
+#include "support/dos/held_files.h"
 #include "tests/tools/test_tools.h"
 
 namespace dos {
@@ -50,8 +53,29 @@ TEST(HostFiles, FailuresComeInDosCodes) {
   // A directory opens on the host, but it is no file.
   EXPECT_EQ(CodeThrownBy([&] { OpenExisting(dir.path(), Access::kRead); }), kAccessDenied);
   EXPECT_EQ(CodeThrownBy([&] { CreateNew(dir / "file"); }), kAccessDenied);
-  EXPECT_EQ(CodeThrownBy([&] { RenameEntry(dir / "none", dir / "new"); }), kFileNotFound);
-  EXPECT_EQ(StatusOfPath(dir / "none", true).kind, EntryKind::kMissing);
+  const DirectoryHandle held = OpenDirectory(dir.path());
+  EXPECT_EQ(CodeThrownBy([&] { RenameBetween(held, "none", held, "new"); }), kFileNotFound);
+  EXPECT_FALSE(IdentityIn(held, "none"));
+  EXPECT_EQ(CodeThrownBy([&] { OpenDirectory(dir / "none"); }), kFileNotFound);
+}
+
+// A file the program makes or writes is never reached through a link.
+TEST(HostFiles, LinksAreRefusedWhereTheProgramWritesItsOwnFiles) {
+  TempDir dir;
+  test_tools::WriteFile(dir / "target", "keep");
+  ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "missing").c_str(), (dir / "dangling").c_str()), 0);
+  EXPECT_EQ(CodeThrownBy([&] { CreateNew(dir / "link"); }), kAccessDenied);
+  EXPECT_EQ(CodeThrownBy([&] { CreateNew(dir / "dangling"); }), kAccessDenied);
+  EXPECT_FALSE(test_tools::Exists(dir / "missing"));
+  EXPECT_EQ(CodeThrownBy([&] { OpenExisting(dir / "link", Access::kReadWrite, true); }),
+            kAccessDenied);
+  const DirectoryHandle held = OpenDirectory(dir.path());
+  EXPECT_EQ(CodeThrownBy([&] { OpenFileIn(held, "link", Access::kRead); }), kAccessDenied);
+  EXPECT_FALSE(IsFileIn(held, "link"));
+  const int followed = OpenExisting(dir / "link", Access::kRead);
+  EXPECT_TRUE(CloseFile(followed));
+  EXPECT_EQ(test_tools::ReadFile(dir / "target"), "keep");
 }
 
 TEST(HostFiles, ARenameOntoAnotherFileSystemIsNotTheSameDevice) {
@@ -63,7 +87,11 @@ TEST(HostFiles, ARenameOntoAnotherFileSystemIsNotTheSameDevice) {
   ASSERT_EQ(stat(there.path().c_str(), &b), 0);
   if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is not another file system here";
   test_tools::WriteFile(here / "page", "page");
-  EXPECT_EQ(CodeThrownBy([&] { RenameEntry(here / "page", there / "page"); }), kNotSameDevice);
+  EXPECT_EQ(CodeThrownBy([&] {
+              RenameBetween(OpenDirectory(here.path()), "page", OpenDirectory(there.path()),
+                            "page");
+            }),
+            kNotSameDevice);
   EXPECT_TRUE(test_tools::Exists(here / "page"));
 }
 
@@ -92,18 +120,32 @@ TEST(HostFiles, AFullDiskIsAShortWriteNotAFailure) {
   EXPECT_EQ(test_tools::ReadFile(path).size(), 700u);
 }
 
-TEST(HostFiles, OwnerAndPermissionsGoOverToAnotherFile) {
+TEST(HostFiles, OwnerModeAndAttributesGoOverToAnotherFile) {
   TempDir dir;
-  const std::string path = dir / "page";
-  test_tools::WriteFile(path, "");
-  const int handle = OpenExisting(path, Access::kRead);
-  SetPermissions(handle, 0604);
-  EXPECT_TRUE(SetOwner(handle, geteuid() == 0 ? 4321 : geteuid(), getegid()));
-  EXPECT_TRUE(CloseFile(handle));
-  const FileStatus status = StatusOfPath(path, true);
-  EXPECT_EQ(status.permissions, 0604u);
+  test_tools::WriteFile(dir / "page", "");
+  test_tools::WriteFile(dir / "new", "");
+  ASSERT_EQ(chmod((dir / "page").c_str(), 0604), 0);
   if (geteuid() == 0) {
-    EXPECT_EQ(status.owner, 4321u);
+    ASSERT_EQ(chown((dir / "page").c_str(), 4321, 4322), 0);
+  }
+  const bool attributes = setxattr((dir / "page").c_str(), "user.kept", "yes", 3, 0) == 0;
+  setxattr((dir / "new").c_str(), "user.dropped", "no", 2, 0);
+  const int from = OpenExisting(dir / "page", Access::kRead);
+  const int to = OpenExisting(dir / "new", Access::kRead);
+  EXPECT_TRUE(CarryAttributes(from, to));
+  CloseQuietly(from);
+  CloseQuietly(to);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  if (geteuid() == 0) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
+  if (attributes) {
+    char value[8] = {};
+    EXPECT_EQ(getxattr((dir / "new").c_str(), "user.kept", value, sizeof value), 3);
+    EXPECT_LT(getxattr((dir / "new").c_str(), "user.dropped", value, sizeof value), 0);
   }
 }
 
