@@ -67,12 +67,14 @@ struct BusySite {
   }
 };
 
-// Both arguments' runs started at once in `dir`.
+// Both arguments' runs started at once in `dir`. The clock is a hundred
+// times faster, no more: one run may wait the other's whole run, on a
+// machine as busy as it may be, well within the bound.
 std::pair<RunResult, RunResult> RunTogether(const std::string& dir, const std::string& first,
                                             const std::string& second) {
   RunResult a, b;
-  std::thread other([&] { b = faults::RunTallyup(dir, {second}); });
-  a = faults::RunTallyup(dir, {first});
+  std::thread other([&] { b = test_tools::RunTallyup(dir, {second}); });
+  a = test_tools::RunTallyup(dir, {first});
   other.join();
   return {a, b};
 }
