@@ -113,6 +113,6 @@ tar -tvzf "$tarball" | regular_files '[^/]*/' > "$scratch/tar-files"
 diff "$scratch/deb-files" "$scratch/tar-files" || fail "files in the tarball"
 mkdir "$scratch/tar"
 tar -xzf "$tarball" -C "$scratch/tar"
-diff -r "$root/usr" "$scratch/tar"/tallyup-"$version"-* || fail "the tarball's files differ"
+diff -r "$root/usr" "$scratch/tar/tallyup-$version"-* || fail "the tarball's files differ"
 
 echo "package check passed: $(basename "$deb") $(basename "$tarball")"
