@@ -11,11 +11,26 @@
 
 namespace app {
 
-std::string TakeArgument(std::string_view commandTail) {
+namespace {
+
+// The tail's text: blanks at its start skipped, up to the CR or NUL that
+// ends it.
+std::string_view TailText(std::string_view commandTail) {
   std::size_t start = 0;
   while (start < commandTail.size() && commandTail[start] == ' ') ++start;
   const std::size_t end = commandTail.find_first_of(std::string_view("\r\0", 2), start);
-  return UpperCase(commandTail.substr(start, end == std::string_view::npos ? end : end - start));
+  return commandTail.substr(start, end == std::string_view::npos ? end : end - start);
+}
+
+}  // namespace
+
+std::string TakeArgument(std::string_view commandTail) { return UpperCase(TailText(commandTail)); }
+
+Request TakeRequest(std::string_view commandTail) {
+  const std::string_view text = TailText(commandTail);
+  if (text.empty() || text == "--help" || text == "-h" || text == "/?") return Request::ShowUsage;
+  if (text == "--version") return Request::ShowVersion;
+  return Request::UpdatePage;
 }
 
 void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTail) {
@@ -28,8 +43,13 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   run.Step(1);
   state.Argument = TakeArgument(commandTail);
   run.Step(2);
-  if (state.Argument.empty()) {
-    ShowUsageScreen(run);
+  const Request request = TakeRequest(commandTail);
+  if (request != Request::UpdatePage) {
+    if (request == Request::ShowUsage) {
+      ShowUsageScreen(run);
+    } else {
+      ShowUsageTitle(run);
+    }
     run.Step(15);
     errors::EndRun(run.trap, ending);
   }

@@ -21,12 +21,16 @@ std::string TitleLine() {
   return JoinTexts({"PAGE*TALLY*KIT version 1.1", " ", settings::kPublisherNotice});
 }
 
+void ShowUsageTitle(Run& run) {
+  run.Step(3);
+  run.console.SetColor(4, 0);
+  run.Step(4);
+  run.console.PrintText(TitleLine(), true);
+}
+
 void ShowUsageScreen(Run& run) {
   auto& console = run.console;
-  run.Step(3);
-  console.SetColor(4, 0);
-  run.Step(4);
-  console.PrintText(TitleLine(), true);
+  ShowUsageTitle(run);
   run.Step(5);
   console.SetColor(8, 0);
   run.Step(6);

@@ -13,6 +13,10 @@ std::string TitleLine();
 
 struct Run;
 
+// Steps 3 and 4: the title line in its colour, the usage screen's first
+// line; alone, it is all that --version shows.
+void ShowUsageTitle(Run& run);
+
 // Steps 3 to 14: the usage screen, in its colours.
 void ShowUsageScreen(Run& run);
 

@@ -73,12 +73,13 @@ std::string FormatSingle(float value) {
       notation = d.digits.substr(0, static_cast<std::size_t>(n + e)) + "." +
                  d.digits.substr(static_cast<std::size_t>(n + e));
     } else {
-      notation = "." + std::string(static_cast<std::size_t>(-(n + e)), '0') + d.digits;
+      notation = ".";
+      notation.append(static_cast<std::size_t>(-(n + e)), '0').append(d.digits);
     }
   } else {
     const int x = e + n - 1;
     notation = d.digits.substr(0, 1);
-    if (n > 1) notation += "." + d.digits.substr(1);
+    if (n > 1) notation.append(".").append(d.digits, 1);
     char exponent[16];
     std::snprintf(exponent, sizeof exponent, "E%c%02d", x >= 0 ? '+' : '-', std::abs(x));
     notation += exponent;

@@ -21,8 +21,10 @@ std::string VtScreen::AttributeSequence(std::uint8_t attribute, bool colours) {
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
     const int base = foreground >= 8 ? 90 : 30;
-    sgr += ";" + std::to_string(base + kSgrColour[foreground & 7]);
-    sgr += ";" + std::to_string(40 + kSgrColour[background]);
+    sgr += ';';
+    sgr += std::to_string(base + kSgrColour[foreground & 7]);
+    sgr += ';';
+    sgr += std::to_string(40 + kSgrColour[background]);
   }
   return sgr + "m";
 }

@@ -30,6 +30,37 @@ TEST(TakeArgument, BlanksCaseAndTheTailsEnd) {
   for (const auto& c : cases) EXPECT_EQ(TakeArgument(c.tail), c.argument) << c.tail;
 }
 
+TEST(TakeRequest, OnlyTheExactWordsAskForUsageOrVersion) {
+  const struct {
+    std::string_view tail;
+    Request request;
+  } cases[] = {
+      {"", Request::ShowUsage},
+      {"   ", Request::ShowUsage},
+      {"--help", Request::ShowUsage},
+      {"-h", Request::ShowUsage},
+      {"/?", Request::ShowUsage},
+      {"  --help", Request::ShowUsage},  // blanks at the start are skipped
+      {"-h\rx", Request::ShowUsage},     // the tail ends at its CR
+      {"--version", Request::ShowVersion},
+      {"   --version", Request::ShowVersion},
+      // Everything else is a page's name, as it always was.
+      {"index", Request::UpdatePage},
+      {"--HELP", Request::UpdatePage},  // the case is part of the word
+      {"-H", Request::UpdatePage},
+      {"--Version", Request::UpdatePage},
+      {"--help ", Request::UpdatePage},  // blanks at the end stay
+      {"-h index", Request::UpdatePage},
+      {"\t--help", Request::UpdatePage},  // a tab is not skipped
+      {"-help", Request::UpdatePage},
+      {"--versions", Request::UpdatePage},
+      {"/?x", Request::UpdatePage},
+      {"-?", Request::UpdatePage},
+      {"/h", Request::UpdatePage},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TakeRequest(c.tail), c.request) << c.tail;
+}
+
 TEST(ClockText, RoundsHundredthsAndDoesNotWrapTheHours) {
   const struct {
     dos::TimeOfDay time;

@@ -133,7 +133,9 @@ TEST(ListFile, FieldsAsTheFieldReaderTakesThem) {
 TEST(ListFile, AThousandRecordsAreCountedAndTheRestNeverRead) {
   Site site;
   std::vector<Record> records;
-  for (int i = 1; i <= 1000; ++i) records.push_back({"R" + std::to_string(i) + ":", "a", "f"});
+  for (int i = 1; i <= 1000; ++i) {
+    records.push_back({std::string("R").append(std::to_string(i)).append(":"), "a", "f"});
+  }
   // A record after the thousandth that would stop the run if it were read.
   const auto result = site.Run(e2e::ListFile("T:", "t", records) + CrLf({"broken"}));
   ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out.substr(0, 500);

@@ -109,7 +109,7 @@ TEST(FaultInput, NulAndCtrlZBytesInTheListFile) {
                   "B:\r\nB\r\n",
        std::nullopt,
        {"A: 2 files", "Total: 2 files"}},
-      {"Ctrl-Z as the first byte", "\x1a" + Header(), P{62, 21}, {}},
+      {"Ctrl-Z as the first byte", std::string("\x1a").append(Header()), P{62, 21}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -34,7 +34,7 @@ struct LongSite {
     std::vector<faults::Record> records;
     std::vector<std::string> list;
     for (int i = 1; i <= directories; ++i) {
-      const std::string name = "D" + std::to_string(i);
+      const std::string name = std::string("D").append(std::to_string(i));
       test_tools::MakeDirectory(dir / name);
       WriteFile(dir / (name + "/A"), "");
       WriteFile(dir / (name + "/B"), "");

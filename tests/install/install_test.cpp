@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "app/settings.h"
+#include "tests/install/elf_sections.h"
 #include "tests/tools/test_tools.h"
 
 namespace {
@@ -63,18 +66,57 @@ const std::vector<std::string> kExampleList = {
     "<P>All files on line: 10 </P>",
 };
 
-TEST(Install, ProgramsAndManualPagesUnderThePrefix) {
+// A section that only a program that was not stripped has.
+bool CarriesSymbolsOrDebugInformation(const std::string& program) {
+  const std::vector<std::string> names = install_test::ElfSectionNames(program);
+  EXPECT_FALSE(names.empty()) << program << " is no ELF file";
+  return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+    return name == ".symtab" || name.starts_with(".debug");
+  });
+}
+
+// A file compressed as Debian compresses documentation: gzip -9n, without
+// the file's name or time in its header. Gives the text it holds.
+std::string Decompressed(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  EXPECT_GE(bytes.size(), 10u) << path;
+  if (bytes.size() < 10) return "";
+  EXPECT_EQ(bytes.substr(0, 3), "\x1f\x8b\x08") << path << " is no gzip file";
+  EXPECT_EQ(bytes[3] & 0x08, 0) << path << ": a name in the header";
+  EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << path << ": a time in the header";
+  EXPECT_EQ(bytes[8], 2) << path << ": not compressed at the best level";
+  const RunResult result = test_tools::Run({"/bin/gzip", "-dc", path});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  return result.out;
+}
+
+TEST(Install, StrippedProgramsAndCompressedManualPagesUnderThePrefix) {
   TempDir prefix;
   Install(prefix.path());
+  // The build tree's program has what the installed one must not.
+  ASSERT_TRUE(CarriesSymbolsOrDebugInformation(test_tools::TallyupExe()));
   for (const char* program : {"bin/tallyup", "bin/tallycmd"}) {
     EXPECT_EQ(access((prefix / program).c_str(), X_OK), 0) << program;
+    EXPECT_FALSE(CarriesSymbolsOrDebugInformation(prefix / program)) << program;
   }
   // Where man looks under a prefix: share/man/man1 for section 1.
   for (const std::string page : {"tallyup", "tallycmd"}) {
-    const std::string installed = prefix / ("share/man/man1/" + page + ".1");
+    const std::string installed = prefix / ("share/man/man1/" + page + ".1.gz");
     ASSERT_TRUE(Exists(installed)) << installed;
-    EXPECT_EQ(ReadFile(installed), ReadFile(test_tools::SourceDir() + "/docs/man/" + page + ".1"));
+    EXPECT_EQ(Decompressed(installed),
+              ReadFile(test_tools::SourceDir() + "/docs/man/" + page + ".1"));
   }
+}
+
+TEST(Install, CopyrightWithThePublishersNoticeAndTheChangelog) {
+  TempDir prefix;
+  Install(prefix.path());
+  const std::string copyright = ReadFile(prefix / "share/doc/tallyup/copyright");
+  EXPECT_NE(copyright.find(std::string("\nCopyright: ") + settings::kPublisherNotice + "\n"),
+            std::string::npos)
+      << copyright;
+  EXPECT_EQ(Decompressed(prefix / "share/doc/tallyup/changelog.gz"),
+            ReadFile(test_tools::SourceDir() + "/packaging/changelog"));
 }
 
 TEST(Install, InstalledProgramUpdatesASiteInAnotherDirectory) {

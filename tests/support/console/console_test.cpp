@@ -45,7 +45,7 @@ TEST(Console, DotsFillTheRowAndTheNextGoesToTheNextRowWithoutAnEmptyOne) {
   EXPECT_EQ(s.grid->Text(2), ".");
   // A row filled to its last column and then ended is followed directly.
   s.console.PrintText(std::string(79, 'x'), true);
-  EXPECT_EQ(s.grid->Text(2), "." + std::string(79, 'x'));
+  EXPECT_EQ(s.grid->Text(2), std::string(".").append(79, 'x'));
   EXPECT_EQ(s.console.Row(), 3);
   s.console.PrintText(std::string(80, 'y'), true);
   s.console.PrintText("z", true);

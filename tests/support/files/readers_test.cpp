@@ -129,7 +129,7 @@ TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
       {"the longest field", std::string(32766, 'l') + "\r\n", {Item(std::string(32766, 'l'))}},
       {"one character more", std::string(32767, 'l'), {Fails(errors::kIllegalFunctionCall)}},
       {"the opening quote counts toward the limit",
-       "\"" + std::string(32766, 'q') + "\"",
+       std::string("\"").append(32766, 'q').append("\""),
        {Fails(errors::kIllegalFunctionCall)}},
       {"a 40,000-character field", std::string(40000, 'm'), {Fails(errors::kIllegalFunctionCall)}},
       {"a byte put back across a block boundary",
