@@ -36,6 +36,14 @@ std::size_t Occurrences(const std::string& text, const std::string& piece) {
   return count;
 }
 
+// "D1", "D2", ...: appended, since g++ 12 takes a literal joined to a
+// number's text for an overlapping copy.
+std::string DirectoryName(int number) {
+  std::string name = "D";
+  name += std::to_string(number);
+  return name;
+}
+
 // A site of `directories` directories of three files each, listed by two
 // list files, INDEX.DAT and FILES.DAT, for the pages INDEX.HTM and
 // FILES.HTM.
@@ -47,7 +55,7 @@ struct BusySite {
     std::vector<faults::Record> records;
     std::vector<std::string> indexList, filesList;
     for (int d = 1; d <= directories; ++d) {
-      const std::string name = "D" + std::to_string(d);
+      const std::string name = DirectoryName(d);
       test_tools::Fill(dir / name, 3);
       records.push_back({name + ":", name, "files"});
       indexList.push_back(faults::CountLine(name + ":", 3, "files"));
@@ -223,7 +231,7 @@ TEST(FaultOverlappingRuns, TwoRunsOnOnePageFromTwoDirectoriesNeverReplaceEachOth
   test_tools::MakeDirectory(dir / "TWO");
   std::vector<faults::Record> records;
   for (int d = 1; d <= 100; ++d) {
-    const std::string name = "D" + std::to_string(d);
+    const std::string name = DirectoryName(d);
     test_tools::Fill(dir / ("SITE/" + name), 1);
     records.push_back({name + ":", dir / ("SITE/" + name), "files"});
   }
