@@ -16,14 +16,16 @@ namespace {
 constexpr unsigned kCodeSegment = 0x1F00;
 
 // Every channel is released even when closing one fails, so a bounded number
-// of retries empties the table.
+// of retries empties the table. It runs once also with nothing open: the
+// run's end gives up what it holds besides its channels.
 void CloseEverythingQuietly(RunEnding& ending) {
-  for (int tries = 0; tries < 512 && ending.AnyChannelOpen(); ++tries) {
+  int tries = 0;
+  do {
     try {
       ending.CloseAll();
     } catch (const RaisedError&) {
     }
-  }
+  } while (ending.AnyChannelOpen() && ++tries < 512);
 }
 
 }  // namespace

@@ -11,8 +11,9 @@ namespace errors {
 class RunEnding {
  public:
   virtual ~RunEnding() = default;
-  // Closes every open channel, writing out what their buffers hold. May
-  // raise; every channel is released all the same.
+  // Closes every open channel, writing out what their buffers hold, and
+  // gives up what else the run holds (the working directory's lock). May
+  // raise; everything is released all the same.
   virtual void CloseAll() = 0;
   virtual bool AnyChannelOpen() const = 0;
   virtual void FinishConsole() = 0;

@@ -1,7 +1,10 @@
 // The error screen as a user meets it: a list file that is not there ends
 // the run with error 53 at step 20.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "app/settings.h"
 #include "tests/e2e/screen_cells.h"
@@ -96,6 +99,10 @@ TEST(ErrorScreen, AFailureAtItsEndEndsInTheFatalReportAndItsKeyPrompt) {
     if (row.rfind("Disk full in line 1160 of module TALLYUP  at address ", 0) == 0) found = true;
   }
   EXPECT_TRUE(found);
+  // Waiting for a key, the run holds its directory no longer.
+  const int handle = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_EQ(flock(handle, LOCK_EX | LOCK_NB), 0) << "the next run could not start";
+  close(handle);
   // Keys typed before the prompt's short pause ends are discarded: press
   // until one is taken.
   bool ended = false;
