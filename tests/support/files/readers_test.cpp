@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/errors/raise.h"
@@ -39,9 +41,26 @@ std::string Bytes(std::initializer_list<std::string> parts) {
 const std::string kNul(1, '\0');
 const std::string kCtrlZ = "\x1A";
 
+// A page line read in pieces and joined; no piece is larger than the
+// channel's buffer, so a line is never held whole while it is read.
+class JoinedPieces final : public files::LineSink {
+ public:
+  void Take(std::string_view bytes) override {
+    EXPECT_LE(bytes.size(), files::kBufferSize);
+    text += bytes;
+  }
+  std::string text;
+};
+
+std::string ReadLineInPieces(files::Channels& channels, int number) {
+  JoinedPieces pieces;
+  channels.ReadLine(number, pieces);
+  return pieces.text;
+}
+
 class Readers : public InTempDir {
  protected:
-  using Read = std::string (files::Channels::*)(int);
+  using Read = std::function<std::string(files::Channels&, int)>;
 
   void Run(const std::vector<Case>& cases, Read read) {
     for (const auto& c : cases) {
@@ -54,7 +73,7 @@ class Readers : public InTempDir {
         switch (step.kind) {
           case Step::kItem: {
             std::string item;
-            ASSERT_EQ(RaisedBy([&] { item = (channels_.*read)(1); }), 0);
+            ASSERT_EQ(RaisedBy([&] { item = read(channels_, 1); }), 0);
             EXPECT_EQ(item, step.text);
             break;
           }
@@ -65,7 +84,7 @@ class Readers : public InTempDir {
             EXPECT_FALSE(channels_.AtEnd(1));
             break;
           case Step::kFails:
-            EXPECT_EQ(RaisedBy([&] { (channels_.*read)(1); }), step.error);
+            EXPECT_EQ(RaisedBy([&] { read(channels_, 1); }), step.error);
             break;
         }
       }
@@ -139,13 +158,13 @@ TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
        block + "\r\nz",
        {Item(block), Item("z"), AtEnd()}},
   };
-  Run(cases, &files::Channels::ReadItem);
+  Run(cases, [](files::Channels& channels, int number) { return channels.ReadItem(number); });
 }
 
-TEST_F(Readers, PageReaderGivesWholeLinesUnchanged) {
+std::vector<Case> PageCases() {
   const std::string block(511, 'p');
   const std::string longLine(100000, 'w');
-  const std::vector<Case> cases = {
+  return {
       {"CR LF, lone CR and lone LF end lines; no final line end",
        "a\r\nb\rc\nd",
        {Item("a"), Item("b"), Item("c"), Item("d"), AtEnd(), Fails(errors::kInputPastEnd)}},
@@ -165,9 +184,17 @@ TEST_F(Readers, PageReaderGivesWholeLinesUnchanged) {
        block + "\r\nq",
        {Item(block), Item("q"), AtEnd()}},
       {"a lone CR at a block's end", block + "\rq", {Item(block), Item("q")}},
+      {"a long line that 1Ah cuts short",
+       longLine + kCtrlZ + "\r\n",
+       {Item(longLine), AtEnd(), Fails(errors::kInputPastEnd)}},
   };
-  Run(cases, &files::Channels::ReadLine);
 }
+
+TEST_F(Readers, PageReaderGivesWholeLinesUnchanged) {
+  Run(PageCases(), [](files::Channels& channels, int number) { return channels.ReadLine(number); });
+}
+
+TEST_F(Readers, PageLinesReadInPiecesJoinToTheWholeLines) { Run(PageCases(), ReadLineInPieces); }
 
 TEST_F(Readers, ReadersShareOneChannelPosition) {
   Write("mixed.txt", "a,b\r\nwhole, line\r\nc");
