@@ -1,6 +1,8 @@
 // The field reader and the page reader, driven through real files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -61,41 +63,69 @@ std::string ReadLineInPieces(files::Channels& channels, int number) {
 class Readers : public InTempDir {
  protected:
   using Read = std::function<std::string(files::Channels&, int)>;
+  using ReadRecord = std::function<std::string(files::Channel&)>;
 
-  void Run(const std::vector<Case>& cases, Read read) {
+  // Through the channel table, with its 512-byte buffers.
+  void Run(const std::vector<Case>& cases, const Read& read) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.why);
       Write("case.txt", c.bytes);
       channels_.OpenChannel("case.txt", 1, Mode::kInput);
-      for (std::size_t i = 0; i < c.steps.size(); ++i) {
-        SCOPED_TRACE("step " + std::to_string(i));
-        const Step& step = c.steps[i];
-        switch (step.kind) {
-          case Step::kItem: {
-            std::string item;
-            ASSERT_EQ(RaisedBy([&] { item = read(channels_, 1); }), 0);
-            EXPECT_EQ(item, step.text);
-            break;
-          }
-          case Step::kAtEnd:
-            EXPECT_TRUE(channels_.AtEnd(1));
-            break;
-          case Step::kNotAtEnd:
-            EXPECT_FALSE(channels_.AtEnd(1));
-            break;
-          case Step::kFails:
-            EXPECT_EQ(RaisedBy([&] { read(channels_, 1); }), step.error);
-            break;
-        }
-      }
+      RunSteps(
+          c, [&] { return read(channels_, 1); }, [&] { return channels_.AtEnd(1); });
       channels_.CloseChannels({1});
+    }
+  }
+
+  // On a channel record with a smaller buffer: with one byte, every byte
+  // goes through the byte step, and the readers never find an item or a
+  // line whole in the buffer.
+  void RunOnBuffer(const std::vector<Case>& cases, const ReadRecord& read,
+                   std::uint16_t bufferSize) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.why);
+      Write("case.txt", c.bytes);
+      files::Channel channel;
+      channel.handle = open(Path("case.txt").c_str(), O_RDONLY);
+      ASSERT_GE(channel.handle, 0);
+      channel.moreData = true;
+      channel.bufferSize = bufferSize;
+      RunSteps(
+          c, [&] { return read(channel); }, [&] { return files::NextIsEnd(channel); });
+      close(channel.handle);
+    }
+  }
+
+ private:
+  void RunSteps(const Case& c, const std::function<std::string()>& read,
+                const std::function<bool()>& atEnd) {
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      const Step& step = c.steps[i];
+      switch (step.kind) {
+        case Step::kItem: {
+          std::string item;
+          ASSERT_EQ(RaisedBy([&] { item = read(); }), 0);
+          EXPECT_EQ(item, step.text);
+          break;
+        }
+        case Step::kAtEnd:
+          EXPECT_TRUE(atEnd());
+          break;
+        case Step::kNotAtEnd:
+          EXPECT_FALSE(atEnd());
+          break;
+        case Step::kFails:
+          EXPECT_EQ(RaisedBy([&] { read(); }), step.error);
+          break;
+      }
     }
   }
 };
 
-TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
+std::vector<Case> FieldCases() {
   const std::string block(511, 'x');
-  const std::vector<Case> cases = {
+  return {
       {"blanks around unquoted fields go",
        "  Alpha , Beta\r\n",
        {Item("Alpha"), Item("Beta"), AtEnd()}},
@@ -158,7 +188,11 @@ TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
        block + "\r\nz",
        {Item(block), Item("z"), AtEnd()}},
   };
-  Run(cases, [](files::Channels& channels, int number) { return channels.ReadItem(number); });
+}
+
+TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
+  Run(FieldCases(),
+      [](files::Channels& channels, int number) { return channels.ReadItem(number); });
 }
 
 std::vector<Case> PageCases() {
@@ -195,6 +229,16 @@ TEST_F(Readers, PageReaderGivesWholeLinesUnchanged) {
 }
 
 TEST_F(Readers, PageLinesReadInPiecesJoinToTheWholeLines) { Run(PageCases(), ReadLineInPieces); }
+
+// The same cases byte by byte, and with block ends in other places: the
+// path over the buffer and the byte step give the same items and errors.
+TEST_F(Readers, EveryBufferSizeGivesTheSameItemsAndLines) {
+  for (const std::uint16_t size : {1, 3}) {
+    SCOPED_TRACE("a buffer of " + std::to_string(size));
+    RunOnBuffer(FieldCases(), files::ReadField, size);
+    RunOnBuffer(PageCases(), files::ReadWholeLine, size);
+  }
+}
 
 TEST_F(Readers, ReadersShareOneChannelPosition) {
   Write("mixed.txt", "a,b\r\nwhole, line\r\nc");
