@@ -29,11 +29,6 @@ struct RunState {
   float RecordsCounted = 0;
   float GrandTotal = 0;
   std::string ScratchItem;
-  // The page's lines up to and including the start marker, from slot 1 on.
-  // It grows as far as the page needs: a start marker after the 1000th line
-  // is no reason to stop.
-  std::vector<std::string> PageHead = std::vector<std::string>(1);
-  float HeadCount = 0;
 };
 
 }  // namespace app

@@ -9,7 +9,8 @@
 #   bench/run.sh [--dirs 10,100,1000] [--entries 10] [--page-mb 1] [--runs 5]
 #                [--entries-sweep 1,10,100,1000] [--entries-dirs 100]
 #                [--page-sizes 1,10,50] [--head-mb 1] [--tail-pages 10,50]
-#                [--starts 1000] [--only dirs,entries,page,memory,start]
+#                [--heads 1,10,50,250] [--starts 1000]
+#                [--only dirs,entries,page,memory,heads,start]
 #                [--tmp DIRECTORY] [--build DIRECTORY] [--no-build] [--keep]
 #
 # The program runs in stream mode (standard output to /dev/null). Peak
@@ -30,8 +31,9 @@ entries_dirs=100
 page_sizes=1,10,50
 head_mb=1
 tail_pages=10,50
+heads=1,10,50,250
 starts=1000
-only=dirs,entries,page,memory,start
+only=dirs,entries,page,memory,heads,start
 temporary_root=${TMPDIR:-/tmp}
 do_build=yes
 keep=no
@@ -52,6 +54,7 @@ while [ $# -gt 0 ]; do
     --page-sizes) page_sizes=$2; shift 2 ;;
     --head-mb) head_mb=$2; shift 2 ;;
     --tail-pages) tail_pages=$2; shift 2 ;;
+    --heads) heads=$2; shift 2 ;;
     --starts) starts=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --tmp) temporary_root=$2; shift 2 ;;
@@ -320,6 +323,52 @@ fi
 if wanted memory; then
   page_table "Page size behind the list, the same head of $head_mb MB" "$tail_pages" \
     "$(mb_bytes "$head_mb")"
+fi
+
+# --- The head before the start marker ---------------------------------------
+
+# A page whose head before the start marker is one line of head_bytes bytes.
+make_one_line_page() { # file head_bytes
+  {
+    head -c "$2" /dev/zero | tr '\0' 'h'
+    printf '\r\n<!--#LIST -->\r\n<LI>Old line</LI>\r\n<!--#ENDLIST -->\r\n</HTML>\r\n'
+  } >"$1"
+}
+
+run_head_program() { timed "$label-program" "$head_site" "$program" index; }
+run_head_copy() { timed "$label-copy-fsync" "$head_site" "$tools/copy512" index.htm copy.out --fsync; }
+
+if wanted heads; then
+  say "## The head before the start marker (3 directories of $entries entries, a few lines behind the list)"
+  say ""
+  say "| head MB | head as | program ms | copy+fsync ms | program/(copy+fsync) | peak KB |"
+  say "|---:|---|---:|---:|---:|---:|"
+  for m in $(commas "$heads"); do
+    for shape in lines one-line; do
+      clear_results
+      label=heads-$m-$shape
+      make_site "$label" 3 "$entries" "$(mb_bytes "$m")" 0
+      head_site=$site/prog
+      rm -rf "$site/shell"
+      if [ "$shape" = one-line ]; then make_one_line_page "$head_site/index.htm" "$(mb_bytes "$m")"; fi
+      # The head, start marker included, must come through byte for byte.
+      kept=$(($(grep -abo -m 1 '<!--#LIST -->' "$head_site/index.htm" | cut -d: -f1) + 15))
+      cp "$head_site/index.htm" "$work/old-head.htm"
+      site=
+      floor_starts=9
+      rounds run_head_program run_head_copy
+      cmp -s -n "$kept" "$head_site/index.htm" "$work/old-head.htm" || {
+        echo "run.sh: the head of $label did not come through unchanged" >&2
+        exit 1
+      }
+      rm -f "$work/old-head.htm"
+      kb=$(peak_memory "$head_site" "$program" index)
+      say "| $m | $shape | $(ms "$(seconds_of "$label-program")") | $(ms "$(seconds_of "$label-copy-fsync")") |" \
+        "$(ratio_of "$label-program" "$label-copy-fsync") | $kb |"
+      rm -rf "$work/$label"
+    done
+  done
+  say ""
 fi
 
 # --- One start of the interpreter ------------------------------------------------

@@ -2,11 +2,33 @@
 
 namespace app {
 
+void MarkerWatch::Take(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (failed_) return;
+    if (matched_ == 0 && c == ' ') {
+      ++leading_;
+    } else if (matched_ < marker_.size()) {
+      failed_ = c != marker_[matched_];
+      ++matched_;
+    } else if (c == ' ') {
+      ++trailing_;
+    } else {
+      failed_ = true;
+    }
+  }
+}
+
+std::string MarkerWatch::Line() const {
+  std::string line(leading_, ' ');
+  line.append(marker_);
+  line.append(trailing_, ' ');
+  return line;
+}
+
 bool IsMarkerLine(std::string_view line, std::string_view marker) {
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  const std::size_t last = line.find_last_not_of(' ');
-  return line.substr(first, last - first + 1) == marker;
+  MarkerWatch watch(marker);
+  watch.Take(line);
+  return watch.Matched();
 }
 
 }  // namespace app

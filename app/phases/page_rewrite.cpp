@@ -1,5 +1,9 @@
 #include "app/phases/page_rewrite.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "app/phases/channel_numbers.h"
 #include "app/phases/markers.h"
 #include "app/run.h"
@@ -31,6 +35,59 @@ void RemoveOldTemporaryPage(Run& run) {
   if (run.channels.AnyFileMatches(kTemporaryPage)) run.channels.DeleteFile(kTemporaryPage);
 }
 
+// A page line goes to the temporary page as it is read, piece by piece;
+// it is never held whole, so a line of any length costs no memory.
+class LineCopy final : public files::LineSink {
+ public:
+  explicit LineCopy(files::Channels& channels) : channels_(channels) {}
+  void CopyLine() {
+    channels_.ReadLine(kPageChannel, *this);
+    channels_.EndLine(kTemporaryPageChannel);
+  }
+  void Take(std::string_view bytes) override { channels_.WriteText(kTemporaryPageChannel, bytes); }
+
+ private:
+  files::Channels& channels_;
+};
+
+// A line behind the end marker: read whole, then written, as two steps,
+// while it fits the holding; a longer one is written as it is read from
+// the point where it outgrew the holding on, which counts as the writing.
+// One holding serves every line.
+class HeldLine final : public files::LineSink {
+ public:
+  static constexpr std::size_t kHolding = 64 * 1024;
+
+  explicit HeldLine(Run& run) : run_(run) {}
+  void Take(std::string_view bytes) override {
+    if (!writing_ && held_.size() + bytes.size() <= kHolding) {
+      held_.append(bytes);
+      return;
+    }
+    if (!writing_) {
+      writing_ = true;
+      run_.Step(111);
+      WriteHeld();
+    }
+    run_.channels.WriteText(kTemporaryPageChannel, bytes);
+  }
+  void Write() {
+    WriteHeld();
+    run_.channels.EndLine(kTemporaryPageChannel);
+    writing_ = false;
+  }
+
+ private:
+  void WriteHeld() {
+    run_.channels.WriteText(kTemporaryPageChannel, held_);
+    held_.clear();
+  }
+
+  Run& run_;
+  std::string held_;
+  bool writing_ = false;
+};
+
 }  // namespace
 
 std::string CountLine(const std::string& lead, float count, const std::string& trail) {
@@ -55,28 +112,35 @@ void RewritePage(Run& run) {
   run.Step(76);
   console.SetColor(8, 0);
   run.Step(77);
+  // The head is only counted here; it is copied in a second reading of the
+  // page, so that no part of the page is held in memory.
+  std::uint64_t headLines = 0;
+  bool startFound = false;
   do {
     Dot(run, 78);
     run.Step(79);
-    state.HeadCount = state.HeadCount + 1.0f;
-    state.PageHead.emplace_back();
+    ++headLines;
     run.Step(80);
-    state.PageHead.back() = channels.ReadLine(kPageChannel);
+    MarkerWatch start(kStartMarker);
+    channels.ReadLine(kPageChannel, start);
     run.Step(81);
-  } while (!IsMarkerLine(state.PageHead.back(), kStartMarker));
+    startFound = start.Matched();
+  } while (!startFound);
 
   Dot(run, 82, true);
   Heading(run, 83, 84, "** Adding File List ", false);
   run.Step(85);
   console.SetColor(8, 0);
   run.Step(86);
-  // The table's own size is the count: a float stops counting lines exactly
-  // long before memory runs out.
-  const std::size_t headLines = state.PageHead.size() - 1;
-  for (std::size_t k = 1; k <= headLines; ++k) {
+  // The page is read again from its start on the handle it is open on, so
+  // that the head copied is the one counted; a failure of that reading is
+  // the copy's, at 88.
+  channels.Rewind(kPageChannel);
+  LineCopy copy(channels);
+  for (std::uint64_t k = 1; k <= headLines; ++k) {
     Dot(run, 87);
     run.Step(88);
-    channels.WriteLine(kTemporaryPageChannel, state.PageHead[k]);
+    copy.CopyLine();
     run.Step(89);
   }
 
@@ -99,29 +163,34 @@ void RewritePage(Run& run) {
   console.PrintText("** Looking for End Command ", false);
   run.Step(98);
   console.SetColor(8, 0);
-  std::string item;
   run.Step(99);
+  bool endFound = false;
+  std::string endLine;
   do {
     Dot(run, 100);
     run.Step(101);
-    item = channels.ReadLine(kPageChannel);
+    MarkerWatch end(kEndMarker);
+    channels.ReadLine(kPageChannel, end);
     run.Step(102);
-  } while (!IsMarkerLine(item, kEndMarker));
+    endFound = end.Matched();
+    if (endFound) endLine = end.Line();
+  } while (!endFound);
 
   Dot(run, 103, true);
   Heading(run, 104, 105, "** Finishing up the HTML ", false);
   run.Step(106);
-  channels.WriteLine(kTemporaryPageChannel, item);
+  channels.WriteLine(kTemporaryPageChannel, endLine);
   run.Step(107);
   console.SetColor(8, 0);
   run.Step(108);
+  HeldLine line(run);
   bool atEnd = false;
   while (!atEnd) {
     Dot(run, 109);
     run.Step(110);
-    item = channels.ReadLine(kPageChannel);
+    channels.ReadLine(kPageChannel, line);
     run.Step(111);
-    channels.WriteLine(kTemporaryPageChannel, item);
+    line.Write();
     run.Step(112);
     atEnd = channels.AtEnd(kPageChannel);
   }

@@ -91,12 +91,32 @@ void Channels::OpenChannel(std::string_view name, int number, Mode mode, Links l
   table_[number] = std::move(channel);
 }
 
+void Channels::Rewind(int number) {
+  Channel& channel = ChannelFor(number, Mode::kInput);
+  try {
+    dos::SeekTo(channel.handle, 0);
+  } catch (const dos::DosError& error) {
+    Raise(errors::ChannelIoErrorNumber(error.failure, channel.device));
+  }
+  channel.moreData = true;
+  channel.filled = 0;
+  channel.next = 0;
+}
+
 void Channels::WriteLine(int number, std::string_view text) {
   Channel& channel = ChannelFor(number, Mode::kAppend);
-  if (channel.device) return WriteToDevice(number, text);
+  if (channel.device) return WriteToDevice(number, text, true);
   WriteBytes(number, text.data(), text.size());
   WriteBytes(number, kLineEnd, sizeof kLineEnd);
 }
+
+void Channels::WriteText(int number, std::string_view text) {
+  Channel& channel = ChannelFor(number, Mode::kAppend);
+  if (channel.device) return WriteToDevice(number, text, false);
+  WriteBytes(number, text.data(), text.size());
+}
+
+void Channels::EndLine(int number) { WriteText(number, {kLineEnd, sizeof kLineEnd}); }
 
 // A byte that finds the buffer full makes its bytes be written first.
 void Channels::WriteBytes(int number, const char* bytes, std::size_t size) {
@@ -135,15 +155,16 @@ void Channels::WriteWaiting(int number) {
   }
 }
 
-// A device is written at once, line by line, and never gets a byte 1Ah.
-void Channels::WriteToDevice(int number, std::string_view text) {
+// A device is written at once, line by line (or part by part), and never
+// gets a byte 1Ah.
+void Channels::WriteToDevice(int number, std::string_view text, bool lineEnd) {
   Channel& channel = *table_[number];
   std::string line;
   line.reserve(text.size() + sizeof kLineEnd);
   for (const char c : text) {
     if (static_cast<unsigned char>(c) != kTextEnd) line += c;
   }
-  line.append(kLineEnd, sizeof kLineEnd);
+  if (lineEnd) line.append(kLineEnd, sizeof kLineEnd);
   std::size_t stored = 0;
   try {
     stored = dos::WriteUntilDiskFull(channel.handle, line.data(), line.size());

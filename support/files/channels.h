@@ -38,11 +38,22 @@ class Channels {
   std::string ReadItem(int number) { return ReadField(ChannelFor(number, Mode::kInput)); }
   // The next whole line (the page reader).
   std::string ReadLine(int number) { return ReadWholeLine(ChannelFor(number, Mode::kInput)); }
+  // The next line, handed to `sink` piece by piece and never held whole.
+  void ReadLine(int number, LineSink& sink) {
+    ReadLineInPieces(ChannelFor(number, Mode::kInput), sink);
+  }
+  // Puts an input channel back to the start of its file, as it was when it
+  // was opened: the same open file is read again from its first byte.
+  void Rewind(int number);
   // True when the next byte is the end of the text.
   bool AtEnd(int number) { return NextIsEnd(ChannelFor(number, Mode::kInput)); }
 
   // The text's bytes, then CR LF.
   void WriteLine(int number, std::string_view text);
+  // A line written in parts: its bytes, as many times as there are parts,
+  // then its end. The bytes reach the file exactly as WriteLine's would.
+  void WriteText(int number, std::string_view text);
+  void EndLine(int number);
 
   // Closes each channel in turn (a number not open is passed over); stops
   // at the first that fails, which is released all the same.
@@ -80,7 +91,7 @@ class Channels {
   [[noreturn]] void RefuseChannel(int number) const;
   void WriteBytes(int number, const char* bytes, std::size_t size);
   void WriteWaiting(int number);
-  void WriteToDevice(int number, std::string_view text);
+  void WriteToDevice(int number, std::string_view text, bool lineEnd);
   void Close(int number);
   void DeleteMatches(std::string_view name, bool remove) const;
 

@@ -42,38 +42,54 @@ bool FindLineInBuffer(const Channel& channel, std::size_t& end, std::size_t& aft
   return true;
 }
 
-std::string ReadLineByteByByte(Channel& channel) {
+std::string_view BufferPiece(const Channel& channel, std::size_t start, std::size_t end) {
+  return {reinterpret_cast<const char*>(channel.buffer.data()) + start, end - start};
+}
+
+void ReadLineByteByByte(Channel& channel, LineSink& sink) {
   int byte = TakeByte(channel);
   if (byte == kEnd) errors::RaiseError(errors::kInputPastEnd);
-  std::string line;
   for (;;) {
-    if (byte == kEnd || byte == kLf) return line;
+    if (byte == kEnd || byte == kLf) return;
     if (byte == kCr) {
       byte = TakeByte(channel);
       if (byte != kLf && byte != kEnd) PutBack(channel);
-      return line;
+      return;
     }
-    line.push_back(static_cast<char>(byte));
+    // The byte just taken stands before `next`; on a disk file the rest of
+    // its run in the buffer goes with it, in one piece. On a device a byte
+    // 1Ah is an ordinary one and the buffer holds one byte.
+    const std::size_t start = channel.next - 1u;
     if (!channel.device) {
-      // The rest of the run that is already in the buffer, in one piece.
-      const std::size_t end = FindLineEnd(channel.buffer.data(), channel.next, channel.filled);
-      line.append(reinterpret_cast<const char*>(channel.buffer.data()) + channel.next,
-                  end - channel.next);
-      channel.next = static_cast<std::uint16_t>(end);
+      channel.next = static_cast<std::uint16_t>(
+          FindLineEnd(channel.buffer.data(), channel.next, channel.filled));
     }
+    sink.Take(BufferPiece(channel, start, channel.next));
     byte = TakeByte(channel);
   }
 }
 
+class Gathered final : public LineSink {
+ public:
+  void Take(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
 }  // namespace
 
-std::string ReadWholeLine(Channel& channel) {
+void ReadLineInPieces(Channel& channel, LineSink& sink) {
   std::size_t end = 0;
   std::size_t after = 0;
-  if (!FindLineInBuffer(channel, end, after)) return ReadLineByteByByte(channel);
+  if (!FindLineInBuffer(channel, end, after)) return ReadLineByteByByte(channel, sink);
   const std::size_t start = channel.next;
   channel.next = static_cast<std::uint16_t>(after);
-  return std::string(reinterpret_cast<const char*>(channel.buffer.data()) + start, end - start);
+  sink.Take(BufferPiece(channel, start, end));
+}
+
+std::string ReadWholeLine(Channel& channel) {
+  Gathered line;
+  ReadLineInPieces(channel, line);
+  return std::move(line.text);
 }
 
 }  // namespace files

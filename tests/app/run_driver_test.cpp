@@ -86,6 +86,46 @@ TEST(Markers, ExactTextWithoutTheBlanksAroundIt) {
   EXPECT_FALSE(IsMarkerLine("<!--#ENDLIST -->", kStartMarker));
 }
 
+// A page line reaches the watch in the pieces the buffer holds it in:
+// every split gives the answer the whole line gives, and a marker line is
+// made again byte for byte.
+TEST(Markers, AWatchGivesTheSameAnswerForEveryWayTheLineIsCut) {
+  const std::string wide(600, ' ');
+  const struct {
+    std::string line;
+    bool marker;
+  } cases[] = {
+      {"<!--#LIST -->", true},
+      {"   <!--#LIST -->  ", true},
+      {wide + "<!--#LIST -->" + wide, true},
+      {"<!--#LIST --", false},
+      {"<!--#LIST --> x", false},
+      {"<!--#LIST -->\t", false},
+      {"x<!--#LIST -->", false},
+      {"<<!--#LIST -->", false},
+      {" ", false},
+      {"", false},
+      {wide, false},
+      {"<!--#ENDLIST -->", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.line + "]");
+    ASSERT_EQ(IsMarkerLine(c.line, kStartMarker), c.marker);
+    for (std::size_t cut = 0; cut <= c.line.size(); ++cut) {
+      MarkerWatch watch(kStartMarker);
+      watch.Take(std::string_view(c.line).substr(0, cut));
+      watch.Take(std::string_view(c.line).substr(cut));
+      EXPECT_EQ(watch.Matched(), c.marker) << "cut at " << cut;
+      if (c.marker) {
+        EXPECT_EQ(watch.Line(), c.line);
+      }
+    }
+    MarkerWatch byByte(kStartMarker);
+    for (const char b : c.line) byByte.Take(std::string_view(&b, 1));
+    EXPECT_EQ(byByte.Matched(), c.marker) << "byte by byte";
+  }
+}
+
 TEST(JoinTexts, ATextLongerThanTheLimitIsErrorFive) {
   EXPECT_EQ(JoinTexts({"ab", "", "c"}), "abc");
   EXPECT_EQ(JoinTexts({std::string(32766, 'x'), "y"}).size(), 32767u);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "tests/e2e/screen_cells.h"
 #include "tests/e2e/site.h"
 #include "tests/tools/tmux_session.h"
@@ -105,6 +107,58 @@ TEST(PageRewrite, AStartMarkerAfterTheThousandthLineWorks) {
   ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out.substr(0, 2000);
   EXPECT_EQ(site.PageNow(),
             CrLf(Joined({head, {"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "end"}})));
+}
+
+// Lines longer than any buffer or holding, before, between and behind the
+// markers, and markers with more blanks around them than a block holds:
+// the page's own lines come through byte for byte.
+TEST(PageRewrite, LinesOfAnyLengthComeThroughByteForByte) {
+  auto line = [](std::size_t size, char fill) {
+    std::string text(size, fill);
+    for (std::size_t i = 0; i < size; i += 97) text[i] = ",\" \t<>"[i % 6];
+    return text;
+  };
+  const std::string wide(700, ' ');
+  std::vector<std::string> head;
+  for (int i = 0; i < 3000; ++i) head.push_back("<P>line " + std::to_string(i) + "</P>");
+  head.push_back(line(300000, 'h'));
+  head.push_back(wide + "<!--#LIST --> not the marker");
+  const std::vector<std::string> tail = {line(65536, 'x'), line(65537, 'y'), line(200000, 't'), "",
+                                         "</HTML>"};
+  const std::string startLine = wide + "<!--#LIST -->" + wide;
+  const std::string endLine = wide + "<!--#ENDLIST -->   ";
+  ExampleSite site(CrLf(Joined({head, {startLine, line(250000, 'o'), endLine}, tail})));
+  const auto result = site.Run();
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out.substr(0, 2000);
+  EXPECT_TRUE(site.PageNow() == CrLf(Joined({head, {startLine}, kNewList, {endLine}, tail})))
+      << "the page's own lines are not copied unchanged";
+  // The dots between two headings, the lines wrapped as they may be.
+  auto dots = [&](const std::string& from, const std::string& to) {
+    const auto start = result.out.find(from), end = result.out.find(to);
+    if (start == std::string::npos || end == std::string::npos || end < start) return -1L;
+    return static_cast<long>(std::count(result.out.begin() + static_cast<long>(start),
+                                        result.out.begin() + static_cast<long>(end), '.'));
+  };
+  const long headItems = static_cast<long>(head.size()) + 1;
+  EXPECT_EQ(dots("** Looking for Start Command ", "** Adding File List "), headItems + 1);
+  EXPECT_EQ(dots("** Adding File List ", "** Adding total count "), headItems + 1);
+  EXPECT_EQ(dots("** Looking for End Command ", "** Finishing up the HTML "), 3);
+  EXPECT_EQ(dots("** Finishing up the HTML ", "FINISHED!"), static_cast<long>(tail.size()) + 1);
+}
+
+// A page without a start marker is read to its end once; nothing of it is
+// written.
+TEST(PageRewrite, APageOfManyBlocksWithoutAStartMarkerLeavesAnEmptyTemporaryPage) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 2000; ++i) lines.push_back("<P>line " + std::to_string(i) + "</P>");
+  lines.push_back(std::string(100000, 'l'));
+  const std::string page = CrLf(lines);
+  ExampleSite site(page);
+  const auto result = site.Run();
+  EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(62, 80));
+  EXPECT_EQ(site.PageNow(), page);
+  ASSERT_TRUE(Exists(site.dir / "tallyup.aaa"));
+  EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), "");
 }
 
 TEST(PageRewrite, PagesThatCannotBeRewrittenAreLeftAsTheyWere) {

@@ -85,13 +85,31 @@ struct SiteOfShape {
 
 faults::Record Empty(const std::string& lead) { return {lead, "EMPTY", "files"}; }
 
+struct FullDiskCase {
+  const char* why;
+  Shape shape;
+  std::size_t limit;
+  int step;
+};
+
+void ExpectFullDiskAtItsStep(const FullDiskCase& c) {
+  SCOPED_TRACE(c.why);
+  const NewPage page = Expected(c.shape);
+  ASSERT_EQ(FailingStep(page, c.limit), c.step) << "the shape does not make that step fail";
+  SiteOfShape site(c.shape);
+  const auto result =
+      faults::RunTallyup(site.dir.path(), {"index"}, {.fileSizeLimit = static_cast<long>(c.limit)});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, c.step)) << result.out;
+  EXPECT_FALSE(faults::FatalShown(result.out)) << "the error screen closes nothing more";
+  EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.oldPage) << "the page is untouched";
+  ASSERT_TRUE(Exists(site.dir / "tallyup.aaa"));
+  EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), page.Bytes().substr(0, c.limit))
+      << "the temporary page holds exactly what reached the disk";
+}
+
 TEST(FaultFullDisk, AtEveryWritingStepThePageStaysAndTheBlocksThatFitAreOnDisk) {
-  const struct {
-    const char* why;
-    Shape shape;
-    std::size_t limit;
-    int step;
-  } cases[] = {
+  const FullDiskCase cases[] = {
       {"a long head", {Many(30, 50, "<P>head "), {Empty("A:")}}, kBlock, 88},
       {"a long head and a limit inside a block",
        {Many(40, 50, "<P>head "), {Empty("A:")}},
@@ -111,21 +129,29 @@ TEST(FaultFullDisk, AtEveryWritingStepThePageStaysAndTheBlocksThatFitAreOnDisk) 
        kBlock,
        116},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    const NewPage page = Expected(c.shape);
-    ASSERT_EQ(FailingStep(page, c.limit), c.step) << "the shape does not make that step fail";
-    SiteOfShape site(c.shape);
-    const auto result = faults::RunTallyup(site.dir.path(), {"index"},
-                                           {.fileSizeLimit = static_cast<long>(c.limit)});
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, c.step)) << result.out;
-    EXPECT_FALSE(faults::FatalShown(result.out)) << "the error screen closes nothing more";
-    EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.oldPage) << "the page is untouched";
-    ASSERT_TRUE(Exists(site.dir / "tallyup.aaa"));
-    EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), page.Bytes().substr(0, c.limit))
-        << "the temporary page holds exactly what reached the disk";
-  }
+  for (const auto& c : cases) ExpectFullDiskAtItsStep(c);
+}
+
+// The head is copied as it is read a second time, and a line longer than
+// a block is written while it is still being read: the disk fills in the
+// middle of such a line at the same byte, and the same blocks are on disk.
+TEST(FaultFullDisk, InsideLinesLongerThanABlockTheBlocksThatFitAreOnDisk) {
+  const FullDiskCase cases[] = {
+      {"a head line of many blocks", {Many(2, 5000, "<P>head "), {Empty("A:")}}, 3 * kBlock, 88},
+      {"a head line of many blocks, a limit inside a block",
+       {Many(1, 5000, "<P>head "), {Empty("A:")}},
+       2000,
+       88},
+      {"a line behind the list that fits the holding",
+       {{}, {Empty("A:")}, "Total:", Many(1, 40000, "<P>tail ")},
+       20000,
+       111},
+      {"a line behind the list longer than the holding",
+       {{}, {Empty("A:")}, "Total:", Many(1, 200000, "<P>tail ")},
+       150000,
+       111},
+  };
+  for (const auto& c : cases) ExpectFullDiskAtItsStep(c);
 }
 
 TEST(FaultFullDisk, WithRoomForTheWholePageTheRunFinishes) {

@@ -115,6 +115,50 @@ TEST_F(Channels, AFullBufferIsWrittenOnlyWhenTheNextByteComes) {
   EXPECT_EQ(SizeOf("exact.txt"), 512);
 }
 
+TEST_F(Channels, ALineWrittenInPartsReachesTheDiskAsTheWholeLineWould) {
+  const std::string text(1500, 'P');
+  ASSERT_EQ(Open("whole.txt", 1, Mode::kAppend), 0);
+  ASSERT_EQ(Open("parts.txt", 2, Mode::kAppend), 0);
+  channels_.WriteLine(1, text);
+  for (std::size_t at = 0; at < text.size(); at += 7) channels_.WriteText(2, text.substr(at, 7));
+  channels_.WriteText(2, "");
+  channels_.EndLine(2);
+  EXPECT_EQ(SizeOf("parts.txt"), 1024) << "the same blocks, written as the same bytes come";
+  EXPECT_EQ(SizeOf("whole.txt"), 1024);
+  channels_.CloseAll();
+  EXPECT_EQ(Read("parts.txt"), Read("whole.txt"));
+  EXPECT_EQ(RaisedBy([&] { channels_.WriteText(2, "x"); }), 52);
+  EXPECT_EQ(RaisedBy([&] { channels_.EndLine(2); }), 52);
+}
+
+// The page is read twice on the one handle opened for it: whatever the
+// name stands for by the second reading, the same file is read again.
+TEST_F(Channels, RewindReadsTheSameOpenFileAgainFromItsStart) {
+  const std::string block(700, 'b');
+  Write("page.htm", "first\r\n" + block + "\r\nlast\x1A" + "after\r\n");
+  ASSERT_EQ(Open("page.htm", 1, Mode::kInput), 0);
+  EXPECT_EQ(channels_.ReadLine(1), "first");
+  channels_.Rewind(1);
+  EXPECT_EQ(channels_.ReadLine(1), "first") << "rewound inside the first block";
+  EXPECT_EQ(channels_.ReadLine(1), block);
+  EXPECT_EQ(channels_.ReadLine(1), "last");
+  EXPECT_TRUE(channels_.AtEnd(1));
+
+  Write("other.htm", "another file\r\n");
+  ASSERT_EQ(rename(Path("other.htm").c_str(), Path("page.htm").c_str()), 0);
+  channels_.Rewind(1);
+  EXPECT_FALSE(channels_.AtEnd(1)) << "the end of the text was met before, not for good";
+  EXPECT_EQ(channels_.ReadItem(1), "first");
+  EXPECT_EQ(channels_.ReadLine(1), block);
+  EXPECT_EQ(channels_.ReadLine(1), "last");
+  EXPECT_TRUE(channels_.AtEnd(1));
+  EXPECT_EQ(RaisedBy([&] { channels_.ReadLine(1); }), errors::kInputPastEnd);
+
+  ASSERT_EQ(Open("tallyup.aaa", 2, Mode::kAppend), 0);
+  EXPECT_EQ(RaisedBy([&] { channels_.Rewind(2); }), 54) << "an append channel";
+  EXPECT_EQ(RaisedBy([&] { channels_.Rewind(3); }), 52) << "a number not open";
+}
+
 TEST_F(Channels, AppendGoesOnAtTheEndOrAtA1AhNearIt) {
   Write("plain.txt", "old\r\n");
   Write("marked.txt",

@@ -1,8 +1,12 @@
 // The field reader and the page reader, driven through real files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/errors/raise.h"
@@ -39,44 +43,89 @@ std::string Bytes(std::initializer_list<std::string> parts) {
 const std::string kNul(1, '\0');
 const std::string kCtrlZ = "\x1A";
 
+// A page line read in pieces and joined; no piece is larger than the
+// channel's buffer, so a line is never held whole while it is read.
+class JoinedPieces final : public files::LineSink {
+ public:
+  void Take(std::string_view bytes) override {
+    EXPECT_LE(bytes.size(), files::kBufferSize);
+    text += bytes;
+  }
+  std::string text;
+};
+
+std::string ReadLineInPieces(files::Channels& channels, int number) {
+  JoinedPieces pieces;
+  channels.ReadLine(number, pieces);
+  return pieces.text;
+}
+
 class Readers : public InTempDir {
  protected:
-  using Read = std::string (files::Channels::*)(int);
+  using Read = std::function<std::string(files::Channels&, int)>;
+  using ReadRecord = std::function<std::string(files::Channel&)>;
 
-  void Run(const std::vector<Case>& cases, Read read) {
+  // Through the channel table, with its 512-byte buffers.
+  void Run(const std::vector<Case>& cases, const Read& read) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.why);
       Write("case.txt", c.bytes);
       channels_.OpenChannel("case.txt", 1, Mode::kInput);
-      for (std::size_t i = 0; i < c.steps.size(); ++i) {
-        SCOPED_TRACE("step " + std::to_string(i));
-        const Step& step = c.steps[i];
-        switch (step.kind) {
-          case Step::kItem: {
-            std::string item;
-            ASSERT_EQ(RaisedBy([&] { item = (channels_.*read)(1); }), 0);
-            EXPECT_EQ(item, step.text);
-            break;
-          }
-          case Step::kAtEnd:
-            EXPECT_TRUE(channels_.AtEnd(1));
-            break;
-          case Step::kNotAtEnd:
-            EXPECT_FALSE(channels_.AtEnd(1));
-            break;
-          case Step::kFails:
-            EXPECT_EQ(RaisedBy([&] { (channels_.*read)(1); }), step.error);
-            break;
-        }
-      }
+      RunSteps(
+          c, [&] { return read(channels_, 1); }, [&] { return channels_.AtEnd(1); });
       channels_.CloseChannels({1});
+    }
+  }
+
+  // On a channel record with a smaller buffer: with one byte, every byte
+  // goes through the byte step, and the readers never find an item or a
+  // line whole in the buffer.
+  void RunOnBuffer(const std::vector<Case>& cases, const ReadRecord& read,
+                   std::uint16_t bufferSize) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.why);
+      Write("case.txt", c.bytes);
+      files::Channel channel;
+      channel.handle = open(Path("case.txt").c_str(), O_RDONLY);
+      ASSERT_GE(channel.handle, 0);
+      channel.moreData = true;
+      channel.bufferSize = bufferSize;
+      RunSteps(
+          c, [&] { return read(channel); }, [&] { return files::NextIsEnd(channel); });
+      close(channel.handle);
+    }
+  }
+
+ private:
+  void RunSteps(const Case& c, const std::function<std::string()>& read,
+                const std::function<bool()>& atEnd) {
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      const Step& step = c.steps[i];
+      switch (step.kind) {
+        case Step::kItem: {
+          std::string item;
+          ASSERT_EQ(RaisedBy([&] { item = read(); }), 0);
+          EXPECT_EQ(item, step.text);
+          break;
+        }
+        case Step::kAtEnd:
+          EXPECT_TRUE(atEnd());
+          break;
+        case Step::kNotAtEnd:
+          EXPECT_FALSE(atEnd());
+          break;
+        case Step::kFails:
+          EXPECT_EQ(RaisedBy([&] { read(); }), step.error);
+          break;
+      }
     }
   }
 };
 
-TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
+std::vector<Case> FieldCases() {
   const std::string block(511, 'x');
-  const std::vector<Case> cases = {
+  return {
       {"blanks around unquoted fields go",
        "  Alpha , Beta\r\n",
        {Item("Alpha"), Item("Beta"), AtEnd()}},
@@ -139,13 +188,17 @@ TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
        block + "\r\nz",
        {Item(block), Item("z"), AtEnd()}},
   };
-  Run(cases, &files::Channels::ReadItem);
 }
 
-TEST_F(Readers, PageReaderGivesWholeLinesUnchanged) {
+TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
+  Run(FieldCases(),
+      [](files::Channels& channels, int number) { return channels.ReadItem(number); });
+}
+
+std::vector<Case> PageCases() {
   const std::string block(511, 'p');
   const std::string longLine(100000, 'w');
-  const std::vector<Case> cases = {
+  return {
       {"CR LF, lone CR and lone LF end lines; no final line end",
        "a\r\nb\rc\nd",
        {Item("a"), Item("b"), Item("c"), Item("d"), AtEnd(), Fails(errors::kInputPastEnd)}},
@@ -165,8 +218,26 @@ TEST_F(Readers, PageReaderGivesWholeLinesUnchanged) {
        block + "\r\nq",
        {Item(block), Item("q"), AtEnd()}},
       {"a lone CR at a block's end", block + "\rq", {Item(block), Item("q")}},
+      {"a long line that 1Ah cuts short",
+       longLine + kCtrlZ + "\r\n",
+       {Item(longLine), AtEnd(), Fails(errors::kInputPastEnd)}},
   };
-  Run(cases, &files::Channels::ReadLine);
+}
+
+TEST_F(Readers, PageReaderGivesWholeLinesUnchanged) {
+  Run(PageCases(), [](files::Channels& channels, int number) { return channels.ReadLine(number); });
+}
+
+TEST_F(Readers, PageLinesReadInPiecesJoinToTheWholeLines) { Run(PageCases(), ReadLineInPieces); }
+
+// The same cases byte by byte, and with block ends in other places: the
+// path over the buffer and the byte step give the same items and errors.
+TEST_F(Readers, EveryBufferSizeGivesTheSameItemsAndLines) {
+  for (const std::uint16_t size : {1, 3}) {
+    SCOPED_TRACE("a buffer of " + std::to_string(size));
+    RunOnBuffer(FieldCases(), files::ReadField, size);
+    RunOnBuffer(PageCases(), files::ReadWholeLine, size);
+  }
 }
 
 TEST_F(Readers, ReadersShareOneChannelPosition) {
