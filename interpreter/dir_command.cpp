@@ -57,7 +57,12 @@ class Lister {
 
   void List(const ListingPlan& plan) {
     if (request_.recursive) {
-      if (const auto identity = dos::IdentityOf(plan.directory)) ancestors_.push_back(*identity);
+      // The walk starts at what the path names, a link followed to its
+      // directory; it stays on that directory's file system.
+      if (const auto identity = dos::IdentityOf(plan.directory)) {
+        ancestors_.push_back(*identity);
+        startDevice_ = identity->device;
+      }
     }
     Walk(plan.directory, plan, true);
     if (shown_ == 0) {
@@ -69,6 +74,21 @@ class Lister {
   }
 
  private:
+  // Below the start only real directories of the start's file system are
+  // entered: a link is an entry, not a way in (through one a walk could
+  // reach the whole host), and another file system is another drive.
+  // Gives the directory's identity when the walk enters it.
+  std::optional<dos::ObjectIdentity> Entered(const std::string& below) const {
+    const auto own = dos::OwnIdentityOf(below);
+    if (!own || own->symbolicLink || own->object.device != startDevice_) return std::nullopt;
+    // A directory met again (a bind mount of an ancestor) would make the
+    // walk endless.
+    for (const auto& ancestor : ancestors_) {
+      if (ancestor == own->object) return std::nullopt;
+    }
+    return own->object;
+  }
+
   void Walk(const std::string& directory, const ListingPlan& plan, bool top) {
     std::vector<dos::EntryInfo> entries;
     if (plan.selection != Selection::kName || request_.recursive) {
@@ -86,12 +106,8 @@ class Lister {
       if (entry.kind != dos::EntryKind::kDirectory) continue;
       if (entry.hidden && !request_.attributes.given) continue;
       const std::string below = dos::JoinHostPath(directory, entry.name);
-      const auto identity = dos::IdentityOf(below);
+      const auto identity = Entered(below);
       if (!identity) continue;
-      // A link back up the tree would make the walk endless.
-      bool seen = false;
-      for (const auto& ancestor : ancestors_) seen = seen || ancestor == *identity;
-      if (seen) continue;
       ancestors_.push_back(*identity);
       Walk(below, plan, false);
       ancestors_.pop_back();
@@ -146,6 +162,7 @@ class Lister {
   const DirRequest& request_;
   Session& session_;
   std::size_t shown_ = 0;
+  unsigned long long startDevice_ = 0;
   std::vector<dos::ObjectIdentity> ancestors_;
 };
 

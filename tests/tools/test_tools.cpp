@@ -41,9 +41,11 @@ TempDir::TempDir(const std::string& under, const std::string& prefix) {
 TempDir::~TempDir() {
   std::error_code ignored;
   // Tests make files read-only; give the owner write access back first.
+  // Never through a link: chmod follows one, and a test's link to "/"
+  // would take the root's permissions away.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    chmod(it->path().c_str(), 0700);
+    if (!it->is_symlink(ignored)) chmod(it->path().c_str(), 0700);
   }
   chmod(path_.c_str(), 0700);
   std::filesystem::remove_all(path_, ignored);

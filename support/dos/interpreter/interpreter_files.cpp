@@ -16,6 +16,8 @@ void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 int OpenOutputFile(const std::string& hostPath, bool append) {
   OpenRequest request{Access::kWriteOnly, Creation::kExistingOrNew};
+  request.refuseLink = true;
+  request.refuseHardLinked = true;
   request.appendOnly = append;
   request.emptied = !append;
   const OpenedHandle opened = OpenFileHandle(kWorkingDirectory, hostPath.c_str(), request);
@@ -37,6 +39,14 @@ std::optional<ObjectIdentity> IdentityOf(const std::string& hostPath) {
   if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
   return ObjectIdentity{static_cast<unsigned long long>(st.st_dev),
                         static_cast<unsigned long long>(st.st_ino)};
+}
+
+std::optional<EntryIdentity> OwnIdentityOf(const std::string& hostPath) {
+  struct stat st {};
+  if (lstat(hostPath.c_str(), &st) != 0) return std::nullopt;
+  return EntryIdentity{
+      {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)},
+      S_ISLNK(st.st_mode)};
 }
 
 unsigned long long HostFileSize(const std::string& hostPath) {

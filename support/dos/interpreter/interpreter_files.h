@@ -16,7 +16,9 @@ void IgnoreFileSizeSignal();
 
 // Opens a host file for the interpreter's output redirection: created with
 // the umask's permissions when missing, emptied or appended to otherwise.
-// Returns the handle; throws DosError.
+// Never through a link: a symbolic link there, or a file with another name
+// besides (a hard link), is access denied, and nothing is emptied before
+// the checks. Returns the handle; throws DosError.
 int OpenOutputFile(const std::string& hostPath, bool append);
 
 void CloseOutputFile(int handle);
@@ -32,6 +34,13 @@ struct ObjectIdentity {
   bool operator==(const ObjectIdentity&) const = default;
 };
 std::optional<ObjectIdentity> IdentityOf(const std::string& hostPath);
+
+// What a directory entry is itself, a symbolic link not followed.
+struct EntryIdentity {
+  ObjectIdentity object;
+  bool symbolicLink = false;
+};
+std::optional<EntryIdentity> OwnIdentityOf(const std::string& hostPath);
 
 // The size in bytes of what a host path names (links followed); 0 when the
 // host cannot say.
