@@ -3,9 +3,8 @@
 // One run of the interpreter: where its output and its messages go, and
 // whether the command did its work.
 
-#include <string_view>
-
 #include "interpreter/output_stream.h"
+#include "interpreter/texts.h"
 
 namespace tallycmd {
 
@@ -20,16 +19,16 @@ class Session {
   OutputStream& out() { return out_; }
 
   // A message on the screen; the command has not done all its work.
-  void Report(std::string_view message);
+  void Report(View message);
   bool failed() const { return failed_; }
 
   // From now on the output goes to `handle`, which the session closes.
   void RedirectOutput(int handle);
 
-  // Writes the output, closes the redirection, then writes the messages.
-  // Throws dos::DosError when the output cannot be written.
-  void FinishOutput();
-  void FinishMessages();
+  // Writes the output and closes the redirection, then writes the messages,
+  // the one for output that could not be written last. Returns the exit
+  // status: 0 when the command did its work.
+  int Finish();
 
  private:
   OutputStream out_;

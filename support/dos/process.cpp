@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "support/dos/common/host_errors.h"
+#include "support/dos/dos_error.h"
 #include "support/dos/terminal.h"
 
 extern char** environ;

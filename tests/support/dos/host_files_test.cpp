@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "support/dos/common/host_errors.h"
+#include "support/dos/dos_error.h"
 #include "tests/tools/test_tools.h"
 
 namespace dos {
