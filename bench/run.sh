@@ -2,7 +2,9 @@
 # Measures the program end to end on synthetic sites, beside what it is
 # compared with on the same site in the same round: the shell script a
 # maintainer would write instead (bench/baseline.sh), the bare starts of the
-# command interpreter (the floor), and a plain 512-byte copy of the page.
+# command interpreter (the floor), and a plain 512-byte copy of the page;
+# and one start of the interpreter beside the cheapest start of a program
+# (bench/tools/nothing, no C library at all) and /bin/true.
 # Figures are medians over the rounds; ratios are taken within one round,
 # then their median is shown.
 #
@@ -79,10 +81,22 @@ interpreter=$build/bin/tallycmd
 }
 tools=$build/bench-tools
 mkdir -p "$tools"
-for tool in timed_run spawn_floor copy512; do
+# The floor starts programs with the program's own start primitive.
+start_primitive=$top/support/dos/child_start.cpp
+for tool in timed_run spawn_floor copy512 nothing; do
   source=$top/bench/tools/$tool.cpp
-  if [ ! -x "$tools/$tool" ] || [ "$source" -nt "$tools/$tool" ]; then
-    ${CXX:-c++} -O2 -std=c++20 -Wall -Wextra -o "$tools/$tool" "$source"
+  stale=no
+  [ -x "$tools/$tool" ] || stale=yes
+  if [ "$source" -nt "$tools/$tool" ]; then stale=yes; fi
+  if [ "$tool" = spawn_floor ] && [ "$start_primitive" -nt "$tools/$tool" ]; then stale=yes; fi
+  if [ "$stale" = yes ]; then
+    case $tool in
+      spawn_floor) extra="-I$top $start_primitive" ;;
+      nothing) extra="-nostdlib -static -fno-pie -no-pie" ;;
+      *) extra= ;;
+    esac
+    # shellcheck disable=SC2086
+    ${CXX:-c++} -O2 -std=c++20 -Wall -Wextra $extra -o "$tools/$tool" "$source"
   fi
 done
 if [ -x /usr/bin/time ]; then memory_tool="/usr/bin/time -f %M"; else memory_tool="wait4"; fi
@@ -231,6 +245,7 @@ run_copy_synced() { timed "$label-copy-fsync" "$site/prog" "$tools/copy512" inde
 run_copy() { timed "$label-copy" "$site/prog" "$tools/copy512" index.htm copy.out; }
 run_start_interpreter() { timed "start-interpreter" "$work" "$tools/spawn_floor" "$starts" "$interpreter" /C REM; }
 run_start_true() { timed "start-true" "$work" "$tools/spawn_floor" "$starts" /bin/true /C REM; }
+run_start_nothing() { timed "start-nothing" "$work" "$tools/spawn_floor" "$starts" "$tools/nothing" /C REM; }
 
 clear_results() { rm -f "$results"/*; }
 
@@ -327,16 +342,14 @@ fi
 if wanted start; then
   clear_results
   site=
-  rounds run_start_interpreter run_start_true
-  i=$(seconds_of start-interpreter)
-  t=$(seconds_of start-true)
+  rounds run_start_interpreter run_start_nothing run_start_true
+  per_start() { awk -v s="$(seconds_of "$1")" -v n="$starts" 'BEGIN { printf "%.0f", s * 1e6 / n }'; }
   say "## One start ($starts starts each)"
   say ""
-  say "| tallycmd /C REM us | /bin/true us | tallycmd/true |"
-  say "|---:|---:|---:|"
-  say "| $(awk -v s="$i" -v n="$starts" 'BEGIN { printf "%.0f", s * 1e6 / n }') |" \
-    "$(awk -v s="$t" -v n="$starts" 'BEGIN { printf "%.0f", s * 1e6 / n }') |" \
-    "$(ratio_of start-interpreter start-true) |"
+  say "| tallycmd /C REM us | nothing us | /bin/true us | tallycmd/nothing | tallycmd/true |"
+  say "|---:|---:|---:|---:|---:|"
+  say "| $(per_start start-interpreter) | $(per_start start-nothing) | $(per_start start-true) |" \
+    "$(ratio_of start-interpreter start-nothing) | $(ratio_of start-interpreter start-true) |"
   say ""
 fi
 
