@@ -11,7 +11,7 @@ void RunDel(const Command& command, const Redirection&, Session& session) {
   if (command.arguments.empty()) return session.Report(kRequiredParameterMissing);
   if (command.arguments.size() > 1)
     return session.Report(kTooManyParameters + command.arguments[1].text);
-  const FileSearch search = FindFiles(command.arguments.front().text);
+  const FileSearch search = FindFiles(command.arguments.front().text, session.workingDirectory());
   if (search.otherDrive) return session.Report(kInvalidDrive);
   if (search.hostError != 0) return session.Report(MessageOfHostError(search.hostError));
   bool matched = false;

@@ -26,7 +26,7 @@ View LastNameOf(View hostPath) { return hostPath.substr(hostPath.rfind('/') + 1)
 // so it need not stand in the first one.
 bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan) {
   InterpreterPath path;
-  if (const int error = ResolvePath(text, path)) {
+  if (const int error = ResolvePath(text, session.workingDirectory(), path)) {
     session.Report(MessageOfHostError(error));
     return false;
   }
@@ -38,7 +38,7 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan)
     session.Report(kFileNotFound);
     return false;
   }
-  const dos::HostLookup whole = dos::LookUp(path.components);
+  const dos::HostLookup whole = path.LookUp();
   if (whole.found && dos::Inspect(whole.path).kind == dos::EntryKind::kDirectory) {
     plan = ListingPlan{whole.path, Selection::kAll, {}};
     return true;

@@ -20,15 +20,26 @@ InterpreterPath ParsePath(View text, const dos::Components& workingDirectory) {
   path.endsWithSeparator = parsed.endsWithSeparator;
   path.aboveRoot = parsed.aboveRoot;
   path.otherDrive = parsed.otherDrive;
+  path.known = parsed.fromWorkingDirectory;
   return path;
 }
 
-int ResolvePath(View text, InterpreterPath& path) {
-  dos::Components workingDirectory;
-  if (IsRelativePath(text)) {
-    if (const int error = dos::ReadWorkingDirectory(workingDirectory)) return error;
+const dos::Components* WorkingDirectory::Components() {
+  if (!read_) {
+    error_ = dos::ReadWorkingDirectory(components_);
+    read_ = true;
   }
-  path = ParsePath(text, workingDirectory);
+  return error_ == 0 ? &components_ : nullptr;
+}
+
+int ResolvePath(View text, WorkingDirectory& workingDirectory, InterpreterPath& path) {
+  if (!IsRelativePath(text)) {
+    path = ParsePath(text, {});
+    return 0;
+  }
+  const dos::Components* components = workingDirectory.Components();
+  if (components == nullptr) return workingDirectory.error();
+  path = ParsePath(text, *components);
   return 0;
 }
 

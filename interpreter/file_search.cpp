@@ -1,22 +1,22 @@
 #include "interpreter/file_search.h"
 
-#include "interpreter/dos_paths.h"
 #include "support/dos/common/host_names.h"
 
 namespace tallycmd {
 namespace {
 
-FoundFile FoundFileAt(const Text& hostPath) {
+// The file at a host path, when a regular file stands there.
+void AddWhenFile(const Text& hostPath, List<FoundFile>& files) {
   const dos::EntryInfo info = dos::Inspect(hostPath);
-  return FoundFile{hostPath, info.hidden, info.readOnly};
+  if (info.kind == dos::EntryKind::kFile) files.push_back({hostPath, info.hidden, info.readOnly});
 }
 
 }  // namespace
 
-FileSearch FindFiles(View name) {
+FileSearch FindFiles(View name, WorkingDirectory& workingDirectory) {
   FileSearch search;
   InterpreterPath path;
-  search.hostError = ResolvePath(name, path);
+  search.hostError = ResolvePath(name, workingDirectory, path);
   search.otherDrive = path.otherDrive;
   if (search.hostError != 0 || path.otherDrive || path.aboveRoot || path.components.empty() ||
       path.endsWithSeparator) {
@@ -24,15 +24,16 @@ FileSearch FindFiles(View name) {
   }
   const Text last = path.components.back();
   path.components.pop_back();
-  const dos::HostLookup directory = dos::LookUp(path.components);
-  if (!directory.found || dos::Inspect(directory.path).kind != dos::EntryKind::kDirectory)
+  if (path.known > path.components.size()) path.known = path.components.size();
+  const dos::HostLookup directory = path.LookUp();
+  // The working directory and its parents are directories as they stand.
+  const bool known = path.known == path.components.size();
+  if (!directory.found ||
+      (!known && dos::Inspect(directory.path).kind != dos::EntryKind::kDirectory))
     return search;
   if (!dos::HasWildcards(last)) {
     const Text spelled = dos::FindEntry(directory.path, last);
-    if (spelled.empty()) return search;
-    const Text hostPath = dos::JoinHostPath(directory.path, spelled);
-    if (dos::Inspect(hostPath).kind == dos::EntryKind::kFile)
-      search.files.push_back(FoundFileAt(hostPath));
+    if (!spelled.empty()) AddWhenFile(dos::JoinHostPath(directory.path, spelled), search.files);
     return search;
   }
   List<dos::EntryInfo> entries;
@@ -40,7 +41,7 @@ FileSearch FindFiles(View name) {
   if (dos::ReadDirectory(directory.path, false, entries) != 0) return search;
   for (const dos::EntryInfo& entry : entries) {
     if (entry.kind == dos::EntryKind::kFile && dos::MatchesWildcard(last, entry.name))
-      search.files.push_back(FoundFileAt(dos::JoinHostPath(directory.path, entry.name)));
+      AddWhenFile(dos::JoinHostPath(directory.path, entry.name), search.files);
   }
   return search;
 }

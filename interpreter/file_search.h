@@ -4,6 +4,7 @@
 // matches of a wildcard in the last component. Directories, devices and
 // sockets never match.
 
+#include "interpreter/dos_paths.h"
 #include "interpreter/texts.h"
 
 namespace tallycmd {
@@ -20,6 +21,6 @@ struct FileSearch {
   int hostError = 0;  // the working directory could not be had
 };
 
-FileSearch FindFiles(View name);
+FileSearch FindFiles(View name, WorkingDirectory& workingDirectory);
 
 }  // namespace tallycmd

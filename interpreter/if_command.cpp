@@ -9,7 +9,7 @@ namespace tallycmd {
 void RunIf(const Command& command, const Redirection& redirection, Session& session) {
   Conditional conditional;
   if (!ParseConditional(command.tail, conditional)) return session.Report(kSyntaxError);
-  const FileSearch search = FindFiles(conditional.name);
+  const FileSearch search = FindFiles(conditional.name, session.workingDirectory());
   if (search.hostError != 0 && !search.otherDrive)
     return session.Report(MessageOfHostError(search.hostError));
   const bool exists = !search.otherDrive && !search.files.empty();

@@ -11,7 +11,7 @@ namespace tallycmd {
 bool OpenRedirection(const Redirection& redirection, Session& session) {
   if (redirection.kind == RedirectionKind::kNone) return true;
   InterpreterPath path;
-  if (const int error = ResolvePath(redirection.target, path)) {
+  if (const int error = ResolvePath(redirection.target, session.workingDirectory(), path)) {
     session.Report(MessageOfHostError(error));
     return false;
   }
@@ -24,7 +24,7 @@ bool OpenRedirection(const Redirection& redirection, Session& session) {
     session.Report(kFileCreationError);
     return false;
   }
-  const dos::HostLookup found = dos::LookUp(path.components);
+  const dos::HostLookup found = path.LookUp();
   if (!found.directoryFound) {
     session.Report(kFileCreationError);
     return false;

@@ -3,6 +3,7 @@
 // One run of the interpreter: where its output and its messages go, and
 // whether the command did its work.
 
+#include "interpreter/dos_paths.h"
 #include "interpreter/output_stream.h"
 #include "interpreter/texts.h"
 
@@ -22,6 +23,9 @@ class Session {
   void Report(View message);
   bool failed() const { return failed_; }
 
+  // Where relative names start.
+  WorkingDirectory& workingDirectory() { return workingDirectory_; }
+
   // From now on the output goes to `handle`, which the session closes.
   void RedirectOutput(int handle);
 
@@ -33,6 +37,7 @@ class Session {
  private:
   OutputStream out_;
   OutputStream screen_;
+  WorkingDirectory workingDirectory_;
   int redirection_ = -1;
   bool failed_ = false;
 };

@@ -10,11 +10,13 @@ namespace {
 
 using Components = std::vector<std::string>;
 
-// A path of these components, as ParsePath gives it.
-InterpreterPath PathOf(Components components, bool endsWithSeparator = false,
+// A path of these components, the first `known` of them the working
+// directory's, as ParsePath gives it.
+InterpreterPath PathOf(Components components, size_t known, bool endsWithSeparator = false,
                        bool aboveRoot = false) {
   InterpreterPath path;
   path.components = components;
+  path.known = known;
   path.endsWithSeparator = endsWithSeparator;
   path.aboveRoot = aboveRoot;
   return path;
@@ -28,23 +30,24 @@ TEST(DosPaths, TakesDosAndHostFormsAlike) {
   };
   const Components cwd = {"srv", "My Site"};
   const Case cases[] = {
-      {"relative", "files", PathOf({"srv", "My Site", "files"})},
-      {"relative with the drive", "c:files\\util", PathOf({"srv", "My Site", "files", "util"})},
-      {"DOS form from the root", "C:\\SRV\\FILES", PathOf({"SRV", "FILES"})},
-      {"host form from the root", "/srv/files", PathOf({"srv", "files"})},
+      {"relative", "files", PathOf({"srv", "My Site", "files"}, 2)},
+      {"relative with the drive", "c:files\\util", PathOf({"srv", "My Site", "files", "util"}, 2)},
+      {"DOS form from the root", "C:\\SRV\\FILES", PathOf({"SRV", "FILES"}, 0)},
+      {"host form from the root", "/srv/files", PathOf({"srv", "files"}, 0)},
       {"host form relative, long names", "files/a long name.html",
-       PathOf({"srv", "My Site", "files", "a long name.html"})},
-      {"mixed separators, doubled ones", "a\\/b//c", PathOf({"srv", "My Site", "a", "b", "c"})},
-      {"dots", "./a/../b/.", PathOf({"srv", "My Site", "b"})},
-      {"up into the working directory", "..\\..\\x", PathOf({"x"})},
-      {"above the root names nothing", "..\\..\\..", PathOf({}, false, true)},
-      {"nothing is the working directory", "", PathOf(cwd)},
-      {"the drive alone is its working directory", "C:", PathOf(cwd)},
-      {"the root", "\\", PathOf({}, true)},
+       PathOf({"srv", "My Site", "files", "a long name.html"}, 2)},
+      {"mixed separators, doubled ones", "a\\/b//c", PathOf({"srv", "My Site", "a", "b", "c"}, 2)},
+      {"dots", "./a/../b/.", PathOf({"srv", "My Site", "b"}, 2)},
+      {"up into the working directory", "..\\..\\x", PathOf({"x"}, 0)},
+      {"up one and back down", "..\\other", PathOf({"srv", "other"}, 1)},
+      {"above the root names nothing", "..\\..\\..", PathOf({}, 0, false, true)},
+      {"nothing is the working directory", "", PathOf(cwd, 2)},
+      {"the drive alone is its working directory", "C:", PathOf(cwd, 2)},
+      {"the root", "\\", PathOf({}, 0, true)},
       {"a trailing separator asks for a directory", "files\\",
-       PathOf({"srv", "My Site", "files"}, true)},
+       PathOf({"srv", "My Site", "files"}, 2, true)},
       {"wildcards stay in the last component", "files\\*.htm",
-       PathOf({"srv", "My Site", "files", "*.htm"})},
+       PathOf({"srv", "My Site", "files", "*.htm"}, 2)},
   };
   for (const Case& c : cases) EXPECT_TRUE(ParsePath(c.text, cwd) == c.expected) << c.why;
   EXPECT_TRUE(IsRelativePath("c:x"));

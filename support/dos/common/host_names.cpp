@@ -125,7 +125,10 @@ LongPath ParseLongPath(View text, const Components& workingDirectory) {
     path.otherDrive = !DriveExists(text[0]);
     rest.remove_prefix(2);
   }
-  if (rest.empty() || !IsSeparator(rest.front())) path.components = workingDirectory;
+  if (rest.empty() || !IsSeparator(rest.front())) {
+    path.components = workingDirectory;
+    path.fromWorkingDirectory = workingDirectory.size();
+  }
   path.endsWithSeparator = !rest.empty() && IsSeparator(rest.back());
   size_t start = 0;
   while (start <= rest.size()) {
@@ -137,6 +140,8 @@ LongPath ParseLongPath(View text, const Components& workingDirectory) {
         path.aboveRoot = true;
       } else {
         path.components.pop_back();
+        if (path.fromWorkingDirectory > path.components.size())
+          path.fromWorkingDirectory = path.components.size();
       }
     } else if (!component.empty() && component != ".") {
       path.components.push_back(Text(component));
@@ -177,9 +182,12 @@ Text FindEntry(const Text& directory, View name) {
   return best;
 }
 
-HostLookup LookUp(const Components& components) {
+HostLookup LookUp(const Components& components, size_t known) {
   HostLookup result{Text("/"), true, true};
-  for (size_t i = 0; i < components.size(); ++i) {
+  for (size_t i = 0; i < known && i < components.size(); ++i) {
+    result.path = JoinHostPath(result.path, components[i]);
+  }
+  for (size_t i = known; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
     Text spelled;
     if (result.directoryFound) spelled = FindEntry(result.path, components[i]);

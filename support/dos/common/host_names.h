@@ -62,13 +62,15 @@ EntryInfo Inspect(const Text& hostPath);
 // the first case-insensitive match in byte order. Empty when none matches.
 Text FindEntry(const Text& directory, View name);
 
-// A path of components from the root, each looked up in turn.
+// A path of components from the root, each looked up in turn, except the
+// first `known` ones: those are the working directory's (or its parents'),
+// which exist as the host spells them.
 struct HostLookup {
   Text path;                    // found components in the host's spelling
   bool directoryFound = false;  // every component but the last is a directory
   bool found = false;           // the last component exists
 };
-HostLookup LookUp(const Components& components);
+HostLookup LookUp(const Components& components, size_t known = 0);
 
 // A path as a person writes it, in DOS form ("C:\SITE\FILES", "..\x") or
 // host form ("/srv/files", "files/util") alike, long names allowed, as
@@ -78,6 +80,9 @@ struct LongPath {
   bool endsWithSeparator = false;  // "files\": only a directory will do
   bool aboveRoot = false;          // ".." past the root: names nothing
   bool otherDrive = false;         // a drive letter that is not the host's
+  // How many leading components are the working directory's own, in the
+  // host's spelling: LookUp need not look for them.
+  size_t fromWorkingDirectory = 0;
   bool operator==(const LongPath&) const = default;
 };
 
