@@ -83,15 +83,18 @@ tools=$build/bench-tools
 mkdir -p "$tools"
 # The floor starts programs with the program's own start primitive.
 start_primitive=$top/support/dos/child_start.cpp
-for tool in timed_run spawn_floor copy512 nothing; do
+for tool in timed_run spawn_floor pass_commands copy512 nothing; do
   source=$top/bench/tools/$tool.cpp
   stale=no
   [ -x "$tools/$tool" ] || stale=yes
   if [ "$source" -nt "$tools/$tool" ]; then stale=yes; fi
-  if [ "$tool" = spawn_floor ] && [ "$start_primitive" -nt "$tools/$tool" ]; then stale=yes; fi
+  case $tool in
+    spawn_floor | pass_commands)
+      if [ "$start_primitive" -nt "$tools/$tool" ]; then stale=yes; fi ;;
+  esac
   if [ "$stale" = yes ]; then
     case $tool in
-      spawn_floor) extra="-I$top $start_primitive" ;;
+      spawn_floor | pass_commands) extra="-I$top $start_primitive" ;;
       nothing) extra="-nostdlib -static -fno-pie -no-pie" ;;
       *) extra= ;;
     esac
@@ -241,6 +244,7 @@ check_round() {
 run_program() { timed "$label-program" "$site/prog" "$program" index; }
 run_script() { timed "$label-script" "$site/shell" /bin/sh "$top/bench/baseline.sh" index.dat index.htm; }
 run_floor() { timed "$label-floor" "$site/prog" "$tools/spawn_floor" "$floor_starts" "$interpreter" /C REM; }
+run_commands() { timed "$label-commands" "$site/commands" "$tools/pass_commands" "$interpreter" <"$site/paths"; }
 run_copy_synced() { timed "$label-copy-fsync" "$site/prog" "$tools/copy512" index.htm copy.out --fsync; }
 run_copy() { timed "$label-copy" "$site/prog" "$tools/copy512" index.htm copy.out; }
 run_start_interpreter() { timed "start-interpreter" "$work" "$tools/spawn_floor" "$starts" "$interpreter" /C REM; }
@@ -267,19 +271,38 @@ if wanted dirs; then
   say "| dirs | program ms | script ms | floor ms | program/script | program/floor | ms per dir | peak KB |"
   say "|---:|---:|---:|---:|---:|---:|---:|---:|"
   half=$(($(mb_bytes "$page_mb") / 2))
+  shares=$work/shares.md
+  : >"$shares"
   for d in $(commas "$dirs_list"); do
     clear_results
     label=dirs-$d
     make_site "$label" "$d" "$entries" "$half" "$half"
+    # The passes' commands alone, on the same directories, from a working
+    # directory beside the program's.
+    mkdir -p "$site/commands"
+    awk -v n="$d" -v tree="../../tree-$entries" \
+      'BEGIN { for (i = 1; i <= n; i++) printf "%s/d%04d\n", tree, i }' >"$site/paths"
     floor_starts=$((3 * d))
-    rounds run_program run_script run_floor
+    rounds run_program run_script run_floor run_commands
     p=$(seconds_of "$label-program")
     s=$(seconds_of "$label-script")
     f=$(seconds_of "$label-floor")
+    c=$(seconds_of "$label-commands")
     kb=$(peak_memory "$site/prog" "$program" index)
     say "| $d | $(ms "$p") | $(ms "$s") | $(ms "$f") | $(ratio_of "$label-program" "$label-script") |" \
       "$(ratio_of "$label-program" "$label-floor") | $(awk -v p="$p" -v d="$d" 'BEGIN { printf "%.3f", p * 1000 / d }') | $kb |"
+    awk -v d="$d" -v p="$p" -v f="$f" -v c="$c" 'BEGIN {
+        printf "| %d | %.1f | %.1f (%.0f %%) | %.1f (%.0f %%) | %.1f (%.0f %%) |\n", d, p * 1000,
+          f * 1000, 100 * f / p, (c - f) * 1000, 100 * (c - f) / p, (p - c) * 1000, 100 * (p - c) / p
+      }' >>"$shares"
   done
+  say ""
+  say "Where a run's time goes: the interpreter's starts (the floor), the commands' own work"
+  say "(the passes' commands started alone, less the floor), the program's own work (the rest)."
+  say ""
+  say "| dirs | program ms | starts ms | commands' work ms | program's own ms |"
+  say "|---:|---:|---:|---:|---:|"
+  while read -r line; do say "$line"; done <"$shares"
   say ""
 fi
 

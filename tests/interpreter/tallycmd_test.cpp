@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -231,6 +232,27 @@ TEST_F(TallycmdTest, RecursiveListingsGiveFullDosPaths) {
             CrLf({dosSite + "\\images\\logo.gif", "---"}));
   EXPECT_EQ(RunPass(work, "/s files\\*.exe").listing,
             CrLf({dosSite + "\\TOOL.EXE", dosSite + "\\util\\tool.exe", "---"}));
+}
+
+TEST_F(TallycmdTest, ALargeDirectoryIsListedWholeAndInOrder) {
+  // More names than fit in one piece of output or in the memory a command
+  // usually needs: the listing still comes whole, sorted, a line each.
+  const std::string big = work + "/big";
+  MakeDirectory(big);
+  std::vector<std::string> names;
+  for (int i = 2999; i >= 0; --i) {
+    const std::string name = "entry-" + std::to_string(i) + "-with-a-name-long-enough-to-count.htm";
+    WriteFile(big + "/" + name, "");
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = names;
+  expected.push_back("---");
+  EXPECT_EQ(RunPass(work, "big").listing, CrLf(expected));
+  std::vector<std::string> full;
+  for (const std::string& name : names) full.push_back(DosForm(big) + "\\" + name);
+  full.push_back("---");
+  EXPECT_EQ(RunPass(work, "/s big").listing, CrLf(full));
 }
 
 TEST_F(TallycmdTest, ALinkBackUpTheTreeDoesNotMakeTheWalkEndless) {
