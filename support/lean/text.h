@@ -21,12 +21,13 @@ class View {
   static constexpr size_t npos = static_cast<size_t>(-1);
 
   constexpr View() = default;
-  constexpr View(const char* data, size_t size) : data_(data), size_(size) {}
+  // Never null, so that no empty view hands the C library a null pointer.
+  constexpr View(const char* data, size_t size) : data_(data != nullptr ? data : ""), size_(size) {}
   // A C string, without its NUL.
   constexpr View(const char* text) : data_(text), size_(__builtin_strlen(text)) {}
 #ifndef TALLYUP_LEAN
   View(const std::string& text) : data_(text.data()), size_(text.size()) {}
-  constexpr View(std::string_view text) : data_(text.data()), size_(text.size()) {}
+  constexpr View(std::string_view text) : View(text.data(), text.size()) {}
   constexpr operator std::string_view() const { return {data_, size_}; }
 #endif
 

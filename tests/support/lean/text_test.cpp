@@ -46,6 +46,17 @@ TEST(LeanView, SearchesAndCutsAsStringView) {
   }
 }
 
+TEST(LeanView, AViewOfNothingHoldsNoNullPointer) {
+  // An empty std::string_view may have no data at all; the C library must
+  // never see that null, not even for no bytes.
+  const View none{std::string_view()};
+  EXPECT_NE(none.data(), nullptr);
+  EXPECT_EQ(none.find(View("")), 0u);
+  EXPECT_TRUE(none == View(""));
+  EXPECT_FALSE(none < View(""));
+  EXPECT_NE(View(nullptr, 0).data(), nullptr);
+}
+
 TEST(LeanText, GrowsAndKeepsItsNul) {
   Text text;
   EXPECT_STREQ(text.c_str(), "");
