@@ -32,7 +32,12 @@ struct ChildRun {
   _exit(127);
 }
 
-bool Duplicate(int from, int to) { return from == to || dup2(from, to) == to; }
+// A handle already in its place stays across the exec only without its
+// close-on-exec flag (a pipe made while a standard handle was closed).
+bool Duplicate(int from, int to) {
+  if (from == to) return fcntl(to, F_SETFD, 0) == 0;
+  return dup2(from, to) == to;
+}
 
 // Only calls that are safe in a child that shares the program's memory.
 __attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* argument) {
