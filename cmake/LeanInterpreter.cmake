@@ -41,7 +41,7 @@ elseif(TALLYUP_LEAN_INTERPRETER STREQUAL "ON")
 elseif(TALLYUP_SANITIZE OR TALLYUP_FUZZ)
   message(STATUS "tallycmd: the ordinary build, ${lean_blocker}")
 else()
-  message(WARNING "tallycmd is built the ordinary way and starts about three times as slowly: "
+  message(WARNING "tallycmd is built the ordinary way and starts more than twice as slowly: "
                   "${lean_blocker}")
 endif()
 
