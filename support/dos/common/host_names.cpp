@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/dos/common/directory_reader.h"
+
 namespace dos {
 namespace {
 
@@ -170,15 +172,14 @@ Text ParentOfHostPath(View path) {
 Text FindEntry(const Text& directory, View name) {
   struct stat st {};
   if (lstat(JoinHostPath(directory, name).c_str(), &st) == 0) return Text(name);
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return Text();
+  DirectoryReader reader(directory.c_str());
   Text best;
-  while (const dirent* entry = readdir(dir)) {
-    const View candidate(entry->d_name);
+  View candidate;
+  unsigned char type = DT_UNKNOWN;
+  while (reader.Next(candidate, type)) {
     if (candidate == "." || candidate == "..") continue;
     if (EqualFolded(candidate, name) && (best.empty() || candidate < best)) best = candidate;
   }
-  closedir(dir);
   return best;
 }
 
@@ -205,24 +206,24 @@ HostLookup LookUp(const Components& components, size_t known) {
 
 int ReadDirectory(const Text& directory, bool withKinds, List<EntryInfo>& entries) {
   entries.clear();
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return errno;
-  while (const dirent* entry = readdir(dir)) {
-    const View name(entry->d_name);
+  DirectoryReader reader(directory.c_str());
+  if (reader.error() != 0) return reader.error();
+  View name;
+  unsigned char type = DT_UNKNOWN;
+  while (reader.Next(name, type)) {
     if (name == "." || name == "..") continue;
     EntryInfo info;
     info.name = name;
     info.hidden = IsHiddenName(name);
-    if (withKinds || entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+    if (withKinds || type == DT_UNKNOWN || type == DT_LNK) {
       const EntryInfo inspected = Inspect(JoinHostPath(directory, name));
       info.kind = inspected.kind;
       info.readOnly = inspected.readOnly;
     } else {
-      info.kind = KindOfMode(DTTOIF(entry->d_type));
+      info.kind = KindOfMode(DTTOIF(type));
     }
     entries.push_back(lean::Move(info));
   }
-  closedir(dir);
   lean::Sort(entries, [](const EntryInfo& a, const EntryInfo& b) { return a.name < b.name; });
   return 0;
 }
