@@ -32,7 +32,7 @@ class DirectoryReader {
   int error_ = 0;
   size_t filled_ = 0;
   size_t at_ = 0;
-  alignas(8) char buffer_[8192];
+  alignas(8) char buffer_[4096];
 };
 
 }  // namespace dos
