@@ -2,7 +2,9 @@
 # Measures the program end to end on synthetic sites, beside what it is
 # compared with on the same site in the same round: the shell script a
 # maintainer would write instead (bench/baseline.sh), the bare starts of the
-# command interpreter (the floor), and a plain 512-byte copy of the page.
+# command interpreter (the floor), and a plain 512-byte copy of the page;
+# and one start of the interpreter beside the cheapest start of a program
+# (bench/tools/nothing, no C library at all) and /bin/true.
 # Figures are medians over the rounds; ratios are taken within one round,
 # then their median is shown.
 #
@@ -82,10 +84,25 @@ interpreter=$build/bin/tallycmd
 }
 tools=$build/bench-tools
 mkdir -p "$tools"
-for tool in timed_run spawn_floor copy512; do
+# The floor starts programs with the program's own start primitive.
+start_primitive=$top/support/dos/child_start.cpp
+for tool in timed_run spawn_floor pass_commands copy512 nothing; do
   source=$top/bench/tools/$tool.cpp
-  if [ ! -x "$tools/$tool" ] || [ "$source" -nt "$tools/$tool" ]; then
-    ${CXX:-c++} -O2 -std=c++20 -Wall -Wextra -o "$tools/$tool" "$source"
+  stale=no
+  [ -x "$tools/$tool" ] || stale=yes
+  if [ "$source" -nt "$tools/$tool" ]; then stale=yes; fi
+  case $tool in
+    spawn_floor | pass_commands)
+      if [ "$start_primitive" -nt "$tools/$tool" ]; then stale=yes; fi ;;
+  esac
+  if [ "$stale" = yes ]; then
+    case $tool in
+      spawn_floor | pass_commands) extra="-I$top $start_primitive" ;;
+      nothing) extra="-nostdlib -static -fno-pie -no-pie" ;;
+      *) extra= ;;
+    esac
+    # shellcheck disable=SC2086
+    ${CXX:-c++} -O2 -std=c++20 -Wall -Wextra $extra -o "$tools/$tool" "$source"
   fi
 done
 if [ -x /usr/bin/time ]; then memory_tool="/usr/bin/time -f %M"; else memory_tool="wait4"; fi
@@ -230,10 +247,12 @@ check_round() {
 run_program() { timed "$label-program" "$site/prog" "$program" index; }
 run_script() { timed "$label-script" "$site/shell" /bin/sh "$top/bench/baseline.sh" index.dat index.htm; }
 run_floor() { timed "$label-floor" "$site/prog" "$tools/spawn_floor" "$floor_starts" "$interpreter" /C REM; }
+run_commands() { timed "$label-commands" "$site/commands" "$tools/pass_commands" "$interpreter" <"$site/paths"; }
 run_copy_synced() { timed "$label-copy-fsync" "$site/prog" "$tools/copy512" index.htm copy.out --fsync; }
 run_copy() { timed "$label-copy" "$site/prog" "$tools/copy512" index.htm copy.out; }
 run_start_interpreter() { timed "start-interpreter" "$work" "$tools/spawn_floor" "$starts" "$interpreter" /C REM; }
 run_start_true() { timed "start-true" "$work" "$tools/spawn_floor" "$starts" /bin/true /C REM; }
+run_start_nothing() { timed "start-nothing" "$work" "$tools/spawn_floor" "$starts" "$tools/nothing" /C REM; }
 
 clear_results() { rm -f "$results"/*; }
 
@@ -255,19 +274,38 @@ if wanted dirs; then
   say "| dirs | program ms | script ms | floor ms | program/script | program/floor | ms per dir | peak KB |"
   say "|---:|---:|---:|---:|---:|---:|---:|---:|"
   half=$(($(mb_bytes "$page_mb") / 2))
+  shares=$work/shares.md
+  : >"$shares"
   for d in $(commas "$dirs_list"); do
     clear_results
     label=dirs-$d
     make_site "$label" "$d" "$entries" "$half" "$half"
+    # The passes' commands alone, on the same directories, from a working
+    # directory beside the program's.
+    mkdir -p "$site/commands"
+    awk -v n="$d" -v tree="../../tree-$entries" \
+      'BEGIN { for (i = 1; i <= n; i++) printf "%s/d%04d\n", tree, i }' >"$site/paths"
     floor_starts=$((3 * d))
-    rounds run_program run_script run_floor
+    rounds run_program run_script run_floor run_commands
     p=$(seconds_of "$label-program")
     s=$(seconds_of "$label-script")
     f=$(seconds_of "$label-floor")
+    c=$(seconds_of "$label-commands")
     kb=$(peak_memory "$site/prog" "$program" index)
     say "| $d | $(ms "$p") | $(ms "$s") | $(ms "$f") | $(ratio_of "$label-program" "$label-script") |" \
       "$(ratio_of "$label-program" "$label-floor") | $(awk -v p="$p" -v d="$d" 'BEGIN { printf "%.3f", p * 1000 / d }') | $kb |"
+    awk -v d="$d" -v p="$p" -v f="$f" -v c="$c" 'BEGIN {
+        printf "| %d | %.1f | %.1f (%.0f %%) | %.1f (%.0f %%) | %.1f (%.0f %%) |\n", d, p * 1000,
+          f * 1000, 100 * f / p, (c - f) * 1000, 100 * (c - f) / p, (p - c) * 1000, 100 * (p - c) / p
+      }' >>"$shares"
   done
+  say ""
+  say "Where a run's time goes: the interpreter's starts (the floor), the commands' own work"
+  say "(the passes' commands started alone, less the floor), the program's own work (the rest)."
+  say ""
+  say "| dirs | program ms | starts ms | commands' work ms | program's own ms |"
+  say "|---:|---:|---:|---:|---:|"
+  while read -r line; do say "$line"; done <"$shares"
   say ""
 fi
 
@@ -376,16 +414,14 @@ fi
 if wanted start; then
   clear_results
   site=
-  rounds run_start_interpreter run_start_true
-  i=$(seconds_of start-interpreter)
-  t=$(seconds_of start-true)
+  rounds run_start_interpreter run_start_nothing run_start_true
+  per_start() { awk -v s="$(seconds_of "$1")" -v n="$starts" 'BEGIN { printf "%.0f", s * 1e6 / n }'; }
   say "## One start ($starts starts each)"
   say ""
-  say "| tallycmd /C REM us | /bin/true us | tallycmd/true |"
-  say "|---:|---:|---:|"
-  say "| $(awk -v s="$i" -v n="$starts" 'BEGIN { printf "%.0f", s * 1e6 / n }') |" \
-    "$(awk -v s="$t" -v n="$starts" 'BEGIN { printf "%.0f", s * 1e6 / n }') |" \
-    "$(ratio_of start-interpreter start-true) |"
+  say "| tallycmd /C REM us | nothing us | /bin/true us | tallycmd/nothing | tallycmd/true |"
+  say "|---:|---:|---:|---:|---:|"
+  say "| $(per_start start-interpreter) | $(per_start start-nothing) | $(per_start start-true) |" \
+    "$(ratio_of start-interpreter start-nothing) | $(ratio_of start-interpreter start-true) |"
   say ""
 fi
 

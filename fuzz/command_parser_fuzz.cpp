@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "interpreter/command_parser.h"
 
@@ -39,13 +38,12 @@ size_t OutputRedirections(std::string_view text) {
 }
 
 void CheckCommand(const tallycmd::Command& command) {
-  for (const std::string_view part :
-       {std::string_view(command.name), std::string_view(command.tail)}) {
-    if (part.find('>') != std::string_view::npos) Broken("a '>' left in the command");
-    if (part.find('\r') != std::string_view::npos) Broken("text behind a CR reached the command");
+  for (const lean::View part : {command.name.view(), command.tail.view()}) {
+    if (part.find('>') != lean::View::npos) Broken("a '>' left in the command");
+    if (part.find('\r') != lean::View::npos) Broken("text behind a CR reached the command");
   }
   for (const auto& word : command.arguments) {
-    if (word.text.find('"') != std::string::npos) Broken("a quote left in a word");
+    if (word.text.find('"') != lean::Text::npos) Broken("a quote left in a word");
   }
 }
 
@@ -53,8 +51,8 @@ void CheckCommand(const tallycmd::Command& command) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto parsed = tallycmd::ParseCommandLine(text);
-  if (parsed != tallycmd::ParseCommandLine(text)) Broken("two parses differ");
+  const tallycmd::ParsedLine parsed = tallycmd::ParseCommandLine(text);
+  if (!(parsed == tallycmd::ParseCommandLine(text))) Broken("two parses differ");
 
   const bool pipe = text.find('|') != std::string_view::npos;
   const bool input = text.find('<') != std::string_view::npos;
@@ -62,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view line = text.substr(0, text.find('\r'));
   const size_t op = line.find('>');
 
-  if (const auto* refusal = std::get_if<tallycmd::Refusal>(&parsed)) {
-    if (refusal->message.empty()) Broken("a refusal without a message");
+  if (parsed.refused()) {
     if (!pipe && !input && outputs <= 1 && op == std::string_view::npos) {
       Broken("a plain command refused");
     }
@@ -73,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (input) Broken("an input redirection passed");
   if (outputs > 1) Broken("two output redirections passed");
 
-  const auto& result = std::get<tallycmd::CommandLine>(parsed);
+  const tallycmd::CommandLine& result = parsed.line;
   CheckCommand(result.command);
   const auto& redirection = result.redirection;
   if (op == std::string_view::npos) {
@@ -85,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto kind =
         append ? tallycmd::RedirectionKind::kAppend : tallycmd::RedirectionKind::kWrite;
     if (redirection.kind != kind) Broken("the wrong kind of redirection");
-    const std::string& target = redirection.target;
+    const std::string target = redirection.target;
     if (target.empty()) Broken("an empty target");
     if (target.find_first_of(std::string_view("\">\r", 3)) != std::string::npos) {
       Broken("a target with a quote, a '>' or a CR");
@@ -96,9 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  if (const auto conditional = tallycmd::ParseConditional(text)) {
-    if (conditional->command.name.empty()) Broken("IF without a command");
-    if (conditional->name.empty() && text.find('"') == std::string_view::npos) {
+  tallycmd::Conditional conditional;
+  if (tallycmd::ParseConditional(text, conditional)) {
+    if (conditional.command.name.empty()) Broken("IF without a command");
+    if (conditional.name.empty() && text.find('"') == std::string_view::npos) {
       Broken("IF EXIST without a name");
     }
   }

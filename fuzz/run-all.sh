@@ -13,7 +13,7 @@ jobs=$(nproc)
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALLYUP_FUZZ=ON -DTALLYUP_TESTS=OFF >/dev/null
-targets=(field_reader reader_paths name_rules command_parser)
+targets=(field_reader reader_paths name_rules command_parser lean_text)
 cmake --build "$build" -j "$jobs" --target "${targets[@]/%/_fuzz}"
 
 mkdir -p "$build/artifacts"

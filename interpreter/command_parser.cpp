@@ -12,14 +12,14 @@ bool IsNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-std::size_t SkipBlanks(std::string_view text, std::size_t at) {
+size_t SkipBlanks(View text, size_t at) {
   while (at < text.size() && IsBlank(text[at])) ++at;
   return at;
 }
 
 // Reads one word starting at `at` (not a blank); an unclosed quote runs to
 // the end of the text.
-Word ReadWord(std::string_view text, std::size_t at) {
+Word ReadWord(View text, size_t at) {
   Word word;
   bool inQuotes = false;
   for (; at < text.size(); ++at) {
@@ -38,19 +38,19 @@ Word ReadWord(std::string_view text, std::size_t at) {
 }
 
 struct OutputOperators {
-  std::size_t count = 0;     // runs of '>'; ">>>" counts as two
-  std::size_t position = 0;  // of the first run
-  std::size_t length = 0;    // of the first run
+  size_t count = 0;     // runs of '>'; ">>>" counts as two
+  size_t position = 0;  // of the first run
+  size_t length = 0;    // of the first run
 };
 
-OutputOperators FindOutputOperators(std::string_view text) {
+OutputOperators FindOutputOperators(View text) {
   OutputOperators found;
-  for (std::size_t at = 0; at < text.size();) {
+  for (size_t at = 0; at < text.size();) {
     if (text[at] != '>') {
       ++at;
       continue;
     }
-    std::size_t run = at;
+    size_t run = at;
     while (run < text.size() && text[run] == '>') ++run;
     if (found.count == 0) {
       found.position = at;
@@ -62,77 +62,84 @@ OutputOperators FindOutputOperators(std::string_view text) {
   return found;
 }
 
+ParsedLine Refused(View message) {
+  ParsedLine parsed;
+  parsed.refusal = message;
+  return parsed;
+}
+
 }  // namespace
 
-std::vector<Word> SplitWords(std::string_view text) {
-  std::vector<Word> words;
-  for (std::size_t at = SkipBlanks(text, 0); at < text.size(); at = SkipBlanks(text, at)) {
+List<Word> SplitWords(View text) {
+  List<Word> words;
+  for (size_t at = SkipBlanks(text, 0); at < text.size(); at = SkipBlanks(text, at)) {
     words.push_back(ReadWord(text, at));
     at = words.back().end;
   }
   return words;
 }
 
-Command SplitCommand(std::string_view text) {
-  const std::size_t start = SkipBlanks(text, 0);
-  std::size_t end = start;
+Command SplitCommand(View text) {
+  const size_t start = SkipBlanks(text, 0);
+  size_t end = start;
   while (end < text.size() && IsNameCharacter(text[end])) ++end;
   // A line that begins with no letter or digit names no command; its first
   // word stands as the name so that the message can be given.
   if (end == start && start < text.size()) end = ReadWord(text, start).end;
   Command command;
-  command.name = std::string(text.substr(start, end - start));
-  command.tail = std::string(text.substr(end));
+  command.name = text.substr(start, end - start);
+  command.tail = text.substr(end);
   command.arguments = SplitWords(command.tail);
   return command;
 }
 
-std::variant<CommandLine, Refusal> ParseCommandLine(std::string_view text) {
-  if (text.find('|') != std::string_view::npos) return Refusal{std::string(kRefusedPipe)};
-  if (text.find('<') != std::string_view::npos) return Refusal{std::string(kRefusedInput)};
+ParsedLine ParseCommandLine(View text) {
+  if (text.find('|') != View::npos) return Refused(kRefusedPipe);
+  if (text.find('<') != View::npos) return Refused(kRefusedInput);
   const OutputOperators operators = FindOutputOperators(text);
-  if (operators.count > 1) return Refusal{std::string(kRefusedSecondOutput)};
+  if (operators.count > 1) return Refused(kRefusedSecondOutput);
 
-  const std::string_view line = text.substr(0, text.find('\r'));
-  CommandLine result;
-  std::string rest(line);
+  const View line = text.substr(0, text.find('\r'));
+  ParsedLine parsed;
+  Text rest(line);
   if (operators.count == 1 && operators.position < line.size()) {
-    const std::size_t targetStart = SkipBlanks(line, operators.position + operators.length);
-    if (targetStart == line.size()) return Refusal{std::string(kRefusedNoTarget)};
+    const size_t targetStart = SkipBlanks(line, operators.position + operators.length);
+    if (targetStart == line.size()) return Refused(kRefusedNoTarget);
     const Word target = ReadWord(line, targetStart);
-    if (target.text.empty()) return Refusal{std::string(kRefusedNoTarget)};
-    result.redirection.kind =
-        operators.length == 2 ? RedirectionKind::kAppend : RedirectionKind::kWrite;
-    result.redirection.target = target.text;
+    if (target.text.empty()) return Refused(kRefusedNoTarget);
+    Redirection& redirection = parsed.line.redirection;
+    redirection.kind = operators.length == 2 ? RedirectionKind::kAppend : RedirectionKind::kWrite;
+    redirection.target = target.text;
     // What stood on either side of the redirection stays apart.
-    std::string_view before = line.substr(0, operators.position);
-    std::string_view after = line.substr(target.end);
-    rest = std::string(before);
+    const View before = line.substr(0, operators.position);
+    const View after = line.substr(target.end);
+    rest = before;
     if (!before.empty() && !after.empty() && !IsBlank(before.back()) && !IsBlank(after.front()))
       rest += ' ';
     rest += after;
   }
-  result.command = SplitCommand(rest);
-  return result;
+  parsed.line.command = SplitCommand(rest);
+  return parsed;
 }
 
-std::optional<Conditional> ParseConditional(std::string_view tail) {
-  const std::vector<Word> words = SplitWords(tail);
-  Conditional conditional;
-  std::size_t next = 0;
+bool ParseConditional(View tail, Conditional& conditional) {
+  const List<Word> words = SplitWords(tail);
+  Conditional parsed;
+  size_t next = 0;
   if (next < words.size() && !words[next].quoted && dos::EqualFolded(words[next].text, "NOT")) {
-    conditional.negated = true;
+    parsed.negated = true;
     ++next;
   }
   if (next >= words.size() || words[next].quoted || !dos::EqualFolded(words[next].text, "EXIST")) {
-    return std::nullopt;
+    return false;
   }
   ++next;
-  if (next >= words.size()) return std::nullopt;
-  conditional.name = words[next].text;
-  conditional.command = SplitCommand(tail.substr(words[next].end));
-  if (conditional.command.name.empty()) return std::nullopt;
-  return conditional;
+  if (next >= words.size()) return false;
+  parsed.name = words[next].text;
+  parsed.command = SplitCommand(tail.substr(words[next].end));
+  if (parsed.command.name.empty()) return false;
+  conditional = lean::Move(parsed);
+  return true;
 }
 
 }  // namespace tallycmd

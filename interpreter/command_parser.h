@@ -3,11 +3,9 @@
 // Turns a command line into a value before anything is opened or run. Pure:
 // no file, no environment, no output.
 
-#include <optional>
-#include <string>
-#include <string_view>
-#include <variant>
-#include <vector>
+#include <stddef.h>
+
+#include "interpreter/texts.h"
 
 namespace tallycmd {
 
@@ -15,24 +13,24 @@ enum class RedirectionKind { kNone, kWrite, kAppend };
 
 struct Redirection {
   RedirectionKind kind = RedirectionKind::kNone;
-  std::string target;  // quotes removed
+  Text target;  // quotes removed
 
   bool operator==(const Redirection&) const = default;
 };
 
 // One blank-separated word; double quotes group blanks and are removed.
 struct Word {
-  std::string text;
+  Text text;
   bool quoted = false;  // held a double quote: never a switch
-  std::size_t end = 0;  // offset just past the word in the text it came from
+  size_t end = 0;       // offset just past the word in the text it came from
 
   bool operator==(const Word&) const = default;
 };
 
 struct Command {
-  std::string name;             // as typed; looked up with case folded
-  std::string tail;             // the raw text after the name (ECHO prints it)
-  std::vector<Word> arguments;  // the tail's words
+  Text name;             // as typed; looked up with case folded
+  Text tail;             // the raw text after the name (ECHO prints it)
+  List<Word> arguments;  // the tail's words
 
   bool operator==(const Command&) const = default;
 };
@@ -44,33 +42,37 @@ struct CommandLine {
   bool operator==(const CommandLine&) const = default;
 };
 
-struct Refusal {
-  std::string message;
+// A command line, or the message of its refusal as a whole.
+struct ParsedLine {
+  CommandLine line;
+  View refusal;  // empty when the line was not refused
 
-  bool operator==(const Refusal&) const = default;
+  bool refused() const { return !refusal.empty(); }
+  bool operator==(const ParsedLine&) const = default;
 };
 
 // The command ends at its first CR, as a DOS command tail does. The checks
 // for pipes, input redirection and a second output cover the whole text,
 // so that nothing hidden behind a CR can slip a redirection in front of it.
-std::variant<CommandLine, Refusal> ParseCommandLine(std::string_view text);
+ParsedLine ParseCommandLine(View text);
 
 // A command without redirection: the name is the leading run of letters and
 // digits (so "dir/b" is DIR with "/b"), the rest is its tail.
-Command SplitCommand(std::string_view text);
+Command SplitCommand(View text);
 
 // Words separated by blanks and tabs.
-std::vector<Word> SplitWords(std::string_view text);
+List<Word> SplitWords(View text);
 
-// IF [NOT] EXIST name command, from IF's tail; nothing when it is not
-// of that form.
+// IF [NOT] EXIST name command, from IF's tail.
 struct Conditional {
   bool negated = false;
-  std::string name;
+  Text name;
   Command command;
 
   bool operator==(const Conditional&) const = default;
 };
-std::optional<Conditional> ParseConditional(std::string_view tail);
+// False, with `conditional` left as it was, when the tail is not of that
+// form.
+bool ParseConditional(View tail, Conditional& conditional);
 
 }  // namespace tallycmd

@@ -1,6 +1,5 @@
 #include "interpreter/command_table.h"
 
-#include "interpreter/command_failure.h"
 #include "interpreter/del_command.h"
 #include "interpreter/dir_command.h"
 #include "interpreter/echo_command.h"
@@ -37,10 +36,12 @@ bool WantsHelp(const Command& command) {
 
 }  // namespace
 
-std::span<const CommandEntry> CommandTable() { return kCommands; }
+CommandEntries CommandTable() {
+  return {kCommands, kCommands + sizeof kCommands / sizeof *kCommands};
+}
 
-const CommandEntry* FindCommand(std::string_view name) {
-  for (const CommandEntry& entry : kCommands) {
+const CommandEntry* FindCommand(View name) {
+  for (const CommandEntry& entry : CommandTable()) {
     if (dos::EqualFolded(name, entry.name) ||
         (!entry.alias.empty() && dos::EqualFolded(name, entry.alias)))
       return &entry;
@@ -51,13 +52,12 @@ const CommandEntry* FindCommand(std::string_view name) {
 void RunCommand(const Command& command, const Redirection& redirection, Session& session) {
   if (command.name.empty()) return;
   const CommandEntry* entry = FindCommand(command.name);
-  if (entry == nullptr) Fail(kBadCommand);
+  if (entry == nullptr) return session.Report(kBadCommand);
   if (WantsHelp(command)) {
-    OpenRedirection(redirection, session);
-    session.out().Line(entry->help);
+    if (OpenRedirection(redirection, session)) session.out().Line(entry->help);
     return;
   }
-  if (entry->writesOutput) OpenRedirection(redirection, session);
+  if (entry->writesOutput && !OpenRedirection(redirection, session)) return;
   entry->run(command, redirection, session);
 }
 

@@ -1,6 +1,5 @@
 #include "interpreter/del_command.h"
 
-#include "interpreter/command_failure.h"
 #include "interpreter/file_search.h"
 #include "interpreter/messages.h"
 #include "support/dos/common/host_errors.h"
@@ -9,21 +8,23 @@
 namespace tallycmd {
 
 void RunDel(const Command& command, const Redirection&, Session& session) {
-  if (command.arguments.empty()) Fail(kRequiredParameterMissing);
+  if (command.arguments.empty()) return session.Report(kRequiredParameterMissing);
   if (command.arguments.size() > 1)
-    Fail(std::string(kTooManyParameters) + command.arguments[1].text);
+    return session.Report(kTooManyParameters + command.arguments[1].text);
+  const FileSearch search = FindFiles(command.arguments.front().text, session.workingDirectory());
+  if (search.otherDrive) return session.Report(kInvalidDrive);
+  if (search.hostError != 0) return session.Report(MessageOfHostError(search.hostError));
   bool matched = false;
-  for (const FoundFile& file : FindFiles(command.arguments.front().text)) {
+  for (const FoundFile& file : search.files) {
     if (file.hidden) continue;
     matched = true;
     if (file.readOnly) {
       session.Report(kAccessDenied);
       continue;
     }
-    try {
-      dos::RemoveHostFile(file.hostPath);
-    } catch (const dos::DosError& error) {
-      session.Report(error.failure.code == dos::kFileNotFound ? kFileNotFound : kAccessDenied);
+    if (const int error = dos::RemoveHostFile(file.hostPath)) {
+      session.Report(dos::FailureFromErrno(error).code == dos::kFileNotFound ? kFileNotFound
+                                                                             : kAccessDenied);
     }
   }
   if (!matched) session.Report(kFileNotFound);

@@ -1,14 +1,8 @@
 #include "interpreter/dir_command.h"
 
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "interpreter/command_failure.h"
 #include "interpreter/dir_switches.h"
 #include "interpreter/dos_paths.h"
 #include "interpreter/messages.h"
-#include "support/dos/common/host_errors.h"
 #include "support/dos/common/host_names.h"
 #include "support/dos/interpreter/interpreter_files.h"
 
@@ -20,35 +14,53 @@ enum class Selection { kAll, kPattern, kName };
 // What a DIR path stands for: entries of one directory (and, with /S, of
 // the directories below it).
 struct ListingPlan {
-  std::string directory;  // host path
+  Text directory;  // host path
   Selection selection = Selection::kAll;
-  std::string pattern;  // the wildcard, or the one name
+  Text pattern;  // the wildcard, or the one name
 };
 
-std::string LastNameOf(const std::string& hostPath) {
-  return hostPath.substr(hostPath.rfind('/') + 1);
-}
+View LastNameOf(View hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
 
-// With /S a plain name is looked for in every directory of the tree, so it
-// need not stand in the first one.
-std::optional<ListingPlan> PlanListing(std::string_view text, bool recursive) {
-  const InterpreterPath path = ResolvePath(text);
-  if (path.aboveRoot) return std::nullopt;
-  const dos::HostLookup whole = dos::LookUp(path.components);
-  if (whole.found && dos::Inspect(whole.path).kind == dos::EntryKind::kDirectory)
-    return ListingPlan{whole.path, Selection::kAll, {}};
-  if (path.components.empty() || path.endsWithSeparator || !whole.directoryFound)
-    return std::nullopt;
-  const std::string& last = path.components.back();
+// False, with the reason reported, when the path stands for nothing to
+// list. With /S a plain name is looked for in every directory of the tree,
+// so it need not stand in the first one.
+bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan) {
+  InterpreterPath path;
+  if (const int error = ResolvePath(text, session.workingDirectory(), path)) {
+    session.Report(MessageOfHostError(error));
+    return false;
+  }
+  if (path.otherDrive) {
+    session.Report(kInvalidDrive);
+    return false;
+  }
+  if (path.aboveRoot) {
+    session.Report(kFileNotFound);
+    return false;
+  }
+  const dos::HostLookup whole = path.LookUp();
+  if (whole.found && dos::Inspect(whole.path).kind == dos::EntryKind::kDirectory) {
+    plan = ListingPlan{whole.path, Selection::kAll, {}};
+    return true;
+  }
+  if (path.components.empty() || path.endsWithSeparator || !whole.directoryFound) {
+    session.Report(kFileNotFound);
+    return false;
+  }
+  const Text& last = path.components.back();
   if (dos::HasWildcards(last)) {
     // DIR adds the extension a pattern leaves out: "*" is "*.*".
-    std::string pattern = last;
-    if (pattern.find('.') == std::string::npos) pattern += ".*";
-    return ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kPattern, pattern};
+    Text pattern = last;
+    if (pattern.find('.') == Text::npos) pattern += ".*";
+    plan = ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kPattern, pattern};
+    return true;
   }
-  if (whole.found || recursive)
-    return ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kName, LastNameOf(whole.path)};
-  return std::nullopt;
+  if (!whole.found && !recursive) {
+    session.Report(kFileNotFound);
+    return false;
+  }
+  plan = ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kName, LastNameOf(whole.path)};
+  return true;
 }
 
 class Lister {
@@ -57,56 +69,77 @@ class Lister {
 
   void List(const ListingPlan& plan) {
     if (request_.recursive) {
-      if (const auto identity = dos::IdentityOf(plan.directory)) ancestors_.push_back(*identity);
+      // The walk starts at what the path names, a link followed to its
+      // directory; it stays on that directory's file system.
+      const dos::Identity start = dos::IdentityOf(plan.directory, true);
+      if (start.known) {
+        ancestors_.push_back(start.object);
+        startDevice_ = start.object.device;
+      }
     }
-    Walk(plan.directory, plan, true);
+    if (!Walk(plan.directory, plan, true)) return;
     if (shown_ == 0) {
       session_.Report(kFileNotFound);
     } else if (!request_.bare) {
       session_.out().Line("");
-      session_.out().Line("     " + std::to_string(shown_) + " entries listed");
+      session_.out().Line("     " + lean::Decimal(shown_) + " entries listed");
     }
   }
 
  private:
-  void Walk(const std::string& directory, const ListingPlan& plan, bool top) {
-    std::vector<dos::EntryInfo> entries;
+  // Below the start only real directories of the start's file system are
+  // entered: a link is an entry, not a way in (through one a walk could
+  // reach the whole host), and another file system is another drive. A
+  // directory met again (a bind mount of an ancestor) would make the walk
+  // endless. Gives the directory's identity when the walk enters it.
+  dos::Identity Entered(const Text& below) const {
+    dos::Identity own = dos::IdentityOf(below, false);
+    if (own.symbolicLink || own.object.device != startDevice_) own.known = false;
+    for (const dos::ObjectIdentity& ancestor : ancestors_) {
+      if (ancestor == own.object) own.known = false;
+    }
+    return own;
+  }
+
+  // False when the listing stops: the directory named cannot be read, or
+  // the output cannot be written.
+  bool Walk(const Text& directory, const ListingPlan& plan, bool top) {
+    lean::List<dos::EntryInfo> entries;
     if (plan.selection != Selection::kName || request_.recursive) {
-      try {
-        entries = dos::ListDirectory(directory, request_.attributes.NeedsReadOnly());
-      } catch (const dos::DosError&) {
+      const int error = dos::ReadDirectory(directory, request_.attributes.NeedsReadOnly(), entries);
+      if (error != 0) {
         // A directory below the one named that cannot be read is passed by.
-        if (top) throw;
-        return;
+        if (!top) return true;
+        session_.Report(MessageOfHostError(error));
+        return false;
       }
     }
     Show(directory, Select(directory, plan, entries));
-    if (!request_.recursive) return;
+    if (session_.out().failed()) return false;
+    if (!request_.recursive) return true;
     for (const dos::EntryInfo& entry : entries) {
       if (entry.kind != dos::EntryKind::kDirectory) continue;
       if (entry.hidden && !request_.attributes.given) continue;
-      const std::string below = dos::JoinHostPath(directory, entry.name);
-      const auto identity = dos::IdentityOf(below);
-      if (!identity) continue;
-      // A link back up the tree would make the walk endless.
-      bool seen = false;
-      for (const auto& ancestor : ancestors_) seen = seen || ancestor == *identity;
-      if (seen) continue;
-      ancestors_.push_back(*identity);
-      Walk(below, plan, false);
+      const Text below = dos::JoinHostPath(directory, entry.name);
+      const dos::Identity identity = Entered(below);
+      if (!identity.known) continue;
+      ancestors_.push_back(identity.object);
+      const bool goOn = Walk(below, plan, false);
       ancestors_.pop_back();
+      if (!goOn) return false;
     }
+    return true;
   }
 
-  std::vector<dos::EntryInfo> Select(const std::string& directory, const ListingPlan& plan,
-                                     const std::vector<dos::EntryInfo>& entries) const {
-    std::vector<dos::EntryInfo> selected;
+  lean::List<dos::EntryInfo> Select(const Text& directory, const ListingPlan& plan,
+                                    const lean::List<dos::EntryInfo>& entries) const {
+    lean::List<dos::EntryInfo> selected;
     if (plan.selection == Selection::kName) {
-      const std::optional<std::string> spelled = dos::FindEntry(directory, plan.pattern);
-      if (!spelled) return selected;
-      dos::EntryInfo entry = dos::Inspect(dos::JoinHostPath(directory, *spelled));
-      entry.name = *spelled;
-      if (request_.attributes.Admits(entry)) selected.push_back(std::move(entry));
+      const Text spelled = dos::FindEntry(directory, plan.pattern);
+      if (spelled.empty()) return selected;
+      dos::EntryInfo entry = dos::Inspect(dos::JoinHostPath(directory, spelled));
+      entry.name = spelled;
+      if (request_.attributes.Admits(entry)) selected.push_back(lean::Move(entry));
       return selected;
     }
     for (const dos::EntryInfo& entry : entries) {
@@ -117,7 +150,7 @@ class Lister {
     return selected;
   }
 
-  void Show(const std::string& directory, const std::vector<dos::EntryInfo>& selected) {
+  void Show(const Text& directory, const lean::List<dos::EntryInfo>& selected) {
     if (selected.empty()) return;
     shown_ += selected.size();
     OutputStream& out = session_.out();
@@ -132,35 +165,36 @@ class Lister {
     out.Line(" Directory of " + DosFormOf(directory));
     out.Line("");
     for (const dos::EntryInfo& entry : selected) {
-      std::string line = DosSafeName(entry.name);
-      std::string size =
+      Text line = DosSafeName(entry.name);
+      const Text size =
           entry.kind == dos::EntryKind::kDirectory
-              ? std::string("<DIR>")
-              : std::to_string(dos::HostFileSize(dos::JoinHostPath(directory, entry.name)));
+              ? Text("<DIR>")
+              : lean::Decimal(dos::HostFileSize(dos::JoinHostPath(directory, entry.name)));
       line.append(line.size() < 24 ? 24 - line.size() : 1, ' ');
       line.append(size.size() < 12 ? 12 - size.size() : 0, ' ');
-      out.Line(line + size);
+      line += size;
+      out.Line(line);
     }
   }
 
   const DirRequest& request_;
   Session& session_;
-  std::size_t shown_ = 0;
-  std::vector<dos::ObjectIdentity> ancestors_;
+  size_t shown_ = 0;
+  unsigned long long startDevice_ = 0;
+  lean::List<dos::ObjectIdentity> ancestors_;
 };
 
 }  // namespace
 
 void RunDir(const Command& command, const Redirection&, Session& session) {
   const DirRequest request = ParseDirRequest(command.arguments);
-  if (request.paths.size() > 1) Fail(std::string(kTooManyParameters) + request.paths[1]);
-  const std::optional<ListingPlan> plan = PlanListing(
-      request.paths.empty() ? std::string_view() : request.paths.front(), request.recursive);
-  if (!plan) {
-    session.Report(kFileNotFound);
+  if (request.paths.size() > 1) return session.Report(kTooManyParameters + request.paths[1]);
+  ListingPlan plan;
+  if (!PlanListing(request.paths.empty() ? View() : View(request.paths.front()), request.recursive,
+                   session, plan)) {
     return;
   }
-  Lister(request, session).List(*plan);
+  Lister(request, session).List(plan);
 }
 
 }  // namespace tallycmd

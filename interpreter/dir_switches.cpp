@@ -3,7 +3,8 @@
 namespace tallycmd {
 namespace {
 
-std::optional<unsigned> AttributeOfLetter(char letter) {
+// 0 for a letter that is no attribute.
+unsigned AttributeOfLetter(char letter) {
   switch (dos::FoldCase(letter)) {
     case 'D':
       return kDirectoryAttribute;
@@ -16,12 +17,13 @@ std::optional<unsigned> AttributeOfLetter(char letter) {
     case 'S':
       return kSystemAttribute;
     default:
-      return std::nullopt;
+      return 0;
   }
 }
 
 // "A", "A:", "A:-D", "AHD", ...: the letters after A, each maybe negated.
-std::optional<AttributeRule> ParseAttributeSwitch(std::string_view piece) {
+// False when a letter is no attribute.
+bool ParseAttributeSwitch(View piece, AttributeRule& parsed) {
   AttributeRule rule;
   rule.given = true;
   piece.remove_prefix(1);
@@ -29,25 +31,26 @@ std::optional<AttributeRule> ParseAttributeSwitch(std::string_view piece) {
   while (!piece.empty()) {
     const bool negated = piece.front() == '-';
     if (negated) piece.remove_prefix(1);
-    if (piece.empty()) return std::nullopt;
-    const std::optional<unsigned> attribute = AttributeOfLetter(piece.front());
-    if (!attribute) return std::nullopt;
-    (negated ? rule.excluded : rule.required) |= *attribute;
+    if (piece.empty()) return false;
+    const unsigned attribute = AttributeOfLetter(piece.front());
+    if (attribute == 0) return false;
+    (negated ? rule.excluded : rule.required) |= attribute;
     piece.remove_prefix(1);
   }
-  return rule;
+  parsed = rule;
+  return true;
 }
 
 // Applies every piece of a switch word to `request`; false, with `request`
 // untouched, when a piece is not a known switch.
-bool ApplySwitchWord(std::string_view word, DirRequest& request) {
+bool ApplySwitchWord(View word, DirRequest& request) {
   if (word.size() < 2 || word.front() != '/') return false;
   DirRequest changed = request;
-  std::size_t start = 1;
+  size_t start = 1;
   while (start <= word.size()) {
-    std::size_t end = word.find('/', start);
-    if (end == std::string_view::npos) end = word.size();
-    const std::string_view piece = word.substr(start, end - start);
+    size_t end = word.find('/', start);
+    if (end == View::npos) end = word.size();
+    const View piece = word.substr(start, end - start);
     if (piece.empty()) return false;
     const char letter = dos::FoldCase(piece.front());
     if (letter == 'B' && piece.size() == 1) {
@@ -55,15 +58,13 @@ bool ApplySwitchWord(std::string_view word, DirRequest& request) {
     } else if (letter == 'S' && piece.size() == 1) {
       changed.recursive = true;
     } else if (letter == 'A') {
-      const std::optional<AttributeRule> rule = ParseAttributeSwitch(piece);
-      if (!rule) return false;
-      changed.attributes = *rule;
+      if (!ParseAttributeSwitch(piece, changed.attributes)) return false;
     } else {
       return false;
     }
     start = end + 1;
   }
-  request = changed;
+  request = lean::Move(changed);
   return true;
 }
 
@@ -85,7 +86,7 @@ bool AttributeRule::Admits(const dos::EntryInfo& entry) const {
   return (attributes & required) == required && (attributes & excluded) == 0;
 }
 
-DirRequest ParseDirRequest(const std::vector<Word>& arguments) {
+DirRequest ParseDirRequest(const List<Word>& arguments) {
   DirRequest request;
   for (const Word& word : arguments) {
     if (word.quoted || !ApplySwitchWord(word.text, request)) request.paths.push_back(word.text);

@@ -2,12 +2,8 @@
 
 // DIR's switches and the entries they let through. Pure.
 
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "interpreter/command_parser.h"
+#include "interpreter/texts.h"
 #include "support/dos/common/host_names.h"
 
 namespace tallycmd {
@@ -38,13 +34,13 @@ struct DirRequest {
   bool bare = false;       // /B
   bool recursive = false;  // /S
   AttributeRule attributes;
-  std::vector<std::string> paths;
+  List<Text> paths;
 
   bool operator==(const DirRequest&) const = default;
 };
 
 // A word is a switch only when every piece of it ("/b", "/B/S", "/a:-d")
 // is a known one; any other word, "/srv/files" too, is a path.
-DirRequest ParseDirRequest(const std::vector<Word>& arguments);
+DirRequest ParseDirRequest(const List<Word>& arguments);
 
 }  // namespace tallycmd

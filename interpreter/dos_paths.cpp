@@ -1,9 +1,5 @@
 #include "interpreter/dos_paths.h"
 
-#include "interpreter/command_failure.h"
-#include "interpreter/messages.h"
-#include "support/dos/common/host_names.h"
-
 namespace tallycmd {
 namespace {
 
@@ -15,33 +11,52 @@ bool IsForbiddenInDosName(unsigned char c) {
 
 }  // namespace
 
-bool IsRelativePath(std::string_view text) { return dos::IsRelativeLongPath(text); }
+bool IsRelativePath(View text) { return dos::IsRelativeLongPath(text); }
 
-InterpreterPath ParsePath(std::string_view text, const std::vector<std::string>& workingDirectory) {
-  const dos::LongPath parsed = dos::ParseLongPath(text, workingDirectory);
-  if (parsed.otherDrive) Fail(kInvalidDrive);
-  return {parsed.components, parsed.endsWithSeparator, parsed.aboveRoot};
+InterpreterPath ParsePath(View text, const dos::Components& workingDirectory) {
+  dos::LongPath parsed = dos::ParseLongPath(text, workingDirectory);
+  InterpreterPath path;
+  path.components = lean::Move(parsed.components);
+  path.endsWithSeparator = parsed.endsWithSeparator;
+  path.aboveRoot = parsed.aboveRoot;
+  path.otherDrive = parsed.otherDrive;
+  path.known = parsed.fromWorkingDirectory;
+  return path;
 }
 
-InterpreterPath ResolvePath(std::string_view text) {
-  if (!IsRelativePath(text)) return ParsePath(text, {});
-  return ParsePath(text, dos::CurrentDirectoryComponents());
+const dos::Components* WorkingDirectory::Components() {
+  if (!read_) {
+    error_ = dos::ReadWorkingDirectory(components_);
+    read_ = true;
+  }
+  return error_ == 0 ? &components_ : nullptr;
 }
 
-std::string DosSafeName(std::string_view name) {
-  std::string safe(name);
+int ResolvePath(View text, WorkingDirectory& workingDirectory, InterpreterPath& path) {
+  if (!IsRelativePath(text)) {
+    path = ParsePath(text, {});
+    return 0;
+  }
+  const dos::Components* components = workingDirectory.Components();
+  if (components == nullptr) return workingDirectory.error();
+  path = ParsePath(text, *components);
+  return 0;
+}
+
+Text DosSafeName(View name) {
+  Text safe(name);
   for (char& c : safe) {
     if (IsForbiddenInDosName(static_cast<unsigned char>(c))) c = '_';
   }
   return safe;
 }
 
-std::string DosFormOf(std::string_view hostPath) {
-  std::string form = "C:";
-  std::size_t start = 0;
+Text DosFormOf(View hostPath) {
+  Text form("C:");
+  size_t start = 0;
   while (start < hostPath.size()) {
-    std::size_t end = hostPath.find('/', start);
-    if (end == std::string_view::npos) end = hostPath.size();
+    size_t end = hostPath.find('/', start);
+    if (end == View::npos) end = hostPath.size();
     if (end > start) {
       form += '\\';
       form += DosSafeName(hostPath.substr(start, end - start));

@@ -6,13 +6,13 @@
 namespace tallycmd {
 
 void RunEcho(const Command& command, const Redirection&, Session& session) {
-  std::string_view text = command.tail;
+  View text = command.tail;
   const bool dotted = !text.empty() && text.front() == '.';
   if (!text.empty() && (dotted || text.front() == ' ' || text.front() == '\t'))
     text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   if (!dotted) {
-    std::string_view word = text;
+    View word = text;
     while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
     if (word.empty()) {
       session.out().Line(kEchoIsOn);

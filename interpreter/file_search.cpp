@@ -1,47 +1,49 @@
 #include "interpreter/file_search.h"
 
-#include "interpreter/dos_paths.h"
-#include "support/dos/common/host_errors.h"
 #include "support/dos/common/host_names.h"
 
 namespace tallycmd {
 namespace {
 
-FoundFile FoundFileAt(const std::string& hostPath) {
+// The file at a host path, when a regular file stands there.
+void AddWhenFile(const Text& hostPath, List<FoundFile>& files) {
   const dos::EntryInfo info = dos::Inspect(hostPath);
-  return FoundFile{hostPath, info.hidden, info.readOnly};
+  if (info.kind == dos::EntryKind::kFile) files.push_back({hostPath, info.hidden, info.readOnly});
 }
 
 }  // namespace
 
-std::vector<FoundFile> FindFiles(std::string_view name) {
-  const InterpreterPath path = ResolvePath(name);
-  std::vector<FoundFile> found;
-  if (path.aboveRoot || path.components.empty() || path.endsWithSeparator) return found;
-  const std::vector<std::string> parent(path.components.begin(), path.components.end() - 1);
-  const dos::HostLookup directory = dos::LookUp(parent);
-  if (!directory.found || dos::Inspect(directory.path).kind != dos::EntryKind::kDirectory)
-    return found;
-  const std::string& last = path.components.back();
+FileSearch FindFiles(View name, WorkingDirectory& workingDirectory) {
+  FileSearch search;
+  InterpreterPath path;
+  search.hostError = ResolvePath(name, workingDirectory, path);
+  search.otherDrive = path.otherDrive;
+  if (search.hostError != 0 || path.otherDrive || path.aboveRoot || path.components.empty() ||
+      path.endsWithSeparator) {
+    return search;
+  }
+  const Text last = path.components.back();
+  path.components.pop_back();
+  if (path.known > path.components.size()) path.known = path.components.size();
+  const dos::HostLookup directory = path.LookUp();
+  // The working directory and its parents are directories as they stand.
+  const bool known = path.known == path.components.size();
+  if (!directory.found ||
+      (!known && dos::Inspect(directory.path).kind != dos::EntryKind::kDirectory))
+    return search;
   if (!dos::HasWildcards(last)) {
-    const auto spelled = dos::FindEntry(directory.path, last);
-    if (!spelled) return found;
-    const std::string hostPath = dos::JoinHostPath(directory.path, *spelled);
-    if (dos::Inspect(hostPath).kind == dos::EntryKind::kFile)
-      found.push_back(FoundFileAt(hostPath));
-    return found;
+    const Text spelled = dos::FindEntry(directory.path, last);
+    if (!spelled.empty()) AddWhenFile(dos::JoinHostPath(directory.path, spelled), search.files);
+    return search;
   }
-  std::vector<dos::EntryInfo> entries;
-  try {
-    entries = dos::ListDirectory(directory.path, false);
-  } catch (const dos::DosError&) {
-    return found;
-  }
+  List<dos::EntryInfo> entries;
+  // A directory that cannot be read holds no match.
+  if (dos::ReadDirectory(directory.path, false, entries) != 0) return search;
   for (const dos::EntryInfo& entry : entries) {
     if (entry.kind == dos::EntryKind::kFile && dos::MatchesWildcard(last, entry.name))
-      found.push_back(FoundFileAt(dos::JoinHostPath(directory.path, entry.name)));
+      AddWhenFile(dos::JoinHostPath(directory.path, entry.name), search.files);
   }
-  return found;
+  return search;
 }
 
 }  // namespace tallycmd

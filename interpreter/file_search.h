@@ -4,19 +4,23 @@
 // matches of a wildcard in the last component. Directories, devices and
 // sockets never match.
 
-#include <string>
-#include <string_view>
-#include <vector>
+#include "interpreter/dos_paths.h"
+#include "interpreter/texts.h"
 
 namespace tallycmd {
 
 struct FoundFile {
-  std::string hostPath;
+  Text hostPath;
   bool hidden = false;
   bool readOnly = false;
 };
 
-// Sorted by name. Throws CommandFailure for another drive.
-std::vector<FoundFile> FindFiles(std::string_view name);
+struct FileSearch {
+  List<FoundFile> files;  // sorted by name
+  bool otherDrive = false;
+  int hostError = 0;  // the working directory could not be had
+};
+
+FileSearch FindFiles(View name, WorkingDirectory& workingDirectory);
 
 }  // namespace tallycmd

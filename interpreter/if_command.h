@@ -7,11 +7,9 @@ namespace tallycmd {
 
 // IF [NOT] EXIST name command: runs the command, with the line's
 // redirection, when the name stands (or, with NOT, does not stand) for at
-// least one regular file, hidden or not. When it does not run, its
-// redirection is not opened either.
+// least one regular file, hidden or not; no file stands on a drive that
+// does not exist. When it does not run, its redirection is not opened
+// either.
 void RunIf(const Command& command, const Redirection& redirection, Session& session);
-
-// The condition alone.
-bool Exists(std::string_view name);
 
 }  // namespace tallycmd

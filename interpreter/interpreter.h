@@ -1,20 +1,18 @@
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
+#include "interpreter/texts.h"
 
 namespace tallycmd {
 
 // The command of "tallycmd /C command": the words after /C (or /c) joined
-// by single blanks. Nothing when the first word is not /C.
-std::optional<std::string> CommandOfArguments(int argc, const char* const argv[]);
+// by single blanks. False when the first word is not /C.
+bool CommandOfArguments(int argc, const char* const argv[], Text& command);
 
 // Shown on the screen when the interpreter is started without /C.
-std::string UsageText();
+Text UsageText();
 
 // Parses and runs one command line; every failure is reported here, on the
 // screen. Returns the exit status: 0 when the command did its work.
-int RunCommandLine(std::string_view text);
+int RunCommandLine(View text);
 
 }  // namespace tallycmd

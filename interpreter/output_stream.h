@@ -3,8 +3,7 @@
 // Buffered output to one handle, written in large pieces with CR LF line
 // ends: what the interpreter writes is a DOS text file.
 
-#include <string>
-#include <string_view>
+#include "interpreter/texts.h"
 
 namespace tallycmd {
 
@@ -16,20 +15,25 @@ class OutputStream {
 
   // One line: the text, then CR LF. A line feed inside the text becomes CR
   // LF as well, so that every line written ends the DOS way.
-  void Line(std::string_view text);
+  void Line(View text);
 
-  // Writes what is buffered; throws dos::DosError when the host refuses.
+  // Writes what is buffered. Once the host has refused a write, nothing
+  // more is written: a failed write is not tried again.
   void Flush();
+  // The host's errno for the write it refused, or 0.
+  int error() const { return error_; }
+  bool failed() const { return error_ != 0; }
 
   // Later lines go to `handle`; what is buffered is written first.
   void SwitchTo(int handle);
   int handle() const { return handle_; }
 
  private:
-  void Append(std::string_view bytes);
+  void Append(View bytes);
 
   int handle_;
-  std::string buffer_;
+  Text buffer_;
+  int error_ = 0;
 };
 
 }  // namespace tallycmd

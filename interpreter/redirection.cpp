@@ -1,6 +1,5 @@
 #include "interpreter/redirection.h"
 
-#include "interpreter/command_failure.h"
 #include "interpreter/dos_paths.h"
 #include "interpreter/messages.h"
 #include "support/dos/common/host_errors.h"
@@ -9,26 +8,44 @@
 
 namespace tallycmd {
 
-void OpenRedirection(const Redirection& redirection, Session& session) {
-  if (redirection.kind == RedirectionKind::kNone) return;
-  const InterpreterPath path = ResolvePath(redirection.target);
+bool OpenRedirection(const Redirection& redirection, Session& session) {
+  if (redirection.kind == RedirectionKind::kNone) return true;
+  InterpreterPath path;
+  if (const int error = ResolvePath(redirection.target, session.workingDirectory(), path)) {
+    session.Report(MessageOfHostError(error));
+    return false;
+  }
+  if (path.otherDrive) {
+    session.Report(kInvalidDrive);
+    return false;
+  }
   if (path.aboveRoot || path.components.empty() || path.endsWithSeparator ||
       dos::HasWildcards(path.components.back())) {
-    Fail(kFileCreationError);
+    session.Report(kFileCreationError);
+    return false;
   }
-  const dos::HostLookup found = dos::LookUp(path.components);
-  if (!found.directoryFound) Fail(kFileCreationError);
+  const dos::HostLookup found = path.LookUp();
+  if (!found.directoryFound) {
+    session.Report(kFileCreationError);
+    return false;
+  }
   if (found.found) {
     const dos::EntryInfo info = dos::Inspect(found.path);
-    if (info.kind != dos::EntryKind::kFile || info.readOnly) Fail(kAccessDenied);
+    if (info.kind != dos::EntryKind::kFile || info.readOnly) {
+      session.Report(kAccessDenied);
+      return false;
+    }
   }
-  int handle = -1;
-  try {
-    handle = dos::OpenOutputFile(found.path, redirection.kind == RedirectionKind::kAppend);
-  } catch (const dos::DosError& error) {
-    Fail(error.failure.code == dos::kAccessDenied ? kAccessDenied : kFileCreationError);
+  const dos::OpenedHandle opened =
+      dos::OpenOutputFile(found.path, redirection.kind == RedirectionKind::kAppend);
+  if (opened.handle < 0) {
+    session.Report(dos::FailureFromErrno(opened.error).code == dos::kAccessDenied
+                       ? kAccessDenied
+                       : kFileCreationError);
+    return false;
   }
-  session.RedirectOutput(handle);
+  session.RedirectOutput(opened.handle);
+  return true;
 }
 
 }  // namespace tallycmd

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "interpreter/messages.h"
 #include "support/dos/interpreter/interpreter_files.h"
 
 namespace tallycmd {
@@ -12,7 +13,7 @@ Session::~Session() {
   if (redirection_ >= 0) dos::CloseOutputFile(redirection_);
 }
 
-void Session::Report(std::string_view message) {
+void Session::Report(View message) {
   failed_ = true;
   screen_.Line(message);
 }
@@ -22,21 +23,16 @@ void Session::RedirectOutput(int handle) {
   redirection_ = handle;
 }
 
-void Session::FinishOutput() {
+int Session::Finish() {
   out_.Flush();
   if (redirection_ >= 0) {
     dos::CloseOutputFile(redirection_);
     redirection_ = -1;
-    out_.SwitchTo(STDOUT_FILENO);
   }
-}
-
-void Session::FinishMessages() {
-  try {
-    screen_.Flush();
-  } catch (...) {
-    // The screen is gone; there is nowhere left to tell it.
-  }
+  if (out_.failed()) Report(MessageOfWriteError(out_.error()));
+  // A screen that is gone leaves nowhere to tell it.
+  screen_.Flush();
+  return failed_ ? 1 : 0;
 }
 
 }  // namespace tallycmd

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "support/console/console.h"
-#include "support/dos/common/host_errors.h"
-#include "support/dos/common/host_names.h"
+#include "support/dos/dos_error.h"
+#include "support/dos/host_directories.h"
 #include "support/dos/process.h"
 #include "support/errors/raise.h"
 
@@ -29,8 +29,9 @@ void CommandRunner::RunCommand(std::string_view command) {
   const std::optional<std::string> comspec = dos::EnvironmentValue("COMSPEC=");
   std::string interpreter;
   try {
-    interpreter = comspec ? InterpreterPath(*comspec)
-                          : dos::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter);
+    interpreter =
+        comspec ? InterpreterPath(*comspec)
+                : std::string(dos::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter));
   } catch (const dos::DosError&) {
     // The working directory cannot be had: the name is tried as it stands.
     interpreter = comspec.value_or(kCompanionInterpreter);

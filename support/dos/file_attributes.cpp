@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/dos/common/host_errors.h"
+#include "support/dos/dos_error.h"
 
 namespace dos {
 namespace {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "support/dos/common/host_errors.h"
+#include "support/dos/dos_error.h"
 
 namespace dos {
 namespace {

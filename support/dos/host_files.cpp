@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "support/dos/common/host_errors.h"
 #include "support/dos/common/host_names.h"
+#include "support/dos/dos_error.h"
 
 namespace dos {
 namespace {

@@ -1,16 +1,13 @@
 #include "support/dos/process.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "support/dos/common/host_errors.h"
+#include "support/dos/child_start.h"
+#include "support/dos/dos_error.h"
 #include "support/dos/terminal.h"
 
 extern char** environ;
@@ -55,50 +52,35 @@ std::string ExecutableDirectory() {
 
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
               ChildScreen screen, const std::function<void(std::string_view)>& onOutput) {
-  Pipe pipe;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (screen == ChildScreen::kCaptured) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) ThrowErrno(errno);
-    pipe.read = ends[0];
-    pipe.write = ends[1];
-    posix_spawn_file_actions_adddup2(&actions, pipe.write, kStandardOutput);
-    posix_spawn_file_actions_adddup2(&actions, pipe.write, kStandardError);
-  } else if (fcntl(kStandardError, F_GETFD) >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, kStandardError, kStandardOutput);
-  } else {
-    // The program has no standard error: what the command shows goes
-    // nowhere, and no file the command opens can take the screen's place.
-    posix_spawn_file_actions_addopen(&actions, kStandardOutput, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, kStandardOutput, kStandardError);
-  }
-
-  // The child gets the signals as the system gives them, not as the program
-  // set them for its own running.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  for (int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGHUP, SIGTERM, SIGQUIT}) sigaddset(&defaults, s);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &empty);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  pid_t child = 0;
-  const int failed =
-      posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (failed != 0) {
-    if (failed == ENOMEM || failed == EAGAIN) ThrowCode(kInsufficientMemory);
-    ThrowErrno(failed);
+  ChildStart start;
+  start.program = program.c_str();
+  start.arguments = argv.data();
+  start.environment = environ;
+  Pipe pipe;
+  if (screen == ChildScreen::kCaptured) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) ThrowErrno(errno);
+    pipe.read = ends[0];
+    pipe.write = ends[1];
+    start.output = ChildOutput::kToHandle;
+    start.handle = pipe.write;
+  } else if (fcntl(kStandardError, F_GETFD) >= 0) {
+    start.output = ChildOutput::kJoinedToStandardError;
+  } else {
+    // The program has no standard error: what the command shows goes
+    // nowhere, and no file the command opens can take the screen's place.
+    start.output = ChildOutput::kNowhere;
+  }
+
+  const StartedChild child = StartChild(start);
+  if (child.pid < 0) {
+    if (child.error == ENOMEM || child.error == EAGAIN) ThrowCode(kInsufficientMemory);
+    ThrowErrno(child.error);
   }
 
   if (pipe.read >= 0) {
@@ -112,7 +94,7 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
       onOutput(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
   }
-  WaitFor(child);
+  WaitFor(child.pid);
 }
 
 }  // namespace dos

@@ -1,6 +1,6 @@
 #include "support/files/channel.h"
 
-#include "support/dos/common/host_errors.h"
+#include "support/dos/dos_error.h"
 #include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"

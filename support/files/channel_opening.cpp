@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/dos/common/host_errors.h"
+#include "support/dos/dos_error.h"
 #include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <optional>
 
-#include "support/dos/common/host_errors.h"
+#include "support/dos/dos_error.h"
 #include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"

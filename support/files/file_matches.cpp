@@ -1,6 +1,6 @@
 #include "support/files/file_matches.h"
 
-#include "support/dos/common/host_names.h"
+#include "support/dos/host_directories.h"
 
 namespace files {
 namespace {

@@ -1,7 +1,7 @@
 #include "support/files/file_names.h"
 
-#include "support/dos/common/host_errors.h"
-#include "support/dos/common/host_names.h"
+#include "support/dos/dos_error.h"
+#include "support/dos/host_directories.h"
 #include "support/errors/raise.h"
 
 namespace files {

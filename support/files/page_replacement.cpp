@@ -6,8 +6,8 @@
 
 #include "support/files/page_replacement.h"
 
-#include "support/dos/common/host_errors.h"
 #include "support/dos/common/host_names.h"
+#include "support/dos/dos_error.h"
 #include "support/dos/file_attributes.h"
 #include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"

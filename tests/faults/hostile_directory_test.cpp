@@ -140,7 +140,7 @@ TEST_F(FaultHostileDirectory, ThePageSwappedForALinkToARootOnlyFile) {
   });
 }
 
-TEST_F(FaultHostileDirectory, DISABLED_TheScratchListingRemadeAsALinkToARootOnlyFile) {
+TEST_F(FaultHostileDirectory, TheScratchListingRemadeAsALinkToARootOnlyFile) {
   HostileSite site;
   const std::string target = site.victim;
   RaceRuns(site, [target] {

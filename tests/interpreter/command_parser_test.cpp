@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "interpreter/messages.h"
 
 namespace tallycmd {
@@ -10,13 +14,14 @@ namespace {
 // The parse as one line of text: the name, each argument in brackets, the
 // redirection; or the refusal.
 std::string Summary(std::string_view text) {
-  const auto parsed = ParseCommandLine(text);
-  if (const auto* refusal = std::get_if<Refusal>(&parsed)) return "refused: " + refusal->message;
-  const CommandLine& line = std::get<CommandLine>(parsed);
+  const ParsedLine parsed = ParseCommandLine(text);
+  if (parsed.refused()) return "refused: " + std::string(parsed.refusal);
+  const CommandLine& line = parsed.line;
   std::string summary = line.command.name;
-  for (const Word& word : line.command.arguments) summary += " [" + word.text + "]";
-  if (line.redirection.kind == RedirectionKind::kWrite) summary += " >" + line.redirection.target;
-  if (line.redirection.kind == RedirectionKind::kAppend) summary += " >>" + line.redirection.target;
+  for (const Word& word : line.command.arguments) summary += " [" + std::string(word.text) + "]";
+  const std::string target = line.redirection.target;
+  if (line.redirection.kind == RedirectionKind::kWrite) summary += " >" + target;
+  if (line.redirection.kind == RedirectionKind::kAppend) summary += " >>" + target;
   return summary;
 }
 
@@ -73,20 +78,20 @@ TEST(CommandParser, TurnsLinesIntoCommandsArgumentsAndRedirection) {
 }
 
 TEST(CommandParser, KeepsTheRawTailForEcho) {
-  const auto parsed = ParseCommandLine("echo  two  blanks >>out trailing");
-  const Command& command = std::get<CommandLine>(parsed).command;
-  EXPECT_EQ(command.name, "echo");
+  const ParsedLine parsed = ParseCommandLine("echo  two  blanks >>out trailing");
+  const Command& command = parsed.line.command;
+  EXPECT_EQ(std::string(command.name), "echo");
   // The blank before the redirection and the one after its target both stay.
-  EXPECT_EQ(command.tail, "  two  blanks  trailing");
+  EXPECT_EQ(std::string(command.tail), "  two  blanks  trailing");
 }
 
 TEST(CommandParser, MarksQuotedWords) {
-  const std::vector<Word> words = SplitWords(" /b \"/s\" a\"b c\"d");
+  const List<Word> words = SplitWords(" /b \"/s\" a\"b c\"d");
   ASSERT_EQ(words.size(), 3u);
   EXPECT_FALSE(words[0].quoted);
   EXPECT_TRUE(words[1].quoted);
-  EXPECT_EQ(words[1].text, "/s");
-  EXPECT_EQ(words[2].text, "ab cd");
+  EXPECT_EQ(std::string(words[1].text), "/s");
+  EXPECT_EQ(std::string(words[2].text), "ab cd");
   EXPECT_EQ(words[2].end, 16u);
 }
 
@@ -110,7 +115,14 @@ TEST(CommandParser, ParsesIfExistWithItsCommand) {
       {"a quoted keyword is a name", " \"exist\" a echo x", std::nullopt},
       {"nothing", "", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseConditional(c.tail), c.expected) << c.why;
+  for (const Case& c : cases) {
+    Conditional parsed;
+    const bool matched = ParseConditional(c.tail, parsed);
+    EXPECT_EQ(matched, c.expected.has_value()) << c.why;
+    if (matched && c.expected) {
+      EXPECT_TRUE(parsed == *c.expected) << c.why;
+    }
+  }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 namespace tallycmd {
 namespace {
 
-std::vector<Word> Words(std::initializer_list<const char*> texts) {
-  std::vector<Word> words;
+List<Word> Words(std::initializer_list<const char*> texts) {
+  List<Word> words;
   for (const char* text : texts) words.push_back(Word{text, false, 0});
   return words;
 }
@@ -17,14 +21,14 @@ DirRequest Request(bool bare, bool recursive, AttributeRule attributes = {},
   request.bare = bare;
   request.recursive = recursive;
   request.attributes = attributes;
-  request.paths = std::move(paths);
+  request.paths = paths;
   return request;
 }
 
 TEST(DirSwitches, KnowsItsSwitchesAndLeavesEverythingElseAPath) {
   struct Case {
     const char* why;
-    std::vector<Word> arguments;
+    List<Word> arguments;
     DirRequest expected;
   };
   const auto all = AttributeRule{true, 0, 0};
@@ -46,10 +50,14 @@ TEST(DirSwitches, KnowsItsSwitchesAndLeavesEverythingElseAPath) {
       {"paths and switches in any order", Words({"files", "/s", "more"}),
        Request(false, true, {}, {"files", "more"})},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseDirRequest(c.arguments), c.expected) << c.why;
+  for (const Case& c : cases) EXPECT_TRUE(ParseDirRequest(c.arguments) == c.expected) << c.why;
 
   // A quoted word is never a switch: "/s" can name a host directory.
-  EXPECT_EQ(ParseDirRequest({Word{"/s", true, 0}}).paths, std::vector<std::string>{"/s"});
+  List<Word> quoted;
+  quoted.push_back(Word{"/s", true, 0});
+  const DirRequest request = ParseDirRequest(quoted);
+  ASSERT_EQ(request.paths.size(), 1u);
+  EXPECT_EQ(std::string(request.paths[0]), "/s");
 }
 
 TEST(DirSwitches, AdmitsEntriesByTheirAttributes) {

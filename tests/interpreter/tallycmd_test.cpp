@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "tests/tools/test_tools.h"
@@ -232,19 +234,120 @@ TEST_F(TallycmdTest, RecursiveListingsGiveFullDosPaths) {
             CrLf({dosSite + "\\TOOL.EXE", dosSite + "\\util\\tool.exe", "---"}));
 }
 
+TEST_F(TallycmdTest, ALargeDirectoryIsListedWholeAndInOrder) {
+  // More names than fit in one piece of output or in the memory a command
+  // usually needs: the listing still comes whole, sorted, a line each.
+  const std::string big = work + "/big";
+  MakeDirectory(big);
+  std::vector<std::string> names;
+  for (int i = 2999; i >= 0; --i) {
+    const std::string name = "entry-" + std::to_string(i) + "-with-a-name-long-enough-to-count.htm";
+    WriteFile(big + "/" + name, "");
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = names;
+  expected.push_back("---");
+  EXPECT_EQ(RunPass(work, "big").listing, CrLf(expected));
+  std::vector<std::string> full;
+  for (const std::string& name : names) full.push_back(DosForm(big) + "\\" + name);
+  full.push_back("---");
+  EXPECT_EQ(RunPass(work, "/s big").listing, CrLf(full));
+}
+
 TEST_F(TallycmdTest, ALinkBackUpTheTreeDoesNotMakeTheWalkEndless) {
   ASSERT_EQ(symlink("..", (site + "/util/up").c_str()), 0);
   ASSERT_EQ(symlink("../..", (site + "/images/up2").c_str()), 0);
   const std::string dosSite = DosForm(site);
   std::vector<std::string> expected;
   for (const std::string& name : SiteNames()) expected.push_back(dosSite + "\\" + name);
-  // "up2" leads to the working directory, which is not walked yet: it is
-  // walked once, but not into "files" again; "up" leads back to "files".
-  const std::vector<std::string> rest = {"images\\up2", "images\\up2\\files",
-                                         "images\\up2\\spit.dog", "util\\up"};
-  for (const std::string& name : rest) expected.push_back(dosSite + "\\" + name);
+  // Both links are entries of their directories; neither is entered.
+  for (const std::string name : {"images\\up2", "util\\up"})
+    expected.push_back(dosSite + "\\" + name);
   expected.push_back("---");
   EXPECT_EQ(RunPass(work, "/s files").listing, CrLf(expected));
+}
+
+TEST_F(TallycmdTest, ARecursiveWalkListsLinksButNeverEntersThem) {
+  WriteFile(site + "/util/tool.exe", "");
+  // A link to a directory of the tree, one back up to the tree's own
+  // parent, one to the host's root: each is an entry, none a way in.
+  ASSERT_EQ(symlink("../util", (site + "/images/alias").c_str()), 0);
+  ASSERT_EQ(symlink("/", (site + "/images/top").c_str()), 0);
+  ASSERT_EQ(symlink("..", (site + "/util/up").c_str()), 0);
+  const std::string dosSite = DosForm(site);
+  std::vector<std::string> expected;
+  for (const std::string& name : SiteNames()) expected.push_back(dosSite + "\\" + name);
+  for (const std::string name : {"images\\alias", "images\\top", "util\\tool.exe", "util\\up"})
+    expected.push_back(dosSite + "\\" + name);
+  expected.push_back("---");
+  EXPECT_EQ(RunPass(work, "/s files").listing, CrLf(expected));
+}
+
+TEST_F(TallycmdTest, ALinkGivenAsThePathIsFollowedToItsDirectory) {
+  // The walk starts where the link leads; the link to its own parent in
+  // there is listed and bounds nothing but itself.
+  ASSERT_EQ(symlink("files", (work + "/site").c_str()), 0);
+  ASSERT_EQ(symlink("..", (site + "/util/up").c_str()), 0);
+  const std::string dosLink = DosForm(work + "/site");
+  std::vector<std::string> expected;
+  for (const std::string& name : SiteNames()) expected.push_back(dosLink + "\\" + name);
+  expected.push_back(dosLink + "\\util\\up");
+  expected.push_back("---");
+  EXPECT_EQ(RunPass(work, "/s /b SITE").listing, CrLf(expected));
+}
+
+TEST_F(TallycmdTest, AnotherFileSystemBelowTheStartIsListedButNotEntered) {
+  struct stat dev {
+  }, shm{};
+  if (stat("/dev", &dev) != 0 || stat("/dev/shm", &shm) != 0 || dev.st_dev == shm.st_dev)
+    GTEST_SKIP() << "no other file system at /dev/shm";
+  // Something to find in there if the walk went in.
+  TempDir other("/dev/shm");
+  WriteFile(other / "inside", "");
+  const RunResult result = Tallycmd(work, "dir /s /b C:\\DEV");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(("\r\n" + result.out).find("\r\nC:\\dev\\shm\r\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("C:\\dev\\shm\\"), std::string::npos) << result.out;
+  // A link to it from the tree is a link: listed, not entered.
+  ASSERT_EQ(symlink(other.path().c_str(), (site + "/elsewhere").c_str()), 0);
+  const std::string listing = RunPass(work, "/s files").listing;
+  EXPECT_NE(listing.find(DosForm(site) + "\\elsewhere\r\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("inside"), std::string::npos) << listing;
+}
+
+TEST_F(TallycmdTest, RedirectionNeverWritesThroughALink) {
+  // What another user may leave at the scratch listing's name between the
+  // delete command and the listing: a symbolic link to a file, one to a
+  // file not there yet, a second name of a file.
+  const std::string secret = root / "secret";
+  const std::string missing = root / "missing";
+  struct Case {
+    std::string what;
+    std::function<int()> plant;
+  };
+  const Case cases[] = {
+      {"a symbolic link to a file",
+       [&] { return symlink(secret.c_str(), (work + "/spit.dog").c_str()); }},
+      {"a symbolic link to nothing",
+       [&] { return symlink(missing.c_str(), (work + "/spit.dog").c_str()); }},
+      {"a hard link", [&] { return link(secret.c_str(), (work + "/spit.dog").c_str()); }},
+  };
+  for (const Case& c : cases) {
+    for (const std::string command :
+         {"dir/b files >>spit.dog", "echo --- >>spit.dog", "echo --- >spit.dog",
+          "if not exist nothing echo x >SPIT.DOG"}) {
+      WriteFile(secret, "for root only\r\n");
+      ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+      unlink((work + "/spit.dog").c_str());
+      ASSERT_EQ(c.plant(), 0) << c.what;
+      const RunResult result = Tallycmd(work, command);
+      EXPECT_EQ(result.err, "Access denied\r\n") << c.what << ": " << command;
+      EXPECT_EQ(result.exitCode, 1) << c.what << ": " << command;
+      EXPECT_EQ(ReadFile(secret), "for root only\r\n") << c.what << ": " << command;
+      EXPECT_FALSE(Exists(missing)) << c.what << ": " << command;
+    }
+  }
 }
 
 TEST_F(TallycmdTest, HostileListingPathsTouchNothingButTheScratchListing) {

@@ -1,6 +1,6 @@
 #include "support/dos/common/host_errors.h"
 
-#include <cerrno>
+#include <errno.h>
 
 namespace dos {
 
@@ -72,14 +72,6 @@ Failure FailureFromErrno(int err) {
       break;
   }
   return f;
-}
-
-void ThrowErrno(int err) { throw DosError{FailureFromErrno(err)}; }
-
-void ThrowCode(int code) {
-  Failure f;
-  f.code = code;
-  throw DosError{f};
 }
 
 }  // namespace dos

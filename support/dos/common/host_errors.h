@@ -35,16 +35,9 @@ struct Failure {
   bool diskFull = false;
 };
 
-// Thrown by the host layer; the file operations turn it into an error number
-// through the tables of the operation that met it.
-struct DosError {
-  Failure failure;
-};
-
-// The one place where the host's errno values become DOS's codes.
+// The one place where the host's errno values become DOS's codes. The
+// program throws what comes out (support/dos/dos_error.h); the companion
+// interpreter, built without exceptions, reports it.
 Failure FailureFromErrno(int err);
-
-[[noreturn]] void ThrowErrno(int err);
-[[noreturn]] void ThrowCode(int code);
 
 }  // namespace dos

@@ -98,6 +98,9 @@ OpenedHandle OpenFileHandle(int directory, const char* name, const OpenRequest& 
       !OwnerMayWrite(opened.st_mode)) {
     return Refused(handle, EACCES);
   }
+  if (request.refuseHardLinked && S_ISREG(opened.st_mode) && opened.st_nlink > 1) {
+    return Refused(handle, EACCES);
+  }
   if (request.emptied && ftruncate(handle, 0) != 0) return Refused(handle, errno);
   // Reads and writes wait as usual; only the open must not.
   const int status = fcntl(handle, F_GETFL);

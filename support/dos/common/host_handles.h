@@ -40,6 +40,9 @@ struct OpenRequest {
   // DOS has no links, and a file the system makes is never made or written
   // through one. Without it the link is followed to its file.
   bool refuseLink = false;
+  // A file with more than one name is refused (EACCES): a hard link is a
+  // link too, and through it another file would be written.
+  bool refuseHardLinked = false;
   bool appendOnly = false;  // every write goes to the end
   bool emptied = false;     // an existing file is emptied, once it has passed the checks
 };

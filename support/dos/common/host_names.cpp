@@ -1,21 +1,19 @@
 #include "support/dos/common/host_names.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-
-#include "support/dos/common/host_errors.h"
+#include "support/dos/common/directory_reader.h"
 
 namespace dos {
 namespace {
 
 // Glob over one part of a name: '*' takes any run of characters, '?' one
 // character or none when the part has ended.
-bool MatchPart(std::string_view pattern, std::string_view text) {
-  std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
+bool MatchPart(View pattern, View text) {
+  size_t p = 0, t = 0, star = View::npos, resume = 0;
   while (t < text.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(text[t]))) {
       ++p;
@@ -23,7 +21,7 @@ bool MatchPart(std::string_view pattern, std::string_view text) {
     } else if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       resume = t;
-    } else if (star != std::string_view::npos) {
+    } else if (star != View::npos) {
       p = star + 1;
       t = ++resume;
     } else {
@@ -34,16 +32,21 @@ bool MatchPart(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-std::pair<std::string_view, std::string_view> SplitExtension(std::string_view name) {
-  const auto dot = name.rfind('.');
+struct NameParts {
+  View base;
+  View extension;
+};
+
+NameParts SplitExtension(View name) {
+  const size_t dot = name.rfind('.');
   // A leading dot starts a hidden name, not an extension.
-  if (dot == std::string_view::npos || dot == 0) return {name, {}};
+  if (dot == View::npos || dot == 0) return {name, {}};
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool HasDrive(std::string_view text) {
+bool HasDrive(View text) {
   const char letter = FoldCase(text.empty() ? '\0' : text[0]);
   return text.size() >= 2 && text[1] == ':' && letter >= 'A' && letter <= 'Z';
 }
@@ -52,54 +55,55 @@ bool HasDrive(std::string_view text) {
 
 bool DriveExists(char letter) { return FoldCase(letter) == FoldCase(kOnlyDrive); }
 
-std::vector<std::string> CurrentDirectoryComponents() {
-  std::string buffer(256, '\0');
+int ReadWorkingDirectory(Components& components) {
+  Text buffer;
+  buffer.append(256, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) ThrowErrno(errno);
-    buffer.resize(buffer.size() * 2);
+    if (errno != ERANGE) return errno;
+    buffer.append(buffer.size(), '\0');
   }
-  std::vector<std::string> components;
-  std::string_view path(buffer.c_str());
-  std::size_t start = 0;
+  components.clear();
+  const View path(buffer.c_str());
+  size_t start = 0;
   while (start < path.size()) {
-    auto slash = path.find('/', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    if (slash > start) components.emplace_back(path.substr(start, slash - start));
+    size_t slash = path.find('/', start);
+    if (slash == View::npos) slash = path.size();
+    if (slash > start) components.push_back(Text(path.substr(start, slash - start)));
     start = slash + 1;
   }
-  return components;
+  return 0;
 }
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool EqualFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldCase(x) == FoldCase(y);
-         });
+bool EqualFolded(View a, View b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
 }
 
 bool IsForbiddenInName(unsigned char c) {
-  return c < 0x20 ||
-         std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
+  return c < 0x20 || View("\"+,:;<=>[]|").find(static_cast<char>(c)) != View::npos;
 }
 
-bool HasWildcards(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
-}
+bool HasWildcards(View name) { return name.find_first_of("*?") != View::npos; }
 
-bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+bool MatchesWildcard(View pattern, View name) {
   if (pattern == "*.*") return true;
-  const auto [patternBase, patternExt] = SplitExtension(pattern);
-  const auto [nameBase, nameExt] = SplitExtension(name);
-  const bool patternHasDot = pattern.find('.', 1) != std::string_view::npos;
-  if (!patternHasDot) return nameExt.empty() && MatchPart(pattern, name);
-  return MatchPart(patternBase, nameBase) && MatchPart(patternExt, nameExt);
+  const NameParts patternParts = SplitExtension(pattern);
+  const NameParts nameParts = SplitExtension(name);
+  const bool patternHasDot = pattern.find('.', 1) != View::npos;
+  if (!patternHasDot) return nameParts.extension.empty() && MatchPart(pattern, name);
+  return MatchPart(patternParts.base, nameParts.base) &&
+         MatchPart(patternParts.extension, nameParts.extension);
 }
 
-EntryInfo Inspect(const std::string& hostPath) {
+EntryInfo Inspect(const Text& hostPath) {
   EntryInfo info;
-  const auto slash = hostPath.rfind('/');
-  info.name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  const size_t slash = hostPath.rfind('/');
+  info.name = slash == Text::npos ? hostPath : hostPath.substr(slash + 1);
   info.hidden = IsHiddenName(info.name);
   struct stat st {};
   if (stat(hostPath.c_str(), &st) == 0) {
@@ -111,78 +115,85 @@ EntryInfo Inspect(const std::string& hostPath) {
   return info;
 }
 
-bool IsRelativeLongPath(std::string_view text) {
-  const std::string_view rest = HasDrive(text) ? text.substr(2) : text;
+bool IsRelativeLongPath(View text) {
+  const View rest = HasDrive(text) ? text.substr(2) : text;
   return rest.empty() || !IsSeparator(rest.front());
 }
 
-LongPath ParseLongPath(std::string_view text, const std::vector<std::string>& workingDirectory) {
+LongPath ParseLongPath(View text, const Components& workingDirectory) {
   LongPath path;
-  std::string_view rest = text;
+  View rest = text;
   if (HasDrive(text)) {
     path.otherDrive = !DriveExists(text[0]);
     rest.remove_prefix(2);
   }
-  if (rest.empty() || !IsSeparator(rest.front())) path.components = workingDirectory;
+  if (rest.empty() || !IsSeparator(rest.front())) {
+    path.components = workingDirectory;
+    path.fromWorkingDirectory = workingDirectory.size();
+  }
   path.endsWithSeparator = !rest.empty() && IsSeparator(rest.back());
-  std::size_t start = 0;
+  size_t start = 0;
   while (start <= rest.size()) {
-    std::size_t end = start;
+    size_t end = start;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string_view component = rest.substr(start, end - start);
+    const View component = rest.substr(start, end - start);
     if (component == "..") {
       if (path.components.empty()) {
         path.aboveRoot = true;
       } else {
         path.components.pop_back();
+        if (path.fromWorkingDirectory > path.components.size())
+          path.fromWorkingDirectory = path.components.size();
       }
     } else if (!component.empty() && component != ".") {
-      path.components.emplace_back(component);
+      path.components.push_back(Text(component));
     }
     start = end + 1;
   }
   return path;
 }
 
-std::string JoinHostPath(const std::string& directory, std::string_view name) {
-  std::string path = directory;
+Text JoinHostPath(View directory, View name) {
+  Text path;
+  path.reserve(directory.size() + 1 + name.size());
+  path += directory;
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
   return path;
 }
 
-std::string ParentOfHostPath(std::string_view path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
+Text ParentOfHostPath(View path) {
+  const size_t slash = path.rfind('/');
+  if (slash == View::npos) return Text(".");
+  if (slash == 0) return Text("/");
+  return Text(path.substr(0, slash));
 }
 
-std::optional<std::string> FindEntry(const std::string& directory, std::string_view name) {
+Text FindEntry(const Text& directory, View name) {
   struct stat st {};
-  if (lstat(JoinHostPath(directory, name).c_str(), &st) == 0) return std::string(name);
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* entry = readdir(dir)) {
-    std::string_view candidate(entry->d_name);
+  if (lstat(JoinHostPath(directory, name).c_str(), &st) == 0) return Text(name);
+  DirectoryReader reader(directory.c_str());
+  Text best;
+  View candidate;
+  unsigned char type = DT_UNKNOWN;
+  while (reader.Next(candidate, type)) {
     if (candidate == "." || candidate == "..") continue;
-    if (EqualFolded(candidate, name) && (!best || candidate < *best)) {
-      best = std::string(candidate);
-    }
+    if (EqualFolded(candidate, name) && (best.empty() || candidate < best)) best = candidate;
   }
-  closedir(dir);
   return best;
 }
 
-HostLookup LookUp(const std::vector<std::string>& components) {
-  HostLookup result{std::string(1, '/'), true, true};
-  for (std::size_t i = 0; i < components.size(); ++i) {
+HostLookup LookUp(const Components& components, size_t known) {
+  HostLookup result{Text("/"), true, true};
+  for (size_t i = 0; i < known && i < components.size(); ++i) {
+    result.path = JoinHostPath(result.path, components[i]);
+  }
+  for (size_t i = known; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
-    std::optional<std::string> spelled;
+    Text spelled;
     if (result.directoryFound) spelled = FindEntry(result.path, components[i]);
-    result.path = JoinHostPath(result.path, spelled ? *spelled : components[i]);
-    if (!spelled) {
+    result.path = JoinHostPath(result.path, spelled.empty() ? components[i] : spelled);
+    if (spelled.empty()) {
       result.found = false;
       if (!last) result.directoryFound = false;
     } else if (!last && Inspect(result.path).kind != EntryKind::kDirectory) {
@@ -193,29 +204,28 @@ HostLookup LookUp(const std::vector<std::string>& components) {
   return result;
 }
 
-std::vector<EntryInfo> ListDirectory(const std::string& directory, bool withKinds) {
-  std::vector<EntryInfo> entries;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) ThrowErrno(errno);
-  while (const dirent* entry = readdir(dir)) {
-    std::string_view name(entry->d_name);
+int ReadDirectory(const Text& directory, bool withKinds, List<EntryInfo>& entries) {
+  entries.clear();
+  DirectoryReader reader(directory.c_str());
+  if (reader.error() != 0) return reader.error();
+  View name;
+  unsigned char type = DT_UNKNOWN;
+  while (reader.Next(name, type)) {
     if (name == "." || name == "..") continue;
     EntryInfo info;
-    info.name = std::string(name);
+    info.name = name;
     info.hidden = IsHiddenName(name);
-    if (withKinds || entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+    if (withKinds || type == DT_UNKNOWN || type == DT_LNK) {
       const EntryInfo inspected = Inspect(JoinHostPath(directory, name));
       info.kind = inspected.kind;
       info.readOnly = inspected.readOnly;
     } else {
-      info.kind = KindOfMode(DTTOIF(entry->d_type));
+      info.kind = KindOfMode(DTTOIF(type));
     }
-    entries.push_back(std::move(info));
+    entries.push_back(lean::Move(info));
   }
-  closedir(dir);
-  std::sort(entries.begin(), entries.end(),
-            [](const EntryInfo& a, const EntryInfo& b) { return a.name < b.name; });
-  return entries;
+  lean::Sort(entries, [](const EntryInfo& a, const EntryInfo& b) { return a.name < b.name; });
+  return 0;
 }
 
 }  // namespace dos

@@ -1,26 +1,21 @@
 #include "support/dos/interpreter/interpreter_files.h"
 
-#include <fcntl.h>
+#include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-
-#include "support/dos/common/host_errors.h"
-#include "support/dos/common/host_handles.h"
 
 namespace dos {
 
 void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
-int OpenOutputFile(const std::string& hostPath, bool append) {
+OpenedHandle OpenOutputFile(const lean::Text& hostPath, bool append) {
   OpenRequest request{Access::kWriteOnly, Creation::kExistingOrNew};
+  request.refuseLink = true;
+  request.refuseHardLinked = true;
   request.appendOnly = append;
   request.emptied = !append;
-  const OpenedHandle opened = OpenFileHandle(kWorkingDirectory, hostPath.c_str(), request);
-  if (opened.handle < 0) ThrowErrno(opened.error);
-  return opened.handle;
+  return OpenFileHandle(kWorkingDirectory, hostPath.c_str(), request);
 }
 
 void CloseOutputFile(int handle) {
@@ -28,18 +23,21 @@ void CloseOutputFile(int handle) {
   CloseHandle(handle);
 }
 
-void RemoveHostFile(const std::string& hostPath) {
-  if (unlink(hostPath.c_str()) != 0) ThrowErrno(errno);
-}
+int RemoveHostFile(const lean::Text& hostPath) { return unlink(hostPath.c_str()) == 0 ? 0 : errno; }
 
-std::optional<ObjectIdentity> IdentityOf(const std::string& hostPath) {
+Identity IdentityOf(const lean::Text& hostPath, bool followLink) {
   struct stat st {};
-  if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
-  return ObjectIdentity{static_cast<unsigned long long>(st.st_dev),
-                        static_cast<unsigned long long>(st.st_ino)};
+  Identity identity;
+  if ((followLink ? stat(hostPath.c_str(), &st) : lstat(hostPath.c_str(), &st)) != 0)
+    return identity;
+  identity.known = true;
+  identity.object = {static_cast<unsigned long long>(st.st_dev),
+                     static_cast<unsigned long long>(st.st_ino)};
+  identity.symbolicLink = S_ISLNK(st.st_mode);
+  return identity;
 }
 
-unsigned long long HostFileSize(const std::string& hostPath) {
+unsigned long long HostFileSize(const lean::Text& hostPath) {
   struct stat st {};
   if (stat(hostPath.c_str(), &st) != 0) return 0;
   return static_cast<unsigned long long>(st.st_size);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "support/dos/common/host_errors.h"
+#include "support/dos/dos_error.h"
 #include "support/dos/file_attributes.h"
 #include "support/dos/held_files.h"
 #include "tests/tools/test_tools.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dos/common/host_errors.h"
+#include "support/dos/dos_error.h"
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
 

@@ -1,0 +1,41 @@
+#pragma once
+
+// Starting a child program with as few system calls as the host allows:
+// the child shares the program's memory until it has started the new
+// program (a clone that waits, as vfork does), only the signals the
+// program changed are set back to their defaults, and nothing else is
+// copied or reset. Written with the C library and POSIX alone, without
+// exceptions, so that the benchmarks' floor starts programs the same way.
+
+#include <sys/types.h>
+
+namespace dos {
+
+// Where the child's standard output and standard error go.
+enum class ChildOutput {
+  kToHandle,               // both to `handle` (the write end of a pipe, say)
+  kJoinedToStandardError,  // standard output to the program's standard error
+  kNowhere,                // both to /dev/null
+};
+
+struct ChildStart {
+  const char* program = nullptr;     // a path: no search
+  char* const* arguments = nullptr;  // argv, ending with a null pointer
+  char* const* environment = nullptr;
+  ChildOutput output = ChildOutput::kJoinedToStandardError;
+  int handle = -1;  // for kToHandle
+};
+
+struct StartedChild {
+  pid_t pid = -1;  // to wait for; -1 when the child was not started
+  int error = 0;   // the host's errno then
+};
+
+// Starts the program and returns once it runs (or could not be run: then
+// the child has already been waited for). The child runs with SIGPIPE,
+// SIGXFSZ, SIGINT, SIGHUP, SIGTERM, SIGQUIT and SIGTSTP at their defaults
+// and an empty signal mask, in the program's working directory. Not for
+// more than one thread at a time.
+StartedChild StartChild(const ChildStart& start);
+
+}  // namespace dos

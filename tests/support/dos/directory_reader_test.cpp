@@ -1,0 +1,80 @@
+// The directory reader against std::filesystem on real directories.
+
+#include "support/dos/common/directory_reader.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/tools/test_tools.h"
+
+namespace {
+
+using test_tools::TempDir;
+
+// Every entry but "." and "..", with the type the directory tells.
+std::map<std::string, unsigned char> Read(const std::string& directory) {
+  dos::DirectoryReader reader(directory.c_str());
+  EXPECT_EQ(reader.error(), 0);
+  std::map<std::string, unsigned char> entries;
+  lean::View name;
+  unsigned char type = DT_UNKNOWN;
+  bool dots = false;
+  while (reader.Next(name, type)) {
+    const std::string text(name);
+    if (text == "." || text == "..") {
+      dots = true;
+      continue;
+    }
+    EXPECT_TRUE(entries.emplace(text, type).second) << "twice: " << text;
+  }
+  EXPECT_TRUE(dots);
+  return entries;
+}
+
+TEST(DirectoryReader, ReadsEveryEntryOfALargeDirectoryOnce) {
+  // More than one buffer of records, names of every length.
+  TempDir dir;
+  std::map<std::string, unsigned char> expected;
+  for (int i = 0; i < 700; ++i) {
+    const std::string name = std::string(1 + i % 200, 'n') + std::to_string(i);
+    test_tools::WriteFile(dir / name, "");
+    expected[name] = DT_REG;
+  }
+  test_tools::MakeDirectory(dir / "sub");
+  expected["sub"] = DT_DIR;
+  ASSERT_EQ(symlink("sub", (dir / "link").c_str()), 0);
+  expected["link"] = DT_LNK;
+  const auto entries = Read(dir.path());
+  ASSERT_EQ(entries.size(), expected.size());
+  for (const auto& [name, type] : entries) {
+    ASSERT_TRUE(expected.count(name)) << name;
+    // A file system may leave the type unknown; the callers look then.
+    if (type != DT_UNKNOWN) {
+      EXPECT_EQ(type, expected[name]) << name;
+    }
+  }
+}
+
+TEST(DirectoryReader, TellsWhyADirectoryCannotBeRead) {
+  TempDir dir;
+  test_tools::WriteFile(dir / "file", "");
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {{dir / "missing", ENOENT}, {dir / "file", ENOTDIR}};
+  for (const auto& c : cases) {
+    dos::DirectoryReader reader(c.path.c_str());
+    EXPECT_EQ(reader.error(), c.error) << c.path;
+    lean::View name;
+    unsigned char type = DT_UNKNOWN;
+    EXPECT_FALSE(reader.Next(name, type)) << c.path;
+  }
+}
+
+}  // namespace
