@@ -29,9 +29,9 @@ constexpr ErrnoName kErrnoNames[] = {
 // The errno the fault named `call` (with `detail` after a colon, when the
 // entry has one) asks for, or 0.
 int FaultFor(const char* call, const char* detail = nullptr) {
-  const char* spec = std::getenv("TALLYUP_TEST_FAULTS");
-  if (spec == nullptr) return 0;
-  std::string all(spec);
+  const char* wanted = std::getenv("TALLYUP_TEST_FAULTS");
+  if (wanted == nullptr) return 0;
+  std::string all(wanted);
   std::size_t start = 0;
   while (start <= all.size()) {
     std::size_t end = all.find(',', start);
