@@ -26,6 +26,7 @@ using test_tools::WriteFile;
 
 constexpr uid_t kOtherUser = 1234;
 constexpr auto kRacingTime = std::chrono::milliseconds(1500);
+constexpr int kLeastRuns = 4;
 const std::string kRootOnly = "root only\r\n";
 
 // A web root of uid 1234 beside a directory only root may enter, which
@@ -94,8 +95,9 @@ void RaceRuns(HostileSite& site, Move move) {
   int runs = 0;
   {
     OtherUser other(site.site, move);
+    // Racing for the time, and on a slow machine for a few runs at least.
     const auto deadline = std::chrono::steady_clock::now() + kRacingTime;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (runs < kLeastRuns || std::chrono::steady_clock::now() < deadline) {
       const auto result = faults::RunTallyup(site.site, {"index"});
       ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
       ++runs;
@@ -103,7 +105,6 @@ void RaceRuns(HostileSite& site, Move move) {
       if (testing::Test::HasFailure()) return;
     }
   }
-  EXPECT_GT(runs, 3);
 }
 
 class FaultHostileDirectory : public ::testing::Test {

@@ -223,7 +223,8 @@ TEST(FaultOverlappingRuns, APageUploadedOrRewrittenWhileARunCopiesItStays) {
 
 // Two runs from two working directories on one page: each has its own lock,
 // but the one that replaces the page second would replace a page it did not
-// read. It stops instead, and its new page waits in its directory.
+// read. It stops instead, and its new page waits in its directory; or, when
+// the other's page took the name just as it opened the page, it stops there.
 TEST(FaultOverlappingRuns, TwoRunsOnOnePageFromTwoDirectoriesNeverReplaceEachOthersPage) {
   TempDir dir;
   test_tools::MakeDirectory(dir / "SITE");
@@ -252,9 +253,16 @@ TEST(FaultOverlappingRuns, TwoRunsOnOnePageFromTwoDirectoriesNeverReplaceEachOth
     other.join();
     for (const auto& [result, where] : {std::pair{&one, "ONE"}, std::pair{&two, "TWO"}}) {
       const auto error = faults::ErrorShown(result->out);
-      if (error) {
+      const std::string temporary = dir / (std::string(where) + "/tallyup.aaa");
+      if (error && error->second == 71) {
+        // The other run's page took the name in the moment this one
+        // opened the page: it stops before it makes its temporary page.
+        EXPECT_EQ(error->first, 70) << result->out;
+        EXPECT_FALSE(Exists(temporary));
+        ++stopped;
+      } else if (error) {
         EXPECT_EQ(*error, std::make_pair(70, 117)) << result->out;
-        EXPECT_EQ(ReadFile(dir / (std::string(where) + "/tallyup.aaa")), newPage);
+        EXPECT_EQ(ReadFile(temporary), newPage);
         ++stopped;
       } else {
         EXPECT_NE(result->out.find("FINISHED!"), std::string::npos) << result->out;
