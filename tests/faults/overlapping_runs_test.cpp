@@ -96,15 +96,6 @@ void ForRounds(Round round) {
   }
 }
 
-// Whether some process holds the lock of `directory`.
-bool LockHeld(const std::string& directory) {
-  const int handle = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return false;
-  const bool held = flock(handle, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  close(handle);
-  return held;
-}
-
 TEST(FaultOverlappingRuns, TwoRunsOnOnePageGiveItsRightCounts) {
   BusySite site(50);
   int waits = 0;
@@ -146,10 +137,13 @@ TEST(FaultOverlappingRuns, ARunWaitsForOneInTheErrorScreensPause) {
   std::thread pausing([&] {
     failing = test_tools::RunTallyup(site.dir.path(), {"files"}, {.env = {"FAST_CLOCK_SPEED=20"}});
   });
+  // Once it makes its temporary page it holds the directory, to its end.
+  // (Asking the lock itself would take it for a moment, and a process the
+  // test starts in that moment would hold it on.)
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!LockHeld(site.dir.path()) && std::chrono::steady_clock::now() < deadline) {
+  while (!Exists(site.dir / "tallyup.aaa") && std::chrono::steady_clock::now() < deadline) {
   }
-  ASSERT_TRUE(LockHeld(site.dir.path())) << "the failing run never took the directory";
+  ASSERT_TRUE(Exists(site.dir / "tallyup.aaa")) << "the failing run never came so far";
   // A second of pause, ten minutes of bound: a hundredth of each.
   const RunResult waiting = test_tools::RunTallyup(site.dir.path(), {"index"});
   pausing.join();
