@@ -19,8 +19,6 @@ struct ListingPlan {
   Text pattern;  // the wildcard, or the one name
 };
 
-View LastNameOf(View hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
-
 // False, with the reason reported, when the path stands for nothing to
 // list. With /S a plain name is looked for in every directory of the tree,
 // so it need not stand in the first one.
@@ -59,7 +57,8 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan)
     session.Report(kFileNotFound);
     return false;
   }
-  plan = ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kName, LastNameOf(whole.path)};
+  plan = ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kName,
+                     dos::LastComponentOfHostPath(whole.path)};
   return true;
 }
 

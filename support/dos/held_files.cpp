@@ -51,15 +51,9 @@ DirectoryHandle OpenDirectory(const std::string& path) {
     handle = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) ThrowErrno(errno);
-  if (handle < 3) {
-    // Never on a standard handle's number.
-    const int moved = fcntl(handle, F_DUPFD_CLOEXEC, 3);
-    const int err = errno;
-    close(handle);
-    if (moved < 0) ThrowErrno(err);
-    handle = moved;
-  }
-  return DirectoryHandle(handle);
+  const OpenedHandle above = AboveStandardHandles(handle);
+  if (above.handle < 0) ThrowErrno(above.error);
+  return DirectoryHandle(above.handle);
 }
 
 std::optional<FileIdentity> IdentityIn(const DirectoryHandle& directory, const std::string& name) {

@@ -154,7 +154,7 @@ ResolvedName MakeFullName(std::string_view name) {
   resolved.directoryFound = lookup.directoryFound;
   resolved.found = lookup.found;
   resolved.hostDirectory = dos::ParentOfHostPath(lookup.path);
-  resolved.lastComponent = lookup.path.substr(lookup.path.rfind('/') + 1);
+  resolved.lastComponent = std::string(dos::LastComponentOfHostPath(lookup.path));
   return resolved;
 }
 

@@ -29,10 +29,6 @@ namespace {
 // Another process changed a file the run holds: DOS's sharing violation.
 [[noreturn]] void Changed() { errors::RaiseError(errors::kPermissionDenied); }
 
-std::string LastComponent(const std::string& hostPath) {
-  return hostPath.substr(hostPath.rfind('/') + 1);
-}
-
 struct Held {
   dos::DirectoryHandle directory;
   std::string entry;
@@ -47,7 +43,7 @@ Held HoldOpenFile(const Channels& channels, int number, const std::string& hostP
   try {
     const std::string real = dos::RealPath(hostPath);
     held.directory = dos::OpenDirectory(dos::ParentOfHostPath(real));
-    held.entry = LastComponent(real);
+    held.entry = std::string(dos::LastComponentOfHostPath(real));
     const auto there = dos::IdentityIn(held.directory, held.entry);
     if (!there || !there->SameFile(held.identity)) Changed();
   } catch (const dos::DosError&) {

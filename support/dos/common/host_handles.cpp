@@ -63,6 +63,15 @@ EntryKind KindOfMode(mode_t mode) {
 
 bool OwnerMayWrite(mode_t mode) { return (mode & S_IWUSR) != 0; }
 
+OpenedHandle AboveStandardHandles(int handle) {
+  if (handle >= kFirstFileHandle) return OpenedHandle{handle, 0};
+  const int moved = fcntl(handle, F_DUPFD_CLOEXEC, kFirstFileHandle);
+  const int err = errno;
+  close(handle);
+  if (moved < 0) return OpenedHandle{-1, err};
+  return OpenedHandle{moved, 0};
+}
+
 OpenedHandle OpenFileHandle(int directory, const char* name, const OpenRequest& request) {
   const int statFlags = request.refuseLink ? AT_SYMLINK_NOFOLLOW : 0;
   struct stat named {};
@@ -83,13 +92,9 @@ OpenedHandle OpenFileHandle(int directory, const char* name, const OpenRequest& 
                       S_ISLNK(named.st_mode);
     return Refused(-1, link ? EACCES : errno);
   }
-  if (handle < kFirstFileHandle) {
-    const int moved = fcntl(handle, F_DUPFD_CLOEXEC, kFirstFileHandle);
-    const int err = errno;
-    close(handle);
-    if (moved < 0) return Refused(-1, err);
-    handle = moved;
-  }
+  const OpenedHandle above = AboveStandardHandles(handle);
+  if (above.handle < 0) return above;
+  handle = above.handle;
   struct stat opened {};
   if (fstat(handle, &opened) != 0) return Refused(handle, errno);
   // Whatever took the name between the look and the open is judged again.

@@ -52,6 +52,11 @@ struct OpenedHandle {
   int error = 0;    // the host's errno when handle is -1
 };
 
+// A handle moved to 3 or above when it took a standard handle's number: a
+// file never takes a standard handle's place. On failure the handle is
+// closed and the errno given.
+OpenedHandle AboveStandardHandles(int handle);
+
 // Opens a file. A directory, a named pipe and a socket are no files and are
 // refused with EACCES, a pipe without waiting for its other end; so is write
 // access to a read-only file. A file made here is empty, with the umask's

@@ -169,6 +169,8 @@ Text ParentOfHostPath(View path) {
   return Text(path.substr(0, slash));
 }
 
+View LastComponentOfHostPath(View path) { return path.substr(path.rfind('/') + 1); }
+
 Text FindEntry(const Text& directory, View name) {
   struct stat st {};
   if (lstat(JoinHostPath(directory, name).c_str(), &st) == 0) return Text(name);

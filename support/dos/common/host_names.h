@@ -99,6 +99,9 @@ Text JoinHostPath(View directory, View name);
 // root and what stands in it); "." for a name without a directory.
 Text ParentOfHostPath(View path);
 
+// The last component of a host path: the name it has in its directory.
+View LastComponentOfHostPath(View path);
+
 // The entries of a host directory (never "." or ".."), sorted by name in
 // byte order. With `withKinds` every entry's kind and read-only flag are
 // filled in; otherwise only what the directory itself tells. 0, or the
