@@ -35,7 +35,11 @@ std::string_view Trimmed(std::string_view text) {
   throw SettingsError(file, line, problem);
 }
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string Quoted(std::string_view name) {
+  std::string quoted(1, '"');
+  quoted.append(name).push_back('"');
+  return quoted;
+}
 
 }  // namespace
 
