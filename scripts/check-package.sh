@@ -27,6 +27,58 @@ regular_files() {
   awk '$1 !~ /^d/ { print $6 }' | sed "s|^$1||" | sort
 }
 
+# The system calls of systemd's filter groups (@name), the groups within
+# them expanded, and of plain names, one a line.
+system_calls() {
+  for item in "$@"; do
+    case $item in
+      @*)
+        systemd-analyze syscall-filter "$item" | tail -n +2 | grep -v '^ *#' | tr -d ' ' | grep . |
+          while read -r member; do system_calls "$member"; done
+        ;;
+      *) echo "$item" ;;
+    esac
+  done
+}
+
+# The service's system call filter lets the program through: every call
+# that a finishing run and a failing run make, tallycmd's included, is one
+# that the unit's SystemCallFilter= lines allow, taken in their order.
+check_system_calls() {
+  if ! strace -f -qq -o /dev/null /bin/true 2> /dev/null; then
+    echo "check-package: strace cannot trace here: the system call filter is not checked" >&2
+    return
+  fi
+  : > "$scratch/allowed"
+  sed -n 's/^SystemCallFilter=//p' "$units/tallyup.service" | while read -r line; do
+    case $line in
+      "~"*)
+        # shellcheck disable=SC2086 # the groups and names, one a word
+        system_calls ${line#"~"} | sort -u > "$scratch/denied"
+        sort -u "$scratch/allowed" | comm -23 - "$scratch/denied" > "$scratch/kept"
+        mv "$scratch/kept" "$scratch/allowed"
+        ;;
+      *)
+        # shellcheck disable=SC2086
+        system_calls $line >> "$scratch/allowed"
+        ;;
+    esac
+  done
+  sort -u -o "$scratch/allowed" "$scratch/allowed"
+  traced_site=$scratch/traced-site
+  cp -R examples/site "$traced_site"
+  (cd "$traced_site" && env -u COMSPEC strace -f -qq -o "$scratch/trace-finishing" \
+    "$root/usr/bin/tallyup" index > /dev/null 2>&1) || true
+  (cd "$traced_site" && env -u COMSPEC strace -f -qq -o "$scratch/trace-failing" \
+    "$root/usr/bin/tallyup" missing > /dev/null 2>&1) || true
+  cat "$scratch/trace-finishing" "$scratch/trace-failing" |
+    sed -n 's/^[0-9]* *\([a-z_0-9]*\)(.*/\1/p' | sort -u > "$scratch/called"
+  echo "system calls of a run: $(tr '\n' ' ' < "$scratch/called")"
+  if comm -23 "$scratch/called" "$scratch/allowed" | grep .; then
+    fail "the service's SystemCallFilter= refuses these calls of a run"
+  fi
+}
+
 echo "-- configure and build without GoogleTest, with Debian's hardening flags"
 # As a Debian package build has them. CMake reads CXXFLAGS and LDFLAGS but
 # not CPPFLAGS, so the preprocessor's (the fortify level) join CXXFLAGS.
@@ -246,6 +298,7 @@ else
   # SAFE or OK (below 5.0), or PERFECT.
   tail -n 1 "$scratch/security.log" | grep -Eq ': [0-9.]+ (PERFECT|SAFE|OK) ' ||
     fail "the service's exposure is above OK"
+  check_system_calls
 fi
 
 echo "-- the tarball holds the same files, but for the Debian package's own"
