@@ -190,4 +190,22 @@ TEST(SettingsFile, InATerminalTheMessageIsAllThatShows) {
   site.ExpectUntouched();
 }
 
+// The screens' width is that of the texts the run shows: a notice that
+// makes the title line wider than the terminal gets the plain form, with
+// the line whole.
+TEST(SettingsFile, ANoticeWiderThanTheTerminalGetsThePlainForm) {
+  TempDir config;
+  const std::string notice = "(C) " + std::string(56, 'x');
+  WriteFile(config / "tallyup.conf", "publisher_notice = " + notice + "\n");
+  TempDir dir;
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " --help", dir.path(), 80, 25,
+                               {"XDG_CONFIG_HOME=" + config.path()});
+  tmux.Go();
+  ASSERT_TRUE(tmux.WaitForExit());
+  EXPECT_EQ(tmux.ExitStatus(), "0");
+  const std::string raw = tmux.RawOutput();
+  EXPECT_EQ(raw.find("\x1b["), std::string::npos) << "nothing is drawn";
+  EXPECT_NE(raw.find("PAGE*TALLY*KIT version 1.1 " + notice), std::string::npos) << raw;
+}
+
 }  // namespace
