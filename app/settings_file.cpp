@@ -1,7 +1,7 @@
 #include "app/settings_file.h"
 
 #include <array>
-#include <utility>
+#include <string>
 
 namespace app {
 namespace {
