@@ -7,7 +7,6 @@
 #include "app/clock_text.h"
 #include "app/run.h"
 #include "app/run_ending_services.h"
-#include "app/settings.h"
 #include "support/console/number_forms.h"
 #include "support/dos/clock.h"
 #include "support/errors/run_ending.h"
@@ -26,12 +25,11 @@ int ClockSeconds() { return SecondsValue(ClockText(dos::ReadTimeOfDay())); }
 
 }  // namespace
 
-std::size_t ErrorScreenWidth() {
-  const std::size_t contacts[] = {
-      kFirstDialUpLead.size() + std::string_view(settings::kFirstDialUp).size() +
-          kSecondDialUpLead.size() + std::string_view(settings::kSecondDialUp).size(),
-      kTelnetWebLead.size() + std::string_view(settings::kTelnetWebHost).size(),
-      kEmailLead.size() + std::string_view(settings::kEmailAddress).size()};
+std::size_t ErrorScreenWidth(const InstallationSettings& settings) {
+  const std::size_t contacts[] = {kFirstDialUpLead.size() + settings.firstDialUp.size() +
+                                      kSecondDialUpLead.size() + settings.secondDialUp.size(),
+                                  kTelnetWebLead.size() + settings.telnetWebHost.size(),
+                                  kEmailLead.size() + settings.emailAddress.size()};
   std::size_t widest = kPleaseContact.size();
   for (const std::size_t width : contacts) widest = std::max(widest, width);
   return widest;
@@ -60,15 +58,15 @@ void ShowErrorScreen(Run& run, RunEndingServices& ending) {
   print(1070, kPleaseContact);
   run.Step(1080);
   console.PrintText(kFirstDialUpLead, false);
-  console.PrintText(settings::kFirstDialUp, false);
+  console.PrintText(run.settings.firstDialUp, false);
   console.PrintText(kSecondDialUpLead, false);
-  console.PrintText(settings::kSecondDialUp, true);
+  console.PrintText(run.settings.secondDialUp, true);
   run.Step(1090);
   console.PrintText(kTelnetWebLead, false);
-  console.PrintText(settings::kTelnetWebHost, true);
+  console.PrintText(run.settings.telnetWebHost, true);
   run.Step(1100);
   console.PrintText(kEmailLead, false);
-  console.PrintText(settings::kEmailAddress, true);
+  console.PrintText(run.settings.emailAddress, true);
   print(1110, kRule);
   print(1120, "Possible Reasons for Errors : ");
   print(1130, " Error 52 : Bad file name");

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "app/installation_settings.h"
+
 namespace app {
 
 struct Run;
@@ -13,7 +15,7 @@ inline constexpr int kErrorScreenRows = 19;
 
 // The error screen's widest row with this installation's contact texts;
 // every other row is narrower.
-std::size_t ErrorScreenWidth();
+std::size_t ErrorScreenWidth(const InstallationSettings& settings);
 
 // Where every trapped failure of a run goes: the error and step numbers,
 // where to find help, a pause of about twenty seconds with a bell each

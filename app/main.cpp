@@ -9,6 +9,7 @@
 #include "app/run_driver.h"
 #include "app/run_ending_services.h"
 #include "app/screens.h"
+#include "app/settings_loading.h"
 #include "support/console/console.h"
 #include "support/dos/command_tail.h"
 #include "support/dos/directory_lock.h"
@@ -52,15 +53,15 @@ int RaisedNumber() {
 
 // Everything a run needs is made inside the run, so that a failure while
 // making it ends in the fatal report like any other.
-void RunTallyup(int argc, char** argv) {
-  auto console = console::Console::StartConsole(app::ScreensNeed());
+void RunTallyup(int argc, char** argv, const app::InstallationSettings& settings) {
+  auto console = console::Console::StartConsole(app::ScreensNeed(settings));
   errors::ErrorTrap trap;
   files::Channels channels;
   app::CommandRunner commands(*console);
   app::RunState state;
   dos::WorkingDirectoryLock lock;
   files::PageReplacement replacement;
-  app::Run run{*console, trap, channels, commands, state, lock, replacement};
+  app::Run run{*console, trap, channels, commands, state, lock, replacement, settings};
   app::RunEndingServices ending(*console, channels, lock);
   try {
     try {
@@ -103,7 +104,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    RunTallyup(argc, argv);
+    RunTallyup(argc, argv, app::LoadSettings(app::SettingsFiles()));
+  } catch (const app::SettingsError& error) {
+    dos::WriteIgnoringFailures(dos::kStandardError, app::SettingsErrorLine(error));
+    return app::kUsageStatus;
   } catch (const std::bad_alloc&) {
     ReportWithoutConsole(errors::kOutOfMemory);
   } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/installation_settings.h"
 #include "app/run_state.h"
 #include "support/console/console.h"
 #include "support/errors/error_trap.h"
@@ -28,6 +29,7 @@ struct Run {
   RunState& state;
   dos::WorkingDirectoryLock& lock;
   files::PageReplacement& replacement;
+  const InstallationSettings& settings;
 
   // The run enters the statement that carries this step number.
   void Step(errors::StepNumber step) { trap.Enter(step.value()); }

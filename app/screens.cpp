@@ -4,7 +4,6 @@
 
 #include "app/error_screen.h"
 #include "app/run.h"
-#include "app/settings.h"
 #include "app/texts.h"
 
 namespace app {
@@ -17,15 +16,15 @@ constexpr std::string_view kUsageMarkers =
 
 }  // namespace
 
-std::string TitleLine() {
-  return JoinTexts({"PAGE*TALLY*KIT version 1.1", " ", settings::kPublisherNotice});
+std::string TitleLine(const InstallationSettings& settings) {
+  return JoinTexts({"PAGE*TALLY*KIT version 1.1", " ", settings.publisherNotice});
 }
 
 void ShowUsageTitle(Run& run) {
   run.Step(3);
   run.console.SetColor(4, 0);
   run.Step(4);
-  run.console.PrintText(TitleLine(), true);
+  run.console.PrintText(TitleLine(run.settings), true);
 }
 
 void ShowUsageScreen(Run& run) {
@@ -59,7 +58,7 @@ void ShowTitle(Run& run) {
   run.Step(25);
   run.console.SetColor(4, 0);
   run.Step(26);
-  run.console.PrintText(TitleLine(), true);
+  run.console.PrintText(TitleLine(run.settings), true);
 }
 
 void ShowClosingMessage(Run& run) {
@@ -71,9 +70,10 @@ void ShowClosingMessage(Run& run) {
   run.console.PrintText("FINISHED!", true);
 }
 
-console::Console::ScreenNeeds ScreensNeed() {
-  const std::size_t widths[] = {TitleLine().size(), kUsageAdvice.size(), kUsageMarkers.size(),
-                                ErrorScreenWidth(), kWaitingLine.size()};
+console::Console::ScreenNeeds ScreensNeed(const InstallationSettings& settings) {
+  const std::size_t widths[] = {TitleLine(settings).size(), kUsageAdvice.size(),
+                                kUsageMarkers.size(), ErrorScreenWidth(settings),
+                                kWaitingLine.size()};
   std::size_t widest = 0;
   for (const std::size_t width : widths) widest = std::max(widest, width);
   return {kErrorScreenRows, static_cast<int>(widest)};

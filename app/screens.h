@@ -3,13 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/installation_settings.h"
 #include "support/console/console.h"
 
 namespace app {
 
 // The title line: the product's title and version, one blank, and the
 // publisher's notice of this installation.
-std::string TitleLine();
+std::string TitleLine(const InstallationSettings& settings);
 
 struct Run;
 
@@ -34,6 +35,6 @@ inline constexpr std::string_view kWaitingLine =
 // The smallest terminal that shows every screen of a run whole: the error
 // screen's rows, and the widest line of the title, the usage screen, the
 // error screen with this installation's settings and the waiting line.
-console::Console::ScreenNeeds ScreensNeed();
+console::Console::ScreenNeeds ScreensNeed(const InstallationSettings& settings);
 
 }  // namespace app

@@ -66,12 +66,13 @@ const std::vector<std::string> kExampleList = {
     "<P>All files on line: 10 </P>",
 };
 
-// A section that only a program that was not stripped has.
+// A section that only a program that was not stripped has, or the
+// compiler's .comment, which strip leaves.
 bool CarriesSymbolsOrDebugInformation(const std::string& program) {
   const std::vector<std::string> names = install_test::ElfSectionNames(program);
   EXPECT_FALSE(names.empty()) << program << " is no ELF file";
   return std::any_of(names.begin(), names.end(), [](const std::string& name) {
-    return name == ".symtab" || name.starts_with(".debug");
+    return name == ".symtab" || name == ".comment" || name.starts_with(".debug");
   });
 }
 
@@ -100,23 +101,43 @@ TEST(Install, StrippedProgramsAndCompressedManualPagesUnderThePrefix) {
     EXPECT_FALSE(CarriesSymbolsOrDebugInformation(prefix / program)) << program;
   }
   // Where man looks under a prefix: share/man/man1 for section 1.
-  for (const std::string page : {"tallyup", "tallycmd"}) {
-    const std::string installed = prefix / ("share/man/man1/" + page + ".1.gz");
+  for (const std::string page : {"man1/tallyup.1", "man1/tallycmd.1", "man5/tallyup.conf.5"}) {
+    const std::string installed = prefix / ("share/man/" + page + ".gz");
     ASSERT_TRUE(Exists(installed)) << installed;
     EXPECT_EQ(Decompressed(installed),
-              ReadFile(test_tools::SourceDir() + "/docs/man/" + page + ".1"));
+              ReadFile(test_tools::SourceDir() + "/docs/man/" + page.substr(page.find('/') + 1)));
   }
 }
 
-TEST(Install, CopyrightWithThePublishersNoticeAndTheChangelog) {
+TEST(Install, CopyrightTheChangelogAndTheExamples) {
   TempDir prefix;
   Install(prefix.path());
   const std::string copyright = ReadFile(prefix / "share/doc/tallyup/copyright");
-  EXPECT_NE(copyright.find(std::string("\nCopyright: ") + settings::kPublisherNotice + "\n"),
+  EXPECT_TRUE(copyright.starts_with(
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+  EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 The TALLYUP developers\nLicense: MIT\n"),
             std::string::npos)
       << copyright;
   EXPECT_EQ(Decompressed(prefix / "share/doc/tallyup/changelog.gz"),
             ReadFile(test_tools::SourceDir() + "/packaging/changelog"));
+  // The examples as the sources have them; the settings file names every
+  // setting at the build's value, commented out. /etc is left alone.
+  const std::string examples = prefix / "share/doc/tallyup/examples/";
+  for (const std::string example : {"cron.d/tallyup", "systemd/tallyup.service",
+                                    "systemd/tallyup.timer", "systemd/tallyup.path"}) {
+    EXPECT_EQ(ReadFile(examples + example),
+              ReadFile(test_tools::SourceDir() + "/examples/" + example));
+  }
+  const std::string conf = ReadFile(examples + "tallyup.conf");
+  for (const std::string& line :
+       {std::string("#publisher_notice = \"") + settings::kPublisherNotice + "\"",
+        std::string("#dialup_1 = \"") + settings::kFirstDialUp + "\"",
+        std::string("#dialup_2 = \"") + settings::kSecondDialUp + "\"",
+        std::string("#telnet_host = \"") + settings::kTelnetWebHost + "\"",
+        std::string("#email = \"") + settings::kEmailAddress + "\""}) {
+    EXPECT_NE(conf.find("\n" + line + "\n"), std::string::npos) << line;
+  }
+  EXPECT_FALSE(Exists(prefix / "etc"));
 }
 
 TEST(Install, InstalledProgramUpdatesASiteInAnotherDirectory) {

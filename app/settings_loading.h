@@ -1,0 +1,43 @@
+#pragma once
+
+// Where the installation's settings come from, read once when the program
+// starts, before anything is made.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/installation_settings.h"
+#include "app/settings_file.h"
+
+namespace app {
+
+// The exit status of a run stopped by how it was called or set up; no run
+// failure uses it.
+inline constexpr int kUsageStatus = 2;
+
+inline constexpr const char* kSystemSettingsFile = "/etc/tallyup.conf";
+
+// A settings file is a handful of lines; a larger file is not one.
+inline constexpr std::size_t kSettingsFileLimit = 65536;
+
+// The user's settings file: tallyup.conf in $XDG_CONFIG_HOME, or in
+// $HOME/.config when that is unset, empty or not an absolute path; none
+// without an absolute HOME either.
+std::optional<std::string> UserSettingsFile(const std::optional<std::string>& configHome,
+                                            const std::optional<std::string>& home);
+
+// The files that settings are read from, in order: the system's, then the
+// user's, whose settings win.
+std::vector<std::string> SettingsFiles();
+
+// The build's settings, then what each file sets in turn. A file that is not
+// there is no error; one that cannot be read or is malformed throws
+// SettingsError.
+InstallationSettings LoadSettings(const std::vector<std::string>& files);
+
+// The line on standard error for a settings file that stopped the run.
+std::string SettingsErrorLine(const SettingsError& error);
+
+}  // namespace app
