@@ -1,6 +1,6 @@
-#include "support/dos/console_api_screen.h"
-
 #include <algorithm>
+
+#include "support/dos/console_api_screen.h"
 
 namespace dos {
 namespace {
@@ -94,8 +94,8 @@ void ConsoleApiScreen::LineFeed() {
     return;
   }
   if (bottom > top_) {
-    const SMALL_RECT region{window_.Left, static_cast<SHORT>(window_.Top + top_ - 1),
-                            window_.Right, static_cast<SHORT>(window_.Top + bottom - 1)};
+    const SMALL_RECT region{window_.Left, static_cast<SHORT>(window_.Top + top_ - 1), window_.Right,
+                            static_cast<SHORT>(window_.Top + bottom - 1)};
     const SMALL_RECT moved{region.Left, static_cast<SHORT>(region.Top + 1), region.Right,
                            region.Bottom};
     CHAR_INFO blank;
@@ -176,9 +176,11 @@ void ConsoleApiScreen::ApplyRendition(const ConsoleOrder& order) {
     } else if (n >= 40 && n <= 47) {
       attributes = static_cast<WORD>((attributes & ~kBackground) | (kConsoleColour[n - 40] << 4));
     } else if (n == 39) {
-      attributes = static_cast<WORD>((attributes & ~kForeground) | (defaultAttributes_ & kForeground));
+      attributes =
+          static_cast<WORD>((attributes & ~kForeground) | (defaultAttributes_ & kForeground));
     } else if (n == 49) {
-      attributes = static_cast<WORD>((attributes & ~kBackground) | (defaultAttributes_ & kBackground));
+      attributes =
+          static_cast<WORD>((attributes & ~kBackground) | (defaultAttributes_ & kBackground));
     }
   }
   attributes_ = attributes;

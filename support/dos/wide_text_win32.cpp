@@ -1,6 +1,6 @@
-#include "support/dos/wide_text.h"
-
 #include <cstdint>
+
+#include "support/dos/wide_text.h"
 
 namespace dos {
 namespace {

@@ -1,9 +1,9 @@
-#include "support/dos/console_sequences.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "support/dos/console_sequences.h"
 
 namespace dos {
 namespace {
@@ -50,8 +50,14 @@ TEST(ConsoleSequenceReader, WhatTheConsoleWrites) {
       {{"ab\r\ncd\a"}, {"text ab", "control 13", "control 10", "text cd", "control 7"}, "text"},
       {{"\x1b[12", ";40H."}, {"12 40 H", "text ."}, "a sequence cut between two writes"},
       {{"x\x1b", "[m"}, {"text x", "m"}, "cut right after its escape"},
-      {{"\x1b" "7x"}, {"text x"}, "an escape that is no CSI goes with the byte after it"},
-      {{"\x1b[1\x01" "2"}, {"text 2"}, "a control byte ends what was no sequence"},
+      {{"\x1b"
+        "7x"},
+       {"text x"},
+       "an escape that is no CSI goes with the byte after it"},
+      {{"\x1b[1\x01"
+        "2"},
+       {"text 2"},
+       "a control byte ends what was no sequence"},
       {{"\t\x7f\x80"}, {}, "bytes that show nothing"},
   };
   for (const auto& c : cases) EXPECT_EQ(Orders(c.pieces), c.orders) << c.why;

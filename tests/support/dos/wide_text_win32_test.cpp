@@ -1,8 +1,8 @@
-#include "support/dos/wide_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "support/dos/wide_text.h"
 
 namespace dos {
 namespace {
@@ -11,10 +11,10 @@ TEST(WideText, EveryWindowsNameComesBackUnchanged) {
   const std::wstring names[] = {
       L"",
       L"index.htm",
-      L"\u00e9t\u00e9 \u4e2d\u6587",  // two and three bytes in UTF-8
-      L"\U0001F600 smile",           // a surrogate pair, four bytes
-      std::wstring(1, wchar_t(0xD800)) + L"x",        // a lone high surrogate
-      L"x" + std::wstring(1, wchar_t(0xDC00)),        // a lone low surrogate
+      L"\u00e9t\u00e9 \u4e2d\u6587",                   // two and three bytes in UTF-8
+      L"\U0001F600 smile",                             // a surrogate pair, four bytes
+      std::wstring(1, wchar_t(0xD800)) + L"x",         // a lone high surrogate
+      L"x" + std::wstring(1, wchar_t(0xDC00)),         // a lone low surrogate
       std::wstring{wchar_t(0xDC00), wchar_t(0xD800)},  // the pair's halves the wrong way round
   };
   for (const auto& name : names) EXPECT_EQ(WideFromUtf8(Utf8FromWide(name)), name);
