@@ -1,21 +1,8 @@
-# The Windows build, cross-compiled with cmake/MinGW-w64.cmake. The host
-# layer has Windows twins for the console, the clock, the command tail and
-# the child program so far, and not yet for files, directories and names:
-# this builds every library whose sources compile without those, and the
-# unit tests that link without them, under wine; neither program yet.
-
-# No DLL beyond the system's: the C++ and threads libraries go inside.
-add_link_options(-static)
-
-add_subdirectory(support/lean)
-add_subdirectory(support/dos/common)
-add_subdirectory(support/dos)
-add_subdirectory(support/dos/interpreter)
-add_subdirectory(support/errors)
-add_subdirectory(support/console)
-add_subdirectory(support/files)
-add_subdirectory(app)
-add_subdirectory(interpreter)
+# The Windows build's tests, run under wine (cmake/MinGW-w64.cmake). The
+# host layer has Windows twins for the console, the clock, the command tail
+# and the child program so far, and not yet for files, directories and
+# names: the libraries whose sources compile without those are built, and
+# the unit tests that link without them; neither program yet.
 
 # GoogleTest built from its sources with the cross compiler: Debian's
 # package googletest puts them here.
