@@ -3,7 +3,10 @@
 # wine. The wine prefix is the build's own (build-windows/wineprefix), and
 # one wineserver runs for the whole of it: every test is a wine process of
 # its own, and a server and services already running spare each of them
-# most of wine's start. Arguments go to the configure step.
+# most of wine's start: measured with wine 8, a console program started in
+# about 45 ms so (CreateProcessW to its end, median of 20) and in 0.6 s
+# with no server running, 6 s in a new prefix; "cmd.exe /c echo" took
+# about 75 ms. Arguments go to the configure step.
 set -eu
 cd "$(dirname "$0")/.."
 
