@@ -3,8 +3,9 @@
 # exceptions and no run-time type information. Its start is then close to
 # the cheapest start of a program on the host.
 #
-#   TALLYUP_LEAN_INTERPRETER=AUTO  lean when GCC and musl are there and the
-#                                  build is not a sanitizer or fuzz build;
+#   TALLYUP_LEAN_INTERPRETER=AUTO  lean when the host is Linux, GCC and musl
+#                                  are there and the build is not a
+#                                  sanitizer or fuzz build;
 #                                  otherwise the ordinary static build, with
 #                                  a warning that it starts more slowly
 #   TALLYUP_LEAN_INTERPRETER=ON    lean, or the configuration fails
@@ -20,7 +21,9 @@ find_file(TALLYUP_MUSL_SPECS musl-gcc.specs
           NO_DEFAULT_PATH)
 
 set(lean_blocker "")
-if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(lean_blocker "the lean build is for Linux alone")
+elseif(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(lean_blocker "the compiler is not GCC")
 elseif(TALLYUP_SANITIZE)
   set(lean_blocker "the sanitizer build links its runtimes dynamically")
@@ -38,7 +41,7 @@ elseif(lean_blocker STREQUAL "")
   message(STATUS "tallycmd: lean, on musl (${TALLYUP_MUSL_SPECS})")
 elseif(TALLYUP_LEAN_INTERPRETER STREQUAL "ON")
   message(FATAL_ERROR "tallycmd cannot be built lean: ${lean_blocker}")
-elseif(TALLYUP_SANITIZE OR TALLYUP_FUZZ)
+elseif(TALLYUP_SANITIZE OR TALLYUP_FUZZ OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   message(STATUS "tallycmd: the ordinary build, ${lean_blocker}")
 else()
   message(WARNING "tallycmd is built the ordinary way and starts more than twice as slowly: "

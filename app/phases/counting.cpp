@@ -3,6 +3,7 @@
 #include "app/phases/channel_numbers.h"
 #include "app/phases/command_runner.h"
 #include "app/phases/list_file.h"
+#include "app/phases/listing_path.h"
 #include "app/run.h"
 #include "app/texts.h"
 #include "support/errors/raise.h"
@@ -40,6 +41,9 @@ void CountDirectories(Run& run) {
     run.Step(55);
     ReadRecord(run, slot);
     run.Step(56);
+    // Text that the interpreter reads as its own syntax could make it run or
+    // write something else: such a path is refused before it is listed.
+    if (!IsInertListingPath(slot.ListingPath)) errors::RaiseError(errors::kBadFileName);
     run.commands.RunCommand(JoinTexts({"dir/b ", slot.ListingPath, " >>spit.dog"}));
     run.Step(57);
     run.commands.RunCommand(JoinTexts({"echo ", kSeparator, " >>spit.dog"}));

@@ -1,6 +1,7 @@
 // Counting directories through the companion interpreter, end to end.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/e2e/site.h"
 #include "tests/tools/tmux_session.h"
@@ -91,30 +92,48 @@ TEST(Counting, AnInterpreterThatCannotBeStartedIsErrorFiveAtStep54) {
   }
 }
 
-TEST(Counting, ListingPathsCannotWriteOrDeleteAnythingElse) {
-  TempDir top;
-  const std::string site = top / "site";
-  e2e::Fill(site + "/x", 2);
-  const std::string outsidePage = "<P>the parent's page</P>\r\n";
-  WriteFile(top / "page.htm", outsidePage);
-  WriteFile(site + "/keep.txt", "keep");
-  WriteFile(site + "/index.dat", e2e::ListFile("T:", "t",
-                                               {
-                                                   {"A:", "x >victim", "files"},
-                                                   {"B:", "x | del *.*", "files"},
-                                                   {"C:", "x >>..\\page.htm", "files"},
-                                                   {"D:", "x >..\\page.htm", "files"},
-                                                   {"E:", "x < index.dat", "files"},
-                                               }));
-  WriteFile(site + "/index.htm", e2e::Page({}, {}, {"end"}));
-  const auto result = e2e::RunTallyup(site, {"index"});
-  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
-  EXPECT_EQ(test_tools::ListNames(site),
-            (std::vector<std::string>{"index.dat", "index.htm", "keep.txt", "spit.dog", "x"}));
-  EXPECT_EQ(ReadFile(top / "page.htm"), outsidePage);
-  EXPECT_EQ(ReadFile(site + "/keep.txt"), "keep");
-  EXPECT_EQ(test_tools::ListNames(site + "/x"), (std::vector<std::string>{"f1", "f2"}));
-  EXPECT_EQ(ReadFile(site + "/spit.dog"), "---\r\n");
+// The interpreter named by COMSPEC writes down every command it is handed
+// before the companion interpreter runs it.
+std::string RecordingInterpreter(const TempDir& dir) {
+  const std::string script = dir / "recorder";
+  WriteFile(script, "#!/bin/sh\nprintf '%s\\r\\n' \"$2\" >>'" + (dir / "commands") + "'\nexec '" +
+                        test_tools::TallycmdExe() + "' \"$@\"\n");
+  chmod(script.c_str(), 0755);
+  return script;
+}
+
+TEST(Counting, APathTheInterpreterWouldReadAsSyntaxStopsTheRunBeforeItsListing) {
+  const std::string paths[] = {
+      "x >victim",    "x >>..\\page.htm", "x | del *.*", "nothing || del *.*",
+      "x <index.dat", "x & del *.*",      "x ^",         "%COMSPEC%",
+      "x \"",         "\"x\r\nrem\"",     "\"x\nrem\"",
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    TempDir top;
+    TempDir tools;
+    const std::string site = top / "site";
+    e2e::Fill(site + "/x", 2);
+    const std::string outsidePage = "<P>the parent's page</P>\r\n";
+    WriteFile(top / "page.htm", outsidePage);
+    WriteFile(site + "/index.dat",
+              e2e::ListFile("T:", "t", {{"A:", "x", "files"}, {"B:", path, "files"}}));
+    const std::string page = e2e::Page({}, {"old"}, {"end"});
+    WriteFile(site + "/index.htm", page);
+    const auto result =
+        e2e::RunTallyup(site, {"index"}, {.env = {"COMSPEC=" + RecordingInterpreter(tools)}});
+    EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(64, 56));
+    // The second record's delete command ran before its path was read; no
+    // command with its path ever reached the interpreter.
+    EXPECT_EQ(e2e::Lines(ReadFile(tools / "commands")),
+              (std::vector<std::string>{"if exist spit.dog del spit.dog", "dir/b x >>spit.dog",
+                                        "echo --- >>spit.dog", "if exist spit.dog del spit.dog"}));
+    EXPECT_EQ(test_tools::ListNames(site),
+              (std::vector<std::string>{"index.dat", "index.htm", "x"}));
+    EXPECT_EQ(test_tools::ListNames(site + "/x"), (std::vector<std::string>{"f1", "f2"}));
+    EXPECT_EQ(ReadFile(top / "page.htm"), outsidePage);
+    EXPECT_EQ(ReadFile(site + "/index.htm"), page);
+  }
 }
 
 TEST(Counting, InATerminalAMessageStandsAmongTheDotsAndTheDotsGoOnBehindIt) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "tests/faults/fault_site.h"
@@ -96,8 +97,8 @@ TEST(FaultInput, NulAndCtrlZBytesInTheListFile) {
        {"A: 2 files", "Total: 2 files"}},
       {"a NUL byte cannot hide a redirection",
        Header() + "A:\r\nA \0>VICTIM\r\nfiles\r\n"s,
-       std::nullopt,
-       {"A: 0 files", "Total: 0 files"}},
+       P{64, 56},
+       {}},
       {"Ctrl-Z in the header",
        "-\r\nTot\x1a"
        "al:\r\nfiles\r\n"s,
@@ -291,36 +292,47 @@ TEST(FaultInput, ArgumentsWithCharactersNoDosNameMayHold) {
 }
 
 TEST(FaultInput, ListingPathsThatTryToWriteDeleteOrRunAnything) {
+  using P = std::pair<int, int>;
+  constexpr P kRefused{64, 56};
   const struct {
     const char* path;
+    std::optional<P> error;  // none: the run finishes with `count`
     int count;
   } cases[] = {
-      {"A >VICTIM", 0},
-      {"A >>VICTIM", 0},
-      {"A >>..\\INDEX.HTM", 0},
-      {"A | del *.*", 0},
-      {"A <INDEX.DAT", 0},
-      {"A\" >VICTIM\"", 0},
-      {"A & del *.*", 0},
-      {"A ; del VICTIM", 0},
-      {"A && erase VICTIM", 0},
-      {"$(touch PWNED)", 0},
-      {"`touch PWNED`", 0},
-      {"A ^>VICTIM", 0},
-      {"A >", 0},
-      {"A \"", 0},  // the open quote is a second, blank path, which DIR refuses
-      {"%COMSPEC%", 0},
-      {"A", 2},
+      {"A >VICTIM", kRefused},
+      {"A >>VICTIM", kRefused},
+      {"A >>..\\INDEX.HTM", kRefused},
+      {"A | del *.*", kRefused},
+      {"A <INDEX.DAT", kRefused},
+      {"A\" >VICTIM\"", kRefused},
+      {"A & del *.*", kRefused},
+      {"A && erase VICTIM", kRefused},
+      {"A ^>VICTIM", kRefused},
+      {"A >", kRefused},
+      {"A \"", kRefused},
+      {"%COMSPEC%", kRefused},
+      // No interpreter reads these as syntax: they are names to DIR.
+      {"A ; del VICTIM", std::nullopt, 0},
+      {"$(touch PWNED)", std::nullopt, 0},
+      {"`touch PWNED`", std::nullopt, 0},
+      {"\"A\"", std::nullopt, 2},
+      {"A", std::nullopt, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     Site site;
     const auto result = site.Run(Header() + CrLf({"X:", c.path, "files"}));
     ExpectRunEndedProperly(result);
-    EXPECT_FALSE(faults::ErrorShown(result.out)) << result.out.substr(0, 2000);
-    EXPECT_EQ(ListSection(site.Page()),
-              (std::vector<std::string>{faults::CountLine("X:", c.count, "files"),
-                                        faults::CountLine("Total:", c.count, "files")}));
+    if (c.error) {
+      EXPECT_EQ(faults::ErrorShown(result.out), c.error);
+      EXPECT_EQ(site.Page(), kPage);
+      EXPECT_FALSE(Exists(site.dir / "spit.dog")) << "the path was listed";
+    } else {
+      EXPECT_FALSE(faults::ErrorShown(result.out)) << result.out.substr(0, 2000);
+      EXPECT_EQ(ListSection(site.Page()),
+                (std::vector<std::string>{faults::CountLine("X:", c.count, "files"),
+                                          faults::CountLine("Total:", c.count, "files")}));
+    }
     site.ExpectNothingElseWritten();
   }
 }
@@ -329,12 +341,12 @@ TEST(FaultInput, QuotedLineEndsAndPathsThatClimbOut) {
   const struct {
     const char* why;
     std::string field;  // as it stands in the list file
-    int count;
+    int count;          // -1: refused, 64 at step 56
   } cases[] = {
-      // The interpreter takes a command up to its first CR, like DOS, and
-      // the listing's own redirection stands behind it.
-      {"CR LF inside a quoted field", "\"A\r\nB >VICTIM\"", 0},
-      {"an LF alone inside a quoted field", "\"A\nB\"", 0},
+      // A line end would end the command before the listing's own
+      // redirection, and an interpreter might read the rest as a command.
+      {"CR LF inside a quoted field", "\"A\r\nB\"", -1},
+      {"an LF alone inside a quoted field", "\"A\nB\"", -1},
       {"three levels up is the temporary directory itself", "..\\..\\..\\", 1},
       {"above the root is nothing", "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\", 0},
   };
@@ -351,10 +363,15 @@ TEST(FaultInput, QuotedLineEndsAndPathsThatClimbOut) {
     WriteFile(cwd + "/INDEX.HTM", kPage);
     const auto result = faults::RunTallyup(cwd, {"index"}, {.timeoutSeconds = 30});
     ExpectRunEndedProperly(result);
-    EXPECT_FALSE(faults::ErrorShown(result.out)) << result.out.substr(0, 2000);
-    EXPECT_EQ(ListSection(ReadFile(cwd + "/INDEX.HTM")),
-              (std::vector<std::string>{faults::CountLine("X:", c.count, "files"),
-                                        faults::CountLine("Total:", c.count, "files")}));
+    if (c.count < 0) {
+      EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(64, 56));
+      EXPECT_EQ(ReadFile(cwd + "/INDEX.HTM"), kPage);
+    } else {
+      EXPECT_FALSE(faults::ErrorShown(result.out)) << result.out.substr(0, 2000);
+      EXPECT_EQ(ListSection(ReadFile(cwd + "/INDEX.HTM")),
+                (std::vector<std::string>{faults::CountLine("X:", c.count, "files"),
+                                          faults::CountLine("Total:", c.count, "files")}));
+    }
     EXPECT_EQ(ReadFile(cwd + "/VICTIM"), "keep me\r\n");
     EXPECT_EQ(ListNames(top.path()), std::vector<std::string>{"L1"});
   }

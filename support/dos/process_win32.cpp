@@ -1,0 +1,206 @@
+#include <windows.h>
+
+#include <cwchar>
+
+#include "support/dos/dos_error.h"
+#include "support/dos/process.h"
+#include "support/dos/wide_text.h"
+
+namespace dos {
+namespace {
+
+// Closes a handle however the start goes.
+class OwnedHandle {
+ public:
+  OwnedHandle() = default;
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() { Close(); }
+  OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = other.handle_;
+      other.handle_ = nullptr;
+    }
+    return *this;
+  }
+
+  HANDLE get() const { return handle_; }
+  HANDLE* out() { return &handle_; }
+  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  void Close() {
+    if (*this) CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// Windows' error numbers up to 88 are DOS's own; both of its memory
+// failures are DOS's one.
+[[noreturn]] void ThrowWindowsError(DWORD error) {
+  Failure failure;
+  if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) {
+    failure.code = kInsufficientMemory;
+  } else if (error != 0 && error <= 88) {
+    failure.code = static_cast<int>(error);
+  }
+  throw DosError{failure};
+}
+
+// A copy of `handle` that the child inherits, or none when the program has
+// no such handle.
+OwnedHandle InheritableCopy(HANDLE handle) {
+  OwnedHandle copy;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return copy;
+  const HANDLE self = GetCurrentProcess();
+  if (!DuplicateHandle(self, handle, self, copy.out(), 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+    *copy.out() = nullptr;
+  }
+  return copy;
+}
+
+OwnedHandle InheritableNullDevice() {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  return OwnedHandle(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
+                                 nullptr));
+}
+
+// The attribute that limits what a child inherits to the handles named;
+// none where the host cannot make one, and then the child inherits every
+// inheritable handle, of which the program makes none but these.
+class InheritedHandles {
+ public:
+  template <std::size_t N>
+  explicit InheritedHandles(HANDLE (&handles)[N]) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                   sizeof handles, nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(list);
+      return;
+    }
+    list_ = list;
+  }
+  ~InheritedHandles() {
+    if (list_) DeleteProcThreadAttributeList(list_);
+  }
+  InheritedHandles(const InheritedHandles&) = delete;
+  InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+ private:
+  std::vector<char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+// The program's name as the command line's first word: quoted when it holds
+// a blank, as Windows reads the first word.
+std::wstring QuotedProgram(const std::wstring& program) {
+  if (program.find_first_of(L" \t") == std::wstring::npos) return program;
+  return L"\"" + program + L"\"";
+}
+
+}  // namespace
+
+std::optional<std::string> EnvironmentValue(std::string_view prefix) {
+  // Windows' names have no case: its own is "ComSpec".
+  const std::wstring wanted = WideFromUtf8(prefix);
+  wchar_t* const block = GetEnvironmentStringsW();
+  if (block == nullptr) return std::nullopt;
+  std::optional<std::string> value;
+  for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    const std::wstring_view text(entry);
+    if (text.size() >= wanted.size() &&
+        CompareStringOrdinal(entry, static_cast<int>(wanted.size()), wanted.c_str(),
+                             static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL) {
+      value = Utf8FromWide(text.substr(wanted.size()));
+      break;
+    }
+  }
+  FreeEnvironmentStringsW(block);
+  return value;
+}
+
+std::string ExecutableDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return ".";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::size_t separator = path.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) return ".";
+  // A drive's root keeps its separator.
+  return Utf8FromWide(path.substr(0, separator == 2 && path[1] == L':' ? 3 : separator));
+}
+
+// The child's command line is the program's name and the arguments joined
+// by blanks, as they stand: the command interpreter reads "/C command" from
+// it itself, with its own rules, and any quoting added here would be text
+// of the command to it.
+void RunChild(const std::string& program, const std::vector<std::string>& arguments,
+              ChildScreen screen, const std::function<void(std::string_view)>& onOutput) {
+  const std::wstring application = WideFromUtf8(program);
+  std::wstring commandLine = QuotedProgram(application);
+  for (const auto& argument : arguments) commandLine += L" " + WideFromUtf8(argument);
+
+  OwnedHandle readEnd;
+  OwnedHandle output;
+  if (screen == ChildScreen::kCaptured) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    if (!CreatePipe(readEnd.out(), output.out(), &inherited, 0)) ThrowWindowsError(GetLastError());
+    // Only the child's end is inherited.
+    SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+  } else {
+    output = InheritableCopy(GetStdHandle(STD_ERROR_HANDLE));
+    // No standard error: what the command shows goes nowhere.
+    if (!output) output = InheritableNullDevice();
+  }
+  OwnedHandle input = InheritableCopy(GetStdHandle(STD_INPUT_HANDLE));
+  if (!input) input = InheritableNullDevice();
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = input.get();
+  startup.StartupInfo.hStdOutput = output.get();
+  startup.StartupInfo.hStdError = output.get();
+  // The child inherits its standard handles and nothing else the program
+  // holds.
+  HANDLE inherited[] = {input.get(), output.get()};
+  InheritedHandles list(inherited);
+  startup.lpAttributeList = list.get();
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                      list.get() ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
+                      &startup.StartupInfo, &child)) {
+    ThrowWindowsError(GetLastError());
+  }
+  OwnedHandle process(child.hProcess);
+  CloseHandle(child.hThread);
+  // The pipe ends when the child, the last to hold its write end, has ended.
+  output.Close();
+  input.Close();
+
+  if (readEnd) {
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(readEnd.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
+      onOutput(std::string_view(buffer, n));
+    }
+  }
+  WaitForSingleObject(process.get(), INFINITE);
+}
+
+}  // namespace dos

@@ -1,0 +1,194 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "support/dos/clock.h"
+#include "support/dos/console_api_screen.h"
+#include "support/dos/terminal.h"
+
+namespace dos {
+namespace {
+
+// What the program changed of the console, to be given back; the console's
+// control handler reads it from a thread of its own.
+struct TakenConsole {
+  HANDLE output = nullptr;
+  DWORD outputMode = 0;
+  CONSOLE_CURSOR_INFO cursor{};
+  WORD attributes = 0;
+  bool byApi = false;  // the console takes no VT sequences
+};
+
+TakenConsole g_taken;
+std::unique_ptr<ConsoleApiScreen> g_apiScreen;
+volatile LONG g_consoleHeld = 0;
+volatile LONG g_row = 1;
+volatile LONG g_column = 1;
+
+HANDLE g_keyboard = nullptr;
+DWORD g_savedKeyboardMode = 0;
+volatile LONG g_keyboardChanged = 0;
+
+HANDLE StandardHandle(int fd) {
+  switch (fd) {
+    case kStandardInput:
+      return GetStdHandle(STD_INPUT_HANDLE);
+    case kStandardOutput:
+      return GetStdHandle(STD_OUTPUT_HANDLE);
+    case kStandardError:
+      return GetStdHandle(STD_ERROR_HANDLE);
+    default:
+      return nullptr;
+  }
+}
+
+void WriteRaw(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return;
+    bytes.remove_prefix(written);
+  }
+}
+
+// The console's modes as they were, and, through the console API where the
+// console takes no VT sequences, the reset that the sequences would make:
+// attributes, autowrap, the cursor shown below the last printed row.
+void GiveConsoleBack() {
+  if (InterlockedExchange(&g_keyboardChanged, 0)) SetConsoleMode(g_keyboard, g_savedKeyboardMode);
+  if (!InterlockedExchange(&g_consoleHeld, 0)) return;
+  const LONG row = g_row;
+  const bool rowInProgress = g_column > 1;
+  if (!g_taken.byApi) {
+    char sequence[64];
+    const int n =
+        std::snprintf(sequence, sizeof sequence, "\x1b[0m\x1b[r\x1b[?7h\x1b[%ld;1H%s\x1b[?25h",
+                      static_cast<long>(row), rowInProgress ? "\r\n" : "");
+    if (n > 0) WriteRaw(g_taken.output, std::string_view(sequence, static_cast<std::size_t>(n)));
+  } else {
+    SetConsoleTextAttribute(g_taken.output, g_taken.attributes);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(g_taken.output, &info)) {
+      SHORT y = static_cast<SHORT>(info.srWindow.Top + row - 1);
+      if (rowInProgress && y < info.dwSize.Y - 1) ++y;
+      SetConsoleCursorPosition(g_taken.output, COORD{info.srWindow.Left, y});
+    }
+    SetConsoleCursorInfo(g_taken.output, &g_taken.cursor);
+  }
+  SetConsoleMode(g_taken.output, g_taken.outputMode);
+}
+
+// Ctrl+C, Ctrl+Break and closing the window: the console is given back and
+// the process ends as it would have.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  GiveConsoleBack();
+  return FALSE;
+}
+
+// Takes the console for drawing: VT sequences where it takes them, the
+// console API where it does not.
+void TakeConsole() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleMode(output, &mode) || !GetConsoleScreenBufferInfo(output, &info)) return;
+  g_taken.output = output;
+  g_taken.outputMode = mode;
+  g_taken.attributes = info.wAttributes;
+  GetConsoleCursorInfo(output, &g_taken.cursor);
+  const DWORD vt = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  g_taken.byApi = !SetConsoleMode(output, vt);
+  if (g_taken.byApi) g_apiScreen = std::make_unique<ConsoleApiScreen>(output);
+  InterlockedExchange(&g_consoleHeld, 1);
+}
+
+}  // namespace
+
+bool IsTerminal(int fd) {
+  DWORD mode = 0;
+  return GetConsoleMode(StandardHandle(fd), &mode) != 0;
+}
+
+std::optional<Geometry> TerminalGeometry(int fd) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(StandardHandle(fd), &info)) return std::nullopt;
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (rows <= 0 || columns <= 0) return std::nullopt;
+  return Geometry{rows, columns};
+}
+
+// A console screen buffer can always address the cursor, through VT
+// sequences or the console API; the environment says nothing about it.
+bool TerminalCanAddressCursor() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  return GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) != 0;
+}
+
+bool ColoursRefused() {
+  const char* noColor = std::getenv("NO_COLOR");
+  return noColor != nullptr && *noColor != '\0';
+}
+
+void WriteIgnoringFailures(int fd, std::string_view bytes) {
+  if (fd == kStandardOutput && g_apiScreen && g_consoleHeld) {
+    g_apiScreen->Write(bytes);
+    return;
+  }
+  WriteRaw(StandardHandle(fd), bytes);
+}
+
+// A closed pipe is a failed write, and there is no file size signal.
+void IgnoreFailureSignals() {}
+
+void GiveTerminalBackOnSignals() {
+  TakeConsole();
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+// Windows does not stop a console program from the keyboard.
+bool TerminalNeedsRetaking() { return false; }
+
+void RecordOutputPosition(int row, int column) {
+  InterlockedExchange(&g_row, row);
+  InterlockedExchange(&g_column, column);
+}
+
+// The console has written its own reset: its modes go back as they were.
+void TerminalGivenBack() {
+  if (InterlockedExchange(&g_consoleHeld, 0)) SetConsoleMode(g_taken.output, g_taken.outputMode);
+}
+
+void GiveTerminalBackNow() { GiveConsoleBack(); }
+
+void FlushKeysAndWaitForOne() {
+  SleepMilliseconds(250);
+  const HANDLE keyboard = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(keyboard, &mode)) return;
+  g_keyboard = keyboard;
+  g_savedKeyboardMode = mode;
+  InterlockedExchange(&g_keyboardChanged, 1);
+  // Ctrl+C still ends the wait.
+  SetConsoleMode(keyboard, mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+  FlushConsoleInputBuffer(keyboard);
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD n = 0;
+    if (!ReadConsoleInputW(keyboard, &record, 1, &n)) break;
+    if (n == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+      const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+      // A shift, control or lock key alone is no key typed.
+      if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU && key != VK_CAPITAL &&
+          key != VK_NUMLOCK && key != VK_SCROLL && key != VK_LWIN && key != VK_RWIN) {
+        break;
+      }
+    }
+  }
+  if (InterlockedExchange(&g_keyboardChanged, 0)) SetConsoleMode(keyboard, mode);
+}
+
+}  // namespace dos

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "support/dos/dos_error.h"
+#include "support/dos/process.h"
+#include "support/dos/wide_text.h"
+
+namespace dos {
+namespace {
+
+std::string Comspec() {
+  const auto comspec = EnvironmentValue("COMSPEC=");
+  return comspec.value_or("C:\\windows\\system32\\cmd.exe");
+}
+
+// What the child wrote to the screen, captured.
+std::string Captured(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string screen;
+  RunChild(program, arguments, ChildScreen::kCaptured,
+           [&](std::string_view bytes) { screen.append(bytes); });
+  return screen;
+}
+
+int CodeOfFailedStart(const std::string& program) {
+  try {
+    Captured(program, {"/C", "echo never"});
+  } catch (const DosError& error) {
+    return error.failure.code;
+  }
+  return -1;
+}
+
+TEST(EnvironmentValue, NamesHaveNoCaseOnWindowsButMustBeWhole) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TallyUp_Probe", L"C:\\x y\\\u00e9"));
+  EXPECT_EQ(EnvironmentValue("TALLYUP_PROBE="), "C:\\x y\\\xc3\xa9");
+  EXPECT_EQ(EnvironmentValue("TALLYUP_PROB="), std::nullopt);
+  EXPECT_EQ(EnvironmentValue("TALLYUP_PROBE_="), std::nullopt);
+  SetEnvironmentVariableW(L"TallyUp_Probe", nullptr);
+  EXPECT_EQ(EnvironmentValue("TALLYUP_PROBE="), std::nullopt);
+  // Windows' own spelling is "ComSpec".
+  EXPECT_TRUE(EnvironmentValue("COMSPEC="));
+}
+
+TEST(RunChild, TheCommandReachesTheInterpreterAsItStands) {
+  EXPECT_EQ(Captured(Comspec(), {"/C", "echo \"a  b\"  c"}), "\"a  b\"  c\r\n");
+  // The listing's own redirection is the interpreter's to make.
+  char directory[MAX_PATH];
+  GetTempPathA(sizeof directory, directory);
+  const std::string scratch = std::string(directory) + "tallyup-process-test.txt";
+  DeleteFileA(scratch.c_str());
+  EXPECT_EQ(Captured(Comspec(), {"/C", "echo one >>\"" + scratch + "\""}), "");
+  EXPECT_EQ(Captured(Comspec(), {"/C", "echo two >>\"" + scratch + "\""}), "");
+  EXPECT_EQ(Captured(Comspec(), {"/C", "type \"" + scratch + "\""}), "one \r\ntwo \r\n");
+  DeleteFileA(scratch.c_str());
+}
+
+TEST(RunChild, ScreenOutputGoesToStandardErrorWhenNotCaptured) {
+  char directory[MAX_PATH];
+  GetTempPathA(sizeof directory, directory);
+  const std::string path = std::string(directory) + "tallyup-stderr-test.txt";
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                  &inherited, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_ERROR_HANDLE, file);
+  bool called = false;
+  RunChild(Comspec(), {"/C", "echo to the screen"}, ChildScreen::kStandardError,
+           [&](std::string_view) { called = true; });
+  SetStdHandle(STD_ERROR_HANDLE, saved);
+  char bytes[64] = {};
+  DWORD n = 0;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  ReadFile(file, bytes, sizeof bytes - 1, &n, nullptr);
+  CloseHandle(file);
+  DeleteFileA(path.c_str());
+  EXPECT_FALSE(called);
+  EXPECT_EQ(std::string(bytes, n), "to the screen\r\n");
+}
+
+TEST(RunChild, AProgramThatCannotBeStartedIsADosError) {
+  EXPECT_EQ(CodeOfFailedStart("C:\\no\\such\\interpreter.exe"), kPathNotFound);
+  EXPECT_EQ(CodeOfFailedStart(ExecutableDirectory() + "\\no-such-interpreter.exe"), kFileNotFound);
+  // A directory: Windows says access denied, wine an invalid handle; either
+  // way the program is not started for want of something else than memory.
+  const int code = CodeOfFailedStart(ExecutableDirectory());
+  EXPECT_NE(code, -1);
+  EXPECT_NE(code, kInsufficientMemory);
+}
+
+TEST(CommandTail, TakesTheCommandLineAsTyped) {
+  const std::string program = TALLYUP_PRINT_COMMAND_TAIL;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string tail;
+    const char* why;
+  } cases[] = {
+      {{"index"}, "index", "one word"},
+      {{"index", "page"}, "index page", "two words, one blank"},
+      {{" index  page "}, "index  page ", "blanks stay but those after the name"},
+      {{"\"my page\""}, "\"my page\"", "quotes stay"},
+      {{"\xc3\xa9t\xc3\xa9"}, "\xc3\xa9t\xc3\xa9", "UTF-8 in, UTF-8 out"},
+      {{std::string(200, 'x')}, std::string(127, 'x'), "cut at DOS's limit"},
+      {{}, "", "nothing"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Captured(program, c.arguments), c.tail) << c.why;
+}
+
+TEST(CommandTail, AProgramNameInQuotesEndsAtItsClosingQuote) {
+  // A copy of the probe in a directory whose name has a blank: its name
+  // is quoted on the command line.
+  char directory[MAX_PATH];
+  GetTempPathA(sizeof directory, directory);
+  const std::string folder = std::string(directory) + "tallyup tail test";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string copy = folder + "\\print tail.exe";
+  ASSERT_TRUE(CopyFileA(TALLYUP_PRINT_COMMAND_TAIL, copy.c_str(), FALSE));
+  EXPECT_EQ(Captured(copy, {"index"}), "index");
+  DeleteFileA(copy.c_str());
+  RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+}  // namespace dos
