@@ -6,15 +6,15 @@
 namespace app {
 
 std::string FailureLine(int number, unsigned step, const errors::FailureDetail& detail) {
-  std::string line = std::string(kProgramName) + ": error " + std::to_string(number) +
-                     " at step " + std::to_string(step) + ": ";
+  std::string line = std::string(kProgramName) + ": error " + std::to_string(number) + " at step " +
+                     std::to_string(step) + ": ";
   if (!detail.dosName.empty()) {
     line += detail.dosName;
     if (!detail.hostPath.empty()) line += " (" + detail.hostPath + ")";
     line += ": ";
   }
-  line += detail.hostError != 0 ? dos::HostErrorText(detail.hostError)
-                                : errors::ErrorMessage(number);
+  line +=
+      detail.hostError != 0 ? dos::HostErrorText(detail.hostError) : errors::ErrorMessage(number);
   return line;
 }
 

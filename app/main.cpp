@@ -106,10 +106,9 @@ int ReportWithoutConsole(int number) {
     dos::WriteIgnoringFailures(dos::kStandardOutput, "\r\n");
   }
   char failure[96];
-  const int failureLength = std::snprintf(failure, sizeof failure, "%s: error %d at step 0: %.*s\n",
-                                          app::kProgramName, number,
-                                          static_cast<int>(errors::ErrorMessage(number).size()),
-                                          errors::ErrorMessage(number).data());
+  const int failureLength = std::snprintf(
+      failure, sizeof failure, "%s: error %d at step 0: %.*s\n", app::kProgramName, number,
+      static_cast<int>(errors::ErrorMessage(number).size()), errors::ErrorMessage(number).data());
   if (failureLength > 0) {
     dos::WriteIgnoringFailures(
         dos::kStandardError,

@@ -55,7 +55,8 @@ void TellFailure(const errors::ErrorTrap::Recorded& failure) {
     const int length = std::snprintf(line, sizeof line, "%s: error %d at step %u", kProgramName,
                                      failure.number, static_cast<unsigned>(failure.step));
     if (length > 0) {
-      WriteLine(std::string_view(line, std::min(sizeof line - 1, static_cast<std::size_t>(length))));
+      WriteLine(
+          std::string_view(line, std::min(sizeof line - 1, static_cast<std::size_t>(length))));
     }
   }
 }

@@ -3,10 +3,10 @@
 #include <new>
 #include <string>
 
-#include "app/phases/channel_numbers.h"
-#include "app/phases/command_runner.h"
 #include "app/failure_line.h"
 #include "app/notices.h"
+#include "app/phases/channel_numbers.h"
+#include "app/phases/command_runner.h"
 #include "app/phases/list_file.h"
 #include "app/run.h"
 #include "app/texts.h"
@@ -44,9 +44,9 @@ void WarnOfNothingListed(Run& run, const DirectoryRecord& record) {
 }
 
 void WarnOfRecordsNotRead(Run& run) {
-  run.notices.Add(JoinTexts({kProgramName, ": warning: ", run.state.ListName,
-                             ": only the first ", std::to_string(kRecordLimit),
-                             " records are used; the rest is not read"}));
+  run.notices.Add(
+      JoinTexts({kProgramName, ": warning: ", run.state.ListName, ": only the first ",
+                 std::to_string(kRecordLimit), " records are used; the rest is not read"}));
 }
 
 }  // namespace

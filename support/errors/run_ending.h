@@ -40,8 +40,8 @@ inline constexpr int kInternalErrorStatus = 51;
 
 // How a run ends, as its exit status tells it.
 enum class Outcome {
-  kAsRun,          // 0, or the number of the error the trap caught
-  kUsageMistake,   // kUsageStatus
+  kAsRun,         // 0, or the number of the error the trap caught
+  kUsageMistake,  // kUsageStatus
 };
 
 // Thrown once the run is over; main returns its status.

@@ -121,8 +121,7 @@ void Channels::Open(const ResolvedName& full, std::string_view name, int number,
     }
   } catch (const dos::DosError& error) {
     dos::CloseQuietly(handle);
-    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel->device), &error.failure,
-            *channel);
+    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel->device), &error.failure, *channel);
   }
   channel->next = 0;
   table_[number] = std::move(channel);
@@ -262,8 +261,7 @@ void Channels::Close(int number) {
       RaiseOn(errors::ShortWriteErrorNumber(channel->device), nullptr, *channel);
     }
   } catch (const dos::DosError& error) {
-    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel->device), &error.failure,
-            *channel);
+    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel->device), &error.failure, *channel);
   }
 }
 

@@ -157,8 +157,8 @@ void MakeValue(std::string& text) {
 
 // Where the common field lies in the buffer: unquoted, free of the bytes
 // the rules look at one by one, and ended by a comma, by a CR whose next
-// byte is there too, or in a Unix text by an LF. Its value is [valueStart, valueEnd); `after` is where
-// the next item begins.
+// byte is there too, or in a Unix text by an LF. Its value is
+// [valueStart, valueEnd); `after` is where the next item begins.
 struct FieldInBuffer {
   std::size_t valueStart = 0;
   std::size_t valueEnd = 0;

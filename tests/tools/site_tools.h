@@ -55,5 +55,7 @@ RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& arg
 
 // The lines of a CR LF text.
 std::vector<std::string> Lines(const std::string& text);
+// The lines of an LF text, such as a redirected run's output.
+std::vector<std::string> LfLines(const std::string& text);
 
 }  // namespace test_tools
