@@ -84,7 +84,7 @@ int RunTallyup(int argc, char** argv) {
   } catch (const errors::RunEnded& ended) {
     return ended.status;
   }
-  return kInternalError;
+  return errors::kInternalErrorStatus;
 }
 
 // The fatal report of a run that could not even make its console or its

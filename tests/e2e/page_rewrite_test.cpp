@@ -227,7 +227,7 @@ TEST(PageRewrite, TheProgressScreenRedirected) {
   const auto result = site.Run();
   const std::string expected = std::string("PAGE*TALLY*KIT version 1.1 ");
   ASSERT_EQ(result.out.rfind(expected, 0), 0u) << result.out << result.err;
-  const auto lines = test_tools::LfLines(result.out);
+  const auto lines = e2e::Lines(result.out, "\n");
   ASSERT_EQ(lines.size(), 8u) << result.out;
   EXPECT_EQ(lines[1], "** Gathering Up File Information ...");
   EXPECT_EQ(lines[2], "** Looking for Start Command ....");

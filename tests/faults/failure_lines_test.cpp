@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <functional>
 
 #include "tests/faults/fault_site.h"
@@ -137,36 +136,15 @@ TEST(FailureLines, EachFailingStepNamesItsFileAndTheReason) {
   }
 }
 
-// A full disk at a writing step names the temporary page; a rename onto
-// another file system names the page, in the host's words.
-TEST(FailureLines, TheTemporaryPageAndThePageInTheirFaults) {
-  {
-    Site site;
-    WriteFile(site.dir / "INDEX.HTM", CrLf({std::string(600, 'h'), std::string(600, 'h'),
-                                            faults::kStartMarker, faults::kEndMarker, "z"}));
-    const auto result = faults::RunTallyup(site.dir.path(), {"index"}, {.fileSizeLimit = 512});
-    EXPECT_EQ(result.exitCode, 61);
-    EXPECT_EQ(LastLine(result.err), "tallyup: error 61 at step 88: tallyup.aaa (" +
-                                        site.dir.path() + "/tallyup.aaa): Disk full");
-  }
-  if (access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm to write in";
-  TempDir other("/dev/shm", "tu");
+// A full disk at a writing step names the temporary page.
+TEST(FailureLines, AFullDiskNamesTheTemporaryPage) {
   Site site;
-  struct stat a {
-  }, b{};
-  ASSERT_EQ(stat(other.path().c_str(), &a), 0);
-  ASSERT_EQ(stat(site.dir.path().c_str(), &b), 0);
-  if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
-  for (const char* name : {"INDEX.DAT", "INDEX.HTM"}) {
-    WriteFile(other / name, test_tools::ReadFile(site.dir / name));
-    unlink((site.dir / name).c_str());
-  }
-  const auto result = faults::RunTallyup(site.dir.path(), {other.path() + "/index"});
-  EXPECT_EQ(result.exitCode, 74);
-  std::string dosName = other.path() + "/INDEX.HTM";
-  for (char& ch : dosName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  EXPECT_EQ(LastLine(result.err), "tallyup: error 74 at step 118: " + dosName + " (" +
-                                      other.path() + "/INDEX.HTM): Invalid cross-device link");
+  WriteFile(site.dir / "INDEX.HTM", CrLf({std::string(600, 'h'), std::string(600, 'h'),
+                                          faults::kStartMarker, faults::kEndMarker, "z"}));
+  const auto result = faults::RunTallyup(site.dir.path(), {"index"}, {.fileSizeLimit = 512});
+  EXPECT_EQ(result.exitCode, 61);
+  EXPECT_EQ(LastLine(result.err), "tallyup: error 61 at step 88: tallyup.aaa (" + site.dir.path() +
+                                      "/tallyup.aaa): Disk full");
 }
 
 }  // namespace

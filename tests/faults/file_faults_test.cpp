@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <functional>
 
 #include "tests/faults/fault_site.h"
@@ -406,6 +407,11 @@ TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {
   const auto result = faults::RunTallyup(site.dir.path(), {argument});
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(74, 118)) << result.out;
   EXPECT_EQ(result.exitCode, 74);
+  // Standard error names the page, in the program's spelling and the host's.
+  std::string dosName = argument + ".HTM";
+  for (char& ch : dosName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(result.err, "tallyup: error 74 at step 118: " + dosName + " (" + other.path() +
+                            "/INDEX.HTM): Invalid cross-device link\n");
   EXPECT_EQ(ReadFile(other / "INDEX.HTM"), CrLf(kOldPage));
   EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
 }

@@ -167,8 +167,10 @@ TEST(Install, InterpreterIsTheOneBesideTheProgram) {
   // The interpreter cannot be started: error 5 at the first command, and
   // standard error names the one looked for.
   EXPECT_NE(result.out.find("Error   :  5 \nOn line :  54 \n"), std::string::npos) << result.out;
-  EXPECT_EQ(result.err, "tallyup: error 5 at step 54: tallycmd (" + root.path() +
-                            "/moved/bin/tallycmd): No such file or directory\n");
+  // (A sanitizer build may say more first.)
+  EXPECT_TRUE(result.err.ends_with("tallyup: error 5 at step 54: tallycmd (" + root.path() +
+                                   "/moved/bin/tallycmd): No such file or directory\n"))
+      << result.err;
   EXPECT_EQ(ReadFile(untouched / "index.htm"), pageBefore);
 }
 

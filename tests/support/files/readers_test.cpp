@@ -86,17 +86,23 @@ class Readers : public InTempDir {
                    bool lineFeedEnds = false) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.why);
-      Write("case.txt", c.bytes);
-      files::Channel channel;
-      channel.handle = open(Path("case.txt").c_str(), O_RDONLY);
+      files::Channel channel = OnBuffer(c.bytes, bufferSize);
       ASSERT_GE(channel.handle, 0);
-      channel.moreData = true;
-      channel.bufferSize = bufferSize;
       channel.lineFeedEnds = lineFeedEnds;
       RunSteps(
           c, [&] { return read(channel); }, [&] { return files::NextIsEnd(channel); });
       close(channel.handle);
     }
+  }
+
+  // A channel record on a file of `bytes` with a buffer of `bufferSize`.
+  files::Channel OnBuffer(const std::string& bytes, std::uint16_t bufferSize) {
+    Write("case.txt", bytes);
+    files::Channel channel;
+    channel.handle = open(Path("case.txt").c_str(), O_RDONLY);
+    channel.moreData = true;
+    channel.bufferSize = bufferSize;
+    return channel;
   }
 
  private:
@@ -312,12 +318,8 @@ TEST_F(Readers, PageReaderTellsHowEachLineEnded) {
   for (const std::uint16_t size : {files::kBufferSize, std::uint16_t{1}, std::uint16_t{3}}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.why) + ", a buffer of " + std::to_string(size));
-      Write("case.txt", c.bytes);
-      files::Channel channel;
-      channel.handle = open(Path("case.txt").c_str(), O_RDONLY);
+      files::Channel channel = OnBuffer(c.bytes, size);
       ASSERT_GE(channel.handle, 0);
-      channel.moreData = true;
-      channel.bufferSize = size;
       std::vector<LineEnd> ends;
       while (!files::NextIsEnd(channel)) {
         JoinedPieces pieces;
