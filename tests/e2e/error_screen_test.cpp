@@ -125,7 +125,7 @@ TEST(ErrorScreen, AFailureAtItsEndEndsInTheFatalReportAndItsKeyPrompt) {
   TempDir dir;
   test_tools::MakeSiteEndingInTheFatalReport(dir.path());
   test_tools::TmuxSession tmux(std::string(test_tools::kOneBlockLimit) + test_tools::TallyupExe() +
-                                   " index 2>/dev/null; printf 'STATUS=%s' $?",
+                                   " index; printf 'STATUS=%s' $?",
                                dir.path(), 80, 25, test_tools::FastClockEnvironment());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("Hit any key to return to system"));
