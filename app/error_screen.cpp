@@ -73,28 +73,37 @@ void ShowErrorScreen(Run& run, RunEndingServices& ending) {
   print(1140, " Error 53 : File not found");
   print(1150, " Error 61 : Disk Full");
 
+  // The pause is for a person to note the numbers: with nobody at a
+  // terminal its lines are written at once, without bells, and the run ends
+  // (and gives its directory up) at once. In the plain form on a terminal
+  // the count stays on one line, so that the numbers above stay in view.
+  const bool watched = console.Watched();
+  const bool countOnOneLine = watched && console.StreamMode();
   float pauseCount = 0;
   run.Step(1238);
   do {
     run.Step(1239);
-    console.Beep();
+    if (watched) console.Beep();
     run.Step(1240);
     pauseCount = pauseCount + 1;
     run.Step(1241);
     console.Locate(17, 1);
+    if (countOnOneLine && pauseCount != 1) console.ReturnToRowStart();
     console.PrintText("Pausing for :", false);
-    console.PrintText(console::FormatSingle(pauseCount), true);
+    console.PrintText(console::FormatSingle(pauseCount), !countOnOneLine || pauseCount == 20);
     console.Flush();
-    run.Step(1242);
-    const int pauseMark = ClockSeconds();
-    run.Step(1243);
-    int pauseNow;
-    do {
-      run.Step(1244);
-      pauseNow = ClockSeconds();
-      run.Step(1245);
-      if (pauseNow == pauseMark) dos::PauseBriefly();
-    } while (pauseNow == pauseMark);
+    if (watched) {
+      run.Step(1242);
+      const int pauseMark = ClockSeconds();
+      run.Step(1243);
+      int pauseNow;
+      do {
+        run.Step(1244);
+        pauseNow = ClockSeconds();
+        run.Step(1245);
+        if (pauseNow == pauseMark) dos::PauseBriefly();
+      } while (pauseNow == pauseMark);
+    }
     run.Step(1246);
   } while (pauseCount != 20);
   run.Step(1160);

@@ -19,6 +19,7 @@ class PageReplacement;
 namespace app {
 
 class CommandRunner;
+class Notices;
 
 // What the statements of a run work with.
 struct Run {
@@ -30,6 +31,7 @@ struct Run {
   dos::WorkingDirectoryLock& lock;
   files::PageReplacement& replacement;
   const InstallationSettings& settings;
+  Notices& notices;
 
   // The run enters the statement that carries this step number.
   void Step(errors::StepNumber step) { trap.Enter(step.value()); }

@@ -22,14 +22,34 @@ std::string_view TailText(std::string_view commandTail) {
   return commandTail.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
+constexpr std::string_view kEndOfOptions = "--";
+
+bool EndsOptions(std::string_view text) {
+  return text == kEndOfOptions ||
+         (text.starts_with(kEndOfOptions) && text[kEndOfOptions.size()] == ' ');
+}
+
+// The tail that names the page: after the "--" that ends the options.
+std::string_view PageTail(std::string_view commandTail) {
+  const std::string_view text = TailText(commandTail);
+  return EndsOptions(text) ? text.substr(kEndOfOptions.size()) : commandTail;
+}
+
 }  // namespace
 
-std::string TakeArgument(std::string_view commandTail) { return UpperCase(TailText(commandTail)); }
+std::string TakeArgument(std::string_view commandTail) {
+  return UpperCase(TailText(PageTail(commandTail)));
+}
 
 Request TakeRequest(std::string_view commandTail) {
   const std::string_view text = TailText(commandTail);
-  if (text.empty() || text == "--help" || text == "-h" || text == "/?") return Request::ShowUsage;
+  if (EndsOptions(text)) {
+    return TailText(PageTail(commandTail)).empty() ? Request::ShowUsage : Request::UpdatePage;
+  }
+  if (text.empty()) return Request::ShowUsage;
+  if (text == "--help" || text == "-h" || text == "/?") return Request::ShowHelp;
   if (text == "--version") return Request::ShowVersion;
+  if (text.starts_with("--")) return Request::UsageMistake;
   return Request::UpdatePage;
 }
 
@@ -45,13 +65,25 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   run.Step(2);
   const Request request = TakeRequest(commandTail);
   if (request != Request::UpdatePage) {
-    if (request == Request::ShowUsage) {
-      ShowUsageScreen(run);
-    } else {
-      ShowUsageTitle(run);
+    switch (request) {
+      case Request::ShowUsage:
+        ShowUsageScreen(run);
+        break;
+      case Request::ShowHelp:
+        ShowUsageScreen(run);
+        ShowOptions(run);
+        break;
+      case Request::ShowVersion:
+        ShowVersion(run);
+        break;
+      default:
+        TellUsageMistake(run, TailText(commandTail));
+        break;
     }
     run.Step(15);
-    errors::EndRun(run.trap, ending);
+    errors::EndRun(run.trap, ending,
+                   request == Request::UsageMistake ? errors::Outcome::kUsageMistake
+                                                    : errors::Outcome::kAsRun);
   }
 
   run.Step(17);

@@ -9,14 +9,17 @@ struct Run;
 class RunEndingServices;
 
 // The page's base name from the command tail: blanks at its start skipped,
-// the rest up to a CR or NUL, a to z made upper case.
+// the rest up to a CR or NUL, a to z made upper case. A "--" in front, alone
+// or followed by a blank, ends the options and is not part of it.
 std::string TakeArgument(std::string_view commandTail);
 
-// What a run is asked to do. The usage screen when the tail names no page
-// or is exactly "--help", "-h" or "/?"; the title line when it is exactly
-// "--version". The tail is read as for the argument but with its case
-// kept, so that any other spelling stays a page's name.
-enum class Request { UpdatePage, ShowUsage, ShowVersion };
+// What a run is asked to do. The tail is read as for the argument but with
+// its case kept. The usage screen when it names no page; the usage screen
+// with the options when it is exactly "--help", "-h" or "/?"; the version
+// when it is exactly "--version"; a usage mistake when it is any other
+// text that starts with "--", except after the "--" that ends the options.
+// Everything else stays a page's name.
+enum class Request { UpdatePage, ShowUsage, ShowHelp, ShowVersion, UsageMistake };
 Request TakeRequest(std::string_view commandTail);
 
 // One run, from the trap's installation to its end. Never returns normally:

@@ -1,8 +1,15 @@
 #include "app/run_ending_services.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "app/failure_line.h"
+#include "app/notices.h"
 #include "support/console/console.h"
 #include "support/dos/directory_lock.h"
 #include "support/dos/terminal.h"
+#include "support/errors/error_trap.h"
 #include "support/files/channels.h"
 
 namespace app {
@@ -30,6 +37,36 @@ bool RunEndingServices::BothHandlesAreConsole() const {
 void RunEndingServices::WaitForKey() {
   console_.Flush();
   dos::FlushKeysAndWaitForOne();
+}
+
+namespace {
+
+void WriteLine(std::string_view line) {
+  dos::WriteIgnoringFailures(dos::kStandardError, line);
+  dos::WriteIgnoringFailures(dos::kStandardError, "\n");
+}
+
+// With no memory to spare, the numbers alone.
+void TellFailure(const errors::ErrorTrap::Recorded& failure) {
+  try {
+    WriteLine(FailureLine(failure.number, failure.step, failure.detail));
+  } catch (const std::bad_alloc&) {
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "%s: error %d at step %u", kProgramName,
+                                     failure.number, static_cast<unsigned>(failure.step));
+    if (length > 0) {
+      WriteLine(
+          std::string_view(line, std::min(sizeof line - 1, static_cast<std::size_t>(length))));
+    }
+  }
+}
+
+}  // namespace
+
+void RunEndingServices::TellStandardError(const errors::ErrorTrap& trap) {
+  for (const std::string& line : notices_.Lines()) WriteLine(line);
+  if (trap.Trapped()) TellFailure(*trap.Trapped());
+  if (trap.Fatal()) TellFailure(*trap.Fatal());
 }
 
 }  // namespace app

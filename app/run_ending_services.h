@@ -14,27 +14,30 @@ class Channels;
 
 namespace app {
 
-// Ending a run with this run's channels, console and keyboard.
+class Notices;
+
+// Ending a run with this run's channels, console, keyboard and notices.
 class RunEndingServices : public errors::RunEnding {
  public:
   RunEndingServices(console::Console& console, files::Channels& channels,
-                    dos::WorkingDirectoryLock& lock)
-      : console_(console), channels_(channels), lock_(lock) {}
+                    dos::WorkingDirectoryLock& lock, const Notices& notices)
+      : console_(console), channels_(channels), lock_(lock), notices_(notices) {}
 
   // Closes every channel, then gives the working directory up: the run has
   // nothing more to write, whatever the closing raised.
-
   void CloseAll() override;
   bool AnyChannelOpen() const override;
   void FinishConsole() override;
   void WriteDirect(std::string_view text) override;
   bool BothHandlesAreConsole() const override;
   void WaitForKey() override;
+  void TellStandardError(const errors::ErrorTrap& trap) override;
 
  private:
   console::Console& console_;
   files::Channels& channels_;
   dos::WorkingDirectoryLock& lock_;
+  const Notices& notices_;
 };
 
 }  // namespace app

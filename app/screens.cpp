@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/error_screen.h"
+#include "app/failure_line.h"
+#include "app/notices.h"
 #include "app/run.h"
 #include "app/texts.h"
 
@@ -13,18 +15,25 @@ constexpr std::string_view kUsageAdvice =
     "This would add a file list to the INDEX.HTM file. DO NOT ADD THE '.HTM'!";
 constexpr std::string_view kUsageMarkers =
     "Also make sure your web page contains the <!--#LIST --> and <!--#ENDLIST -->";
+constexpr std::string_view kOptions =
+    "Options : --help, -h or /? this screen; --version the version; -- ends them";
+constexpr std::string_view kManual =
+    "Manual : man tallyup, with every error number and what to do about it";
+constexpr std::string_view kVersion = "tallyup 1.1";
 
-}  // namespace
-
-std::string TitleLine(const InstallationSettings& settings) {
-  return JoinTexts({"PAGE*TALLY*KIT version 1.1", " ", settings.publisherNotice});
-}
-
+// Steps 3 and 4: the title line in its colour, the usage screen's first
+// line.
 void ShowUsageTitle(Run& run) {
   run.Step(3);
   run.console.SetColor(4, 0);
   run.Step(4);
   run.console.PrintText(TitleLine(run.settings), true);
+}
+
+}  // namespace
+
+std::string TitleLine(const InstallationSettings& settings) {
+  return JoinTexts({"PAGE*TALLY*KIT version 1.1", " ", settings.publisherNotice});
 }
 
 void ShowUsageScreen(Run& run) {
@@ -52,6 +61,24 @@ void ShowUsageScreen(Run& run) {
   console.PrintText(kUsageMarkers, true);
 }
 
+void ShowOptions(Run& run) {
+  run.console.SetColor(7, 0);
+  run.console.PrintText(kOptions, true);
+  run.console.PrintText(kManual, true);
+}
+
+void ShowVersion(Run& run) {
+  run.console.PrintText(kVersion, true);
+  ShowUsageTitle(run);
+}
+
+void TellUsageMistake(Run& run, std::string_view given) {
+  const std::string program = kProgramName;
+  run.notices.Add(program + ": unknown option '" + std::string(given) + "'");
+  run.notices.Add("Usage: " + program + " [--] NAME | --help | --version");
+  run.notices.Add("Try '" + program + " --help' or 'man " + program + "' for more.");
+}
+
 void ShowTitle(Run& run) {
   run.Step(24);
   run.console.ClearScreen();
@@ -72,7 +99,8 @@ void ShowClosingMessage(Run& run) {
 
 console::Console::ScreenNeeds ScreensNeed(const InstallationSettings& settings) {
   const std::size_t widths[] = {TitleLine(settings).size(), kUsageAdvice.size(),
-                                kUsageMarkers.size(), ErrorScreenWidth(settings),
+                                kUsageMarkers.size(),       kOptions.size(),
+                                kManual.size(),             ErrorScreenWidth(settings),
                                 kWaitingLine.size()};
   std::size_t widest = 0;
   for (const std::size_t width : widths) widest = std::max(widest, width);

@@ -14,12 +14,19 @@ std::string TitleLine(const InstallationSettings& settings);
 
 struct Run;
 
-// Steps 3 and 4: the title line in its colour, the usage screen's first
-// line; alone, it is all that --version shows.
-void ShowUsageTitle(Run& run);
-
 // Steps 3 to 14: the usage screen, in its colours.
 void ShowUsageScreen(Run& run);
+
+// After the usage screen, for --help: the options and the manual.
+void ShowOptions(Run& run);
+
+// --version: the program's name and version, as GNU's tools begin theirs,
+// then the title line in its colour (steps 3 and 4).
+void ShowVersion(Run& run);
+
+// An unknown option: what was given and how to call the program, for
+// standard error at the end of the run.
+void TellUsageMistake(Run& run, std::string_view given);
 
 // Steps 24 to 26: the screen cleared and the title shown.
 void ShowTitle(Run& run);

@@ -13,10 +13,6 @@
 
 namespace app {
 
-// The exit status of a run stopped by how it was called or set up; no run
-// failure uses it.
-inline constexpr int kUsageStatus = 2;
-
 inline constexpr const char* kSystemSettingsFile = "/etc/tallyup.conf";
 
 // A settings file is a handful of lines; a larger file is not one.

@@ -1,12 +1,13 @@
 // The field reader and the page reader over any bytes, read through a real
 // file on a channel, as the program reads its list file and its page.
 //
-// What must hold: reading ends; the only failures are "input past end of
-// file" (62) and an over-long field (5); items never hold NUL bytes or more
-// than the field limit; without double quotes an item holds no comma and no
-// line-end byte and no blanks at its ends; the page's lines hold no line-end
-// byte, no Ctrl-Z, and together every other byte before the first Ctrl-Z in
-// order.
+// What must hold, as a DOS text and with line ends taken from the text (a
+// Unix text when it holds no CR): reading ends; the only failures are
+// "input past end of file" (62) and an over-long field (5); items never
+// hold NUL bytes or more than the field limit; without double quotes an
+// item holds no comma and no line-end byte and no blanks at its ends; the
+// page's lines hold no line-end byte, no Ctrl-Z, and together every other
+// byte before the first Ctrl-Z in order.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,10 +59,11 @@ void WriteInput(const uint8_t* data, size_t size) {
   close(fd);
 }
 
-void ReadItems(std::string_view input) {
+void ReadItems(std::string_view input, bool lineEndsFromText) {
   const bool quoteFree = input.find('"') == std::string_view::npos;
   files::Channels channels;
   channels.OpenChannel(FileName(), kChannel, files::Mode::kInput);
+  if (lineEndsFromText) channels.TakeLineEndsFromText(kChannel);
   size_t items = 0;
   try {
     while (!channels.AtEnd(kChannel)) {
@@ -117,7 +119,8 @@ void ReadLines(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteInput(data, size);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  ReadItems(input);
+  ReadItems(input, false);
+  ReadItems(input, true);
   ReadLines(input);
   return 0;
 }

@@ -4,9 +4,10 @@
 // byte step; a third buffer size, taken from the input, puts block ends in
 // other places.
 //
-// What must hold: for ReadItem alone, ReadLine alone and the two in turn,
-// every buffer size gives the same items, the same AtEnd answers and the
-// same errors; a line comes in pieces no larger than the buffer; a marker
+// What must hold: for ReadItem alone (in a DOS text and in a Unix text),
+// ReadLine alone and the two in turn, every buffer size gives the same
+// items, the same line ends, the same AtEnd answers and the same errors; a
+// line comes in pieces no larger than the buffer; a marker
 // is recognised in the pieces as in the whole line; and lines copied piece
 // by piece to an append channel are the whole lines, each followed by CR LF.
 
@@ -88,11 +89,12 @@ std::string ReadBack(const std::string& name) {
 // as the channel table makes one, the buffer size aside.
 class InputChannel {
  public:
-  explicit InputChannel(std::uint16_t bufferSize) {
+  InputChannel(std::uint16_t bufferSize, bool lineFeedEnds) {
     channel_.handle = open(InputName().c_str(), O_RDONLY);
     if (channel_.handle < 0) Broken("cannot open the input file");
     channel_.moreData = true;
     channel_.bufferSize = bufferSize;
+    channel_.lineFeedEnds = lineFeedEnds;
   }
   ~InputChannel() { close(channel_.handle); }
   files::Channel& operator*() { return channel_; }
@@ -129,7 +131,7 @@ bool IsMarker(std::string_view line, std::string_view marker) {
 
 std::string ReadLineInPieces(files::Channel& channel) {
   Pieces pieces(channel.bufferSize);
-  files::ReadLineInPieces(channel, pieces);
+  const files::LineEnd end = files::ReadLineInPieces(channel, pieces);
   if (pieces.start.Matched() != IsMarker(pieces.text, app::kStartMarker) ||
       pieces.end.Matched() != IsMarker(pieces.text, app::kEndMarker)) {
     Broken("a marker judged otherwise in pieces than in the whole line");
@@ -140,20 +142,22 @@ std::string ReadLineInPieces(files::Channel& channel) {
   if (pieces.end.Matched() && pieces.end.Line() != pieces.text) {
     Broken("the end marker line made again differs");
   }
-  return pieces.text;
+  return pieces.text + " ended " + std::to_string(static_cast<int>(end));
 }
 
-// Lines alone are read in pieces; in turn with items, whole.
-enum class Reading { kItems, kLines, kInTurn };
+// Lines alone are read in pieces; in turn with items, whole. Items are
+// also read as a Unix text's, whose lines end at an LF.
+enum class Reading { kItems, kUnixItems, kLines, kInTurn };
 
 // What a reading saw, one entry per answer: AtEnd, an item, an error.
 std::vector<std::string> Read(Reading reading, std::uint16_t bufferSize, std::size_t inputSize) {
-  InputChannel channel(bufferSize);
+  InputChannel channel(bufferSize, reading == Reading::kUnixItems);
   std::vector<std::string> seen;
   for (std::size_t turn = 0;; ++turn) {
     if (turn > inputSize + 1) Broken("reading never ends");
     seen.push_back(files::NextIsEnd(*channel) ? "at end" : "not at end");
-    const bool item = reading == Reading::kItems || (reading == Reading::kInTurn && turn % 2 == 0);
+    const bool item = reading == Reading::kItems || reading == Reading::kUnixItems ||
+                      (reading == Reading::kInTurn && turn % 2 == 0);
     try {
       if (item) {
         seen.push_back("item " + files::ReadField(*channel));
@@ -200,7 +204,9 @@ void Same(const std::vector<std::string>& whole, const std::vector<std::string>&
 void CopyLines(const std::vector<std::string>& lines) {
   std::string expected;
   for (const auto& entry : lines) {
-    if (entry.rfind("line ", 0) == 0) expected += entry.substr(5) + "\r\n";
+    if (entry.rfind("line ", 0) == 0) {
+      expected += entry.substr(5, entry.rfind(" ended ") - 5) + "\r\n";
+    }
   }
   unlink(CopyName().c_str());
   files::Channels channels;
@@ -234,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* what;
   } readings[] = {
       {Reading::kItems, "ReadItem"},
+      {Reading::kUnixItems, "ReadItem in a Unix text"},
       {Reading::kLines, "ReadLine in pieces"},
       {Reading::kInTurn, "ReadItem and ReadLine in turn"},
   };

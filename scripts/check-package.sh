@@ -230,7 +230,7 @@ for form in as-shipped settings-taken-in; do
 done
 
 echo "-- the unpacked program on a copy of the example site"
-printf 'PAGE*TALLY*KIT version %s %s\r\n' "$version" "$notice" > "$scratch/version"
+printf 'tallyup %s\nPAGE*TALLY*KIT version %s %s\n' "$version" "$version" "$notice" > "$scratch/version"
 "$root/usr/bin/tallyup" --version | cmp - "$scratch/version" || fail "--version"
 site=$scratch/site
 cp -R examples/site "$site"

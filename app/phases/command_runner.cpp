@@ -57,8 +57,14 @@ void CommandRunner::RunCommand(std::string_view command) {
   console_.AfterCommand();
 
   if (notStarted) {
-    errors::RaiseError(notStarted->code == dos::kInsufficientMemory ? errors::kOutOfMemory
-                                                                    : errors::kIllegalFunctionCall);
+    // The interpreter is named as COMSPEC names it, or as installed.
+    errors::RaisedError error(notStarted->code == dos::kInsufficientMemory
+                                  ? errors::kOutOfMemory
+                                  : errors::kIllegalFunctionCall);
+    error.detail.hostError = notStarted->hostError;
+    errors::NameFile(error, comspec ? std::string_view(*comspec) : kCompanionInterpreter,
+                     interpreter);
+    throw error;
   }
 }
 

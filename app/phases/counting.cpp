@@ -1,5 +1,10 @@
 #include "app/phases/counting.h"
 
+#include <new>
+#include <string>
+
+#include "app/failure_line.h"
+#include "app/notices.h"
 #include "app/phases/channel_numbers.h"
 #include "app/phases/command_runner.h"
 #include "app/phases/list_file.h"
@@ -16,6 +21,34 @@ namespace {
 // What the separator command writes behind each listing.
 constexpr std::string_view kSeparator = "---";
 constexpr std::string_view kScratchListing = "spit.dog";
+
+// A failure of the program's own check on the scratch listing names it
+// (without its host path when that can no longer be had).
+[[noreturn]] void RaiseOnScratchListing(int number) {
+  std::string hostPath;
+  try {
+    hostPath = files::MakeFullName(kScratchListing).hostPath;
+  } catch (const errors::RaisedError&) {
+  } catch (const std::bad_alloc&) {
+  }
+  errors::RaisedError error(number);
+  errors::NameFile(error, kScratchListing, hostPath);
+  throw error;
+}
+
+// A count of 0 is published as before, but a path that names nothing (a
+// directory renamed, say) is named on standard error.
+void WarnOfNothingListed(Run& run, const DirectoryRecord& record) {
+  run.notices.Add(JoinTexts({kProgramName, ": warning: ", run.state.ListName, " record ",
+                             std::to_string(static_cast<int>(run.state.RecordsRead)), ": ",
+                             record.ListingPath, " names no entry; its count is 0"}));
+}
+
+void WarnOfRecordsNotRead(Run& run) {
+  run.notices.Add(
+      JoinTexts({kProgramName, ": warning: ", run.state.ListName, ": only the first ",
+                 std::to_string(kRecordLimit), " records are used; the rest is not read"}));
+}
 
 }  // namespace
 
@@ -37,7 +70,7 @@ void CountDirectories(Run& run) {
     // directory's count: whatever the delete could not remove (a read-only
     // or immutable file, a directory, a link, an interpreter that did
     // nothing) stops the run before anything is counted.
-    if (files::NameIsTaken(kScratchListing)) errors::RaiseError(errors::kPathFileAccessError);
+    if (files::NameIsTaken(kScratchListing)) RaiseOnScratchListing(errors::kPathFileAccessError);
     run.Step(55);
     ReadRecord(run, slot);
     run.Step(56);
@@ -68,10 +101,11 @@ void CountDirectories(Run& run) {
     // whole listing (the disk filled): a count of what it did write would be
     // published as the directory's count, so the run stops instead.
     run.Step(65);
-    if (state.ScratchItem != kSeparator) errors::RaiseError(errors::kDiskFull);
+    if (state.ScratchItem != kSeparator) RaiseOnScratchListing(errors::kDiskFull);
     slot.EntryCount = slot.EntryCount + -1.0f;
     run.Step(66);
     state.GrandTotal = state.GrandTotal + -1.0f;
+    if (slot.EntryCount == 0) WarnOfNothingListed(run, slot);
     run.Step(67);
     channels.CloseChannels({kScratchChannel});
     run.Step(68);
@@ -80,6 +114,7 @@ void CountDirectories(Run& run) {
     // Both tests are made at the end of every pass.
     const bool full = state.RecordsCounted == static_cast<float>(kRecordLimit);
     const bool listEnded = ListAtEnd(run);
+    if (full && !listEnded) WarnOfRecordsNotRead(run);
     done = full || listEnded;
   }
 }

@@ -11,6 +11,8 @@ void OpenListFile(Run& run) {
   run.Step(20);
   channels.OpenChannel(run.state.ListName, kListChannel, files::Mode::kInput);
   run.Step(21);
+  // A list file written on a Unix host (no CR at all) ends its lines at LF.
+  channels.TakeLineEndsFromText(kListChannel);
   channels.ReadItem(kListChannel);  // reserved: read and dropped
   run.Step(22);
   run.state.TotalLead = channels.ReadItem(kListChannel);

@@ -35,19 +35,41 @@ void RemoveOldTemporaryPage(Run& run) {
   if (run.channels.AnyFileMatches(kTemporaryPage)) run.channels.DeleteFile(kTemporaryPage);
 }
 
+// The line end a page line is written with: its own, so that a Unix page
+// comes back Unix; a lone CR becomes CR LF, as before. The page's last line,
+// which may have none, takes the one of the line before it, so that a DOS
+// page comes back byte for byte as before.
+class PageLineEnds {
+ public:
+  files::LineEnding For(files::LineEnd end) {
+    if (end == files::LineEnd::kLf) {
+      last_ = files::LineEnding::kLf;
+    } else if (end != files::LineEnd::kNone) {
+      last_ = files::LineEnding::kCrLf;
+    }
+    return last_;
+  }
+
+ private:
+  files::LineEnding last_ = files::LineEnding::kCrLf;
+};
+
 // A page line goes to the temporary page as it is read, piece by piece;
 // it is never held whole, so a line of any length costs no memory.
 class LineCopy final : public files::LineSink {
  public:
-  explicit LineCopy(files::Channels& channels) : channels_(channels) {}
-  void CopyLine() {
-    channels_.ReadLine(kPageChannel, *this);
-    channels_.EndLine(kTemporaryPageChannel);
+  LineCopy(files::Channels& channels, PageLineEnds& ends) : channels_(channels), ends_(ends) {}
+  // Gives the line end it was written with.
+  files::LineEnding CopyLine() {
+    const files::LineEnding end = ends_.For(channels_.ReadLine(kPageChannel, *this));
+    channels_.EndLine(kTemporaryPageChannel, end);
+    return end;
   }
   void Take(std::string_view bytes) override { channels_.WriteText(kTemporaryPageChannel, bytes); }
 
  private:
   files::Channels& channels_;
+  PageLineEnds& ends_;
 };
 
 // A line behind the end marker: read whole, then written, as two steps,
@@ -71,9 +93,9 @@ class HeldLine final : public files::LineSink {
     }
     run_.channels.WriteText(kTemporaryPageChannel, bytes);
   }
-  void Write() {
+  void Write(files::LineEnding end) {
     WriteHeld();
-    run_.channels.EndLine(kTemporaryPageChannel);
+    run_.channels.EndLine(kTemporaryPageChannel, end);
     writing_ = false;
   }
 
@@ -136,11 +158,14 @@ void RewritePage(Run& run) {
   // that the head copied is the one counted; a failure of that reading is
   // the copy's, at 88.
   channels.Rewind(kPageChannel);
-  LineCopy copy(channels);
+  PageLineEnds ends;
+  LineCopy copy(channels, ends);
+  // The new list lines end as the start marker's line does.
+  files::LineEnding listEnd = files::LineEnding::kCrLf;
   for (std::uint64_t k = 1; k <= headLines; ++k) {
     Dot(run, 87);
     run.Step(88);
-    copy.CopyLine();
+    listEnd = copy.CopyLine();
     run.Step(89);
   }
 
@@ -152,12 +177,12 @@ void RewritePage(Run& run) {
     const DirectoryRecord& record = state.Records[m];
     run.Step(94);
     channels.WriteLine(kTemporaryPageChannel,
-                       CountLine(record.LeadText, record.EntryCount, record.TrailText));
+                       CountLine(record.LeadText, record.EntryCount, record.TrailText), listEnd);
     run.Step(95);
   }
   run.Step(96);
   channels.WriteLine(kTemporaryPageChannel,
-                     CountLine(state.TotalLead, state.GrandTotal, state.TotalTrail));
+                     CountLine(state.TotalLead, state.GrandTotal, state.TotalTrail), listEnd);
 
   run.Step(97);
   console.PrintText("** Looking for End Command ", false);
@@ -166,11 +191,12 @@ void RewritePage(Run& run) {
   run.Step(99);
   bool endFound = false;
   std::string endLine;
+  files::LineEnd endLineEnd = files::LineEnd::kCrLf;
   do {
     Dot(run, 100);
     run.Step(101);
     MarkerWatch end(kEndMarker);
-    channels.ReadLine(kPageChannel, end);
+    endLineEnd = channels.ReadLine(kPageChannel, end);
     run.Step(102);
     endFound = end.Matched();
     if (endFound) endLine = end.Line();
@@ -179,7 +205,7 @@ void RewritePage(Run& run) {
   Dot(run, 103, true);
   Heading(run, 104, 105, "** Finishing up the HTML ", false);
   run.Step(106);
-  channels.WriteLine(kTemporaryPageChannel, endLine);
+  channels.WriteLine(kTemporaryPageChannel, endLine, ends.For(endLineEnd));
   run.Step(107);
   console.SetColor(8, 0);
   run.Step(108);
@@ -188,9 +214,9 @@ void RewritePage(Run& run) {
   while (!atEnd) {
     Dot(run, 109);
     run.Step(110);
-    channels.ReadLine(kPageChannel, line);
+    const files::LineEnd end = channels.ReadLine(kPageChannel, line);
     run.Step(111);
-    line.Write();
+    line.Write(ends.For(end));
     run.Step(112);
     atEnd = channels.AtEnd(kPageChannel);
   }

@@ -11,6 +11,8 @@ namespace console {
 namespace {
 
 constexpr std::size_t kStreamFlushThreshold = 32 * 1024;
+// The stream is a Unix text, as the tools that read logs expect.
+constexpr std::string_view kStreamLineEnd = "\n";
 
 void WriteStandardOutput(std::string_view bytes) {
   dos::WriteIgnoringFailures(dos::kStandardOutput, bytes);
@@ -37,11 +39,17 @@ std::unique_ptr<Console> Console::StartConsole(const ScreenNeeds& needs) {
     screen = std::make_unique<VtScreen>(dos::kStandardOutput, !dos::ColoursRefused());
     dos::GiveTerminalBackOnSignals();
   }
-  return std::make_unique<Console>(std::move(screen), rows, width, WriteStandardOutput);
+  return std::make_unique<Console>(std::move(screen), rows, width, WriteStandardOutput,
+                                   dos::IsTerminal(dos::kStandardOutput));
 }
 
-Console::Console(std::unique_ptr<Screen> screen, int rows, int width, Sink sink)
-    : screen_(std::move(screen)), sink_(sink), rows_(rows), width_(width) {}
+Console::Console(std::unique_ptr<Screen> screen, int rows, int width, Sink sink,
+                 bool streamOnTerminal)
+    : screen_(std::move(screen)),
+      sink_(sink),
+      rows_(rows),
+      width_(width),
+      streamOnTerminal_(streamOnTerminal) {}
 
 void Console::TouchScreen() {
   if (touched_ || !screen_) return;
@@ -99,7 +107,7 @@ void Console::Print(std::string_view text, bool lineEnd) {
       TouchScreen();
       NewLine();
     } else {
-      StreamBytes("\r\n");
+      StreamBytes(kStreamLineEnd);
       streamColumn_ = 1;
     }
   }
@@ -111,7 +119,7 @@ void Console::Print(std::string_view text, bool lineEnd) {
     StreamBytes(text);
     streamColumn_ += static_cast<int>(text.size());
     if (lineEnd) {
-      StreamBytes("\r\n");
+      StreamBytes(kStreamLineEnd);
       streamColumn_ = 1;
     }
   }
@@ -131,6 +139,11 @@ void Console::ClearScreen() {
   if (screen_) {
     TouchScreen();
     screen_->Clear(attribute_);
+  } else if (streamColumn_ != 1) {
+    // What a cleared screen starts on, the stream starts on a line of its
+    // own: the error screen's banner is not glued to a row of dots.
+    StreamBytes(kStreamLineEnd);
+    streamColumn_ = 1;
   }
   row_ = 1;
   column_ = 1;
@@ -153,6 +166,15 @@ void Console::Locate(std::optional<int> row, std::optional<int> column) {
   if (column && (*column < 1 || *column > width_)) errors::RaiseError(errors::kIllegalFunctionCall);
   if (row) row_ = *row;
   column_ = column ? *column : std::min(column_, width_);
+}
+
+void Console::ReturnToRowStart() {
+  if (screen_) {
+    column_ = 1;
+  } else {
+    StreamBytes("\r");
+    streamColumn_ = 1;
+  }
 }
 
 void Console::Beep() {
@@ -209,7 +231,13 @@ void Console::WriteDirect(std::string_view text) {
   if (screen_) {
     DrawLines(text, true);
   } else {
-    StreamBytes(text);
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t crLf = text.find("\r\n", start);
+      StreamBytes(text.substr(start, crLf == std::string_view::npos ? crLf : crLf - start));
+      if (crLf == std::string_view::npos) break;
+      StreamBytes(kStreamLineEnd);
+      start = crLf + 2;
+    }
   }
   Flush();
 }

@@ -12,7 +12,7 @@ namespace console {
 
 // The one console of a run: a grid of Rows x Width cells with a scrolling
 // window above the last row, or, when standard output is not a terminal
-// that can be drawn on, a plain byte stream with CR LF line ends.
+// that can be drawn on, a plain byte stream with LF line ends.
 class Console {
  public:
   // The smallest terminal on which every screen of the program shows whole.
@@ -26,9 +26,11 @@ class Console {
   // else the stream.
   static std::unique_ptr<Console> StartConsole(const ScreenNeeds& needs);
 
-  // A console drawing on `screen` (nullptr: stream mode, bytes to `sink`).
+  // A console drawing on `screen` (nullptr: stream mode, bytes to `sink`,
+  // which is a terminal when `streamOnTerminal`).
   using Sink = void (*)(std::string_view bytes);
-  Console(std::unique_ptr<Screen> screen, int rows, int width, Sink sink);
+  Console(std::unique_ptr<Screen> screen, int rows, int width, Sink sink,
+          bool streamOnTerminal = false);
 
   void ClearScreen();
   void SetColor(std::optional<int> foreground, std::optional<int> background);
@@ -36,6 +38,9 @@ class Console {
   void PrintText(std::string_view text, bool lineEnd);
   void PrintInteger(std::int16_t value, bool lineEnd);
   void PrintLong(std::int32_t value, bool lineEnd);
+  // Back to the start of the row in progress, so that what follows writes
+  // over it.
+  void ReturnToRowStart();
   void Beep();
   void BeforeCommand();
   void AfterCommand();
@@ -44,12 +49,16 @@ class Console {
   void ShowCommandOutput(std::string_view text);
   void FinishConsole();
   // Direct console output (the fatal report): no colours set, line ends
-  // move to the next row but never below the window.
+  // move to the next row but never below the window; in the stream a CR LF
+  // is its LF.
   void WriteDirect(std::string_view text);
   // Everything so far reaches the screen or the stream.
   void Flush();
 
   bool StreamMode() const { return screen_ == nullptr; }
+  // Someone may be watching: the screen is drawn, or the stream goes to a
+  // terminal. Otherwise the output is a log (a file, a pipe, cron's mail).
+  bool Watched() const { return screen_ != nullptr || streamOnTerminal_; }
   int Rows() const { return rows_; }
   int Row() const { return row_; }
   int Column() const { return column_; }
@@ -74,6 +83,7 @@ class Console {
   int background_ = 0;
   std::uint8_t attribute_ = 0x07;
   int streamColumn_ = 1;
+  bool streamOnTerminal_ = false;
   bool touched_ = false;
   std::string stream_;
 };

@@ -1,5 +1,7 @@
 #include "support/dos/dos_error.h"
 
+#include <cstring>
+
 namespace dos {
 
 void ThrowErrno(int err) { throw DosError{FailureFromErrno(err)}; }
@@ -9,5 +11,7 @@ void ThrowCode(int code) {
   f.code = code;
   throw DosError{f};
 }
+
+std::string_view HostErrorText(int err) { return std::strerror(err); }
 
 }  // namespace dos

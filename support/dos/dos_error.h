@@ -3,6 +3,8 @@
 // A host failure as the program meets it: thrown by the host layer, turned
 // into an error number through the tables of the operation that met it.
 
+#include <string_view>
+
 #include "support/dos/common/host_errors.h"
 
 namespace dos {
@@ -13,5 +15,8 @@ struct DosError {
 
 [[noreturn]] void ThrowErrno(int err);
 [[noreturn]] void ThrowCode(int code);
+
+// The host's reason for an errno in words, as its own tools give it.
+std::string_view HostErrorText(int err);
 
 }  // namespace dos

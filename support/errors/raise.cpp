@@ -1,7 +1,26 @@
 #include "support/errors/raise.h"
 
+#include <new>
+
 namespace errors {
 
-void RaiseError(int number) { throw RaisedError{number}; }
+void RaiseError(int number) { throw RaisedError(number); }
+
+void RaiseHostFailure(int number, const dos::Failure& failure) {
+  RaisedError error(number);
+  error.detail.hostError = failure.hostError;
+  throw error;
+}
+
+void NameFile(RaisedError& error, std::string_view dosName, std::string_view hostPath) noexcept {
+  if (!error.detail.dosName.empty() || dosName.empty()) return;
+  try {
+    error.detail.dosName = dosName;
+    error.detail.hostPath = hostPath;
+  } catch (const std::bad_alloc&) {
+    error.detail.dosName.clear();
+    error.detail.hostPath.clear();
+  }
+}
 
 }  // namespace errors

@@ -1,11 +1,30 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "support/dos/common/host_errors.h"
+
 namespace errors {
 
+// What a failure met, where the failing operation can tell: the file it
+// worked on, as the program named it and where that name stands on the
+// host, and the host's own errno (0 when the host reported nothing).
+struct FailureDetail {
+  std::string dosName;
+  std::string hostPath;
+  int hostError = 0;
+};
+
 // A numbered error (1 to 255), or one of the unnumbered failures of the
-// program's own machinery. Thrown by RaiseError; caught once, in main.
+// program's own machinery, with what it met. Thrown by RaiseError; caught
+// once, in main.
 struct RaisedError {
+  explicit RaisedError(int number) : number(number) {}
+  RaisedError(int number, FailureDetail detail) : number(number), detail(std::move(detail)) {}
   int number;
+  FailureDetail detail;
 };
 
 // The failures that carry no number and are never trapped.
@@ -36,5 +55,14 @@ inline constexpr int kPathNotFound = 76;
 
 // Never returns: the statement in progress is abandoned.
 [[noreturn]] void RaiseError(int number);
+
+// The number that a failure of the host comes to, raised with the host's
+// own errno, so that the end of the run can say why in the host's words.
+[[noreturn]] void RaiseHostFailure(int number, const dos::Failure& failure);
+
+// Names the file that an error met, on its way out, unless an operation
+// nearer the failure named one already. With no memory to spare the error
+// goes on unnamed.
+void NameFile(RaisedError& error, std::string_view dosName, std::string_view hostPath) noexcept;
 
 }  // namespace errors

@@ -30,12 +30,25 @@ void CloseEverythingQuietly(RunEnding& ending) {
 
 }  // namespace
 
-void EndRun(ErrorTrap& trap, RunEnding& ending) {
+int ExitStatusOf(int errorNumber) {
+  return IsNumbered(errorNumber) ? errorNumber : kInternalErrorStatus;
+}
+
+void EndRun(ErrorTrap& trap, RunEnding& ending, Outcome outcome) {
+  // Decided before ErrorNumber is cleared: after the error screen the
+  // status is the number that screen showed.
+  int status = 0;
+  if (outcome == Outcome::kUsageMistake) {
+    status = kUsageStatus;
+  } else if (trap.Trapped()) {
+    status = ExitStatusOf(trap.Trapped()->number);
+  }
   trap.ClearErrorNumber();
   trap.SetInHandler();
   ending.CloseAll();
   ending.FinishConsole();
-  throw RunEnded{};
+  ending.TellStandardError(trap);
+  throw RunEnded{status};
 }
 
 std::size_t FormatFatalReportLine(int errorNumber, unsigned step, unsigned failurePoint,
@@ -66,7 +79,8 @@ void FatalReport(ErrorTrap& trap, RunEnding& ending) {
     ending.WriteDirect("\r\n");
   }
   ending.FinishConsole();
-  throw RunEnded{};
+  ending.TellStandardError(trap);
+  throw RunEnded{ExitStatusOf(trap.ErrorNumber())};
 }
 
 }  // namespace errors

@@ -5,9 +5,11 @@
 
 namespace errors {
 
+class ErrorTrap;
+
 // What ending a run needs from the rest of the program: the channels, the
-// console and the keyboard. Kept abstract so the error machinery stands
-// below the files and the console.
+// console, the keyboard and standard error. Kept abstract so the error
+// machinery stands below the files and the console.
 class RunEnding {
  public:
   virtual ~RunEnding() = default;
@@ -24,18 +26,40 @@ class RunEnding {
   virtual bool BothHandlesAreConsole() const = 0;
   // A short fixed pause, the keys typed so far discarded, one key awaited.
   virtual void WaitForKey() = 0;
+  // Once the screen is given back: the lines the run has for standard
+  // error, its notices and then one line for each failure `trap` recorded.
+  virtual void TellStandardError(const ErrorTrap& trap) = 0;
 };
 
-// Thrown by EndRun once the run is over; main returns 0 when it sees it.
-struct RunEnded {};
+// The exit status that a usage mistake ends with: no failure of a run
+// raises error 2, so a script can tell the two apart.
+inline constexpr int kUsageStatus = 2;
+// The exit status of a fatal report of a failure that carries no number
+// (the program's own machinery): that of "Internal error".
+inline constexpr int kInternalErrorStatus = 51;
+
+// How a run ends, as its exit status tells it.
+enum class Outcome {
+  kAsRun,         // 0, or the number of the error the trap caught
+  kUsageMistake,  // kUsageStatus
+};
+
+// Thrown once the run is over; main returns its status.
+struct RunEnded {
+  int status = 0;
+};
 
 // Ends the run: ErrorNumber 0, InHandler set, all channels closed, the
-// console finished. A failure while closing is not trapped.
-class ErrorTrap;
-[[noreturn]] void EndRun(ErrorTrap& trap, RunEnding& ending);
+// console finished, standard error told. A failure while closing is not
+// trapped.
+[[noreturn]] void EndRun(ErrorTrap& trap, RunEnding& ending, Outcome outcome = Outcome::kAsRun);
 
-// The report of an error that cannot be trapped, then the end of the run.
+// The report of an error that cannot be trapped, then the end of the run
+// with that error's number as its status.
 [[noreturn]] void FatalReport(ErrorTrap& trap, RunEnding& ending);
+
+// The exit status that a failure of this number ends a run with.
+int ExitStatusOf(int errorNumber);
 
 // The report's one line, without its line ends.
 std::string FatalReportLine(int errorNumber, unsigned step, unsigned failurePoint);

@@ -13,7 +13,8 @@ bool Refill(Channel& channel) {
     count = dos::ReadSome(channel.handle, reinterpret_cast<char*>(channel.buffer.data()),
                           channel.bufferSize);
   } catch (const dos::DosError& error) {
-    errors::RaiseError(errors::ChannelIoErrorNumber(error.failure, channel.device));
+    errors::RaiseHostFailure(errors::ChannelIoErrorNumber(error.failure, channel.device),
+                             error.failure);
   }
   if (count == 0) {
     channel.moreData = false;

@@ -26,8 +26,15 @@ struct Channel {
   std::uint16_t bufferSize = kBufferSize;
   std::uint16_t filled = 0;  // input: bytes in the buffer
   std::uint16_t next = 0;    // input: the next unread byte; append: bytes waiting
+  // Input: the text holds no CR at all, so that its lines end at an LF
+  // alone (a Unix text); the field reader then ends a field there.
+  bool lineFeedEnds = false;
   std::array<unsigned char, kBufferSize> buffer{};
   std::string fullName;
+  // The name the program opened it by, and the host path that name reached:
+  // what a failure on the channel names.
+  std::string givenName;
+  std::string hostPath;
 };
 
 // Reads the channel's next block into its buffer; false at the physical end,

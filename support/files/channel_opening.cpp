@@ -19,7 +19,7 @@ bool Is(const dos::Failure& failure, int code) {
 }
 
 [[noreturn]] void FailAppend(AppendStep step, const dos::Failure& failure) {
-  errors::RaiseError(errors::OpenForAppendErrorNumber(step, failure));
+  errors::RaiseHostFailure(errors::OpenForAppendErrorNumber(step, failure), failure);
 }
 
 dos::Failure PathNotFound() {
@@ -29,8 +29,9 @@ dos::Failure PathNotFound() {
 }
 
 // After access denied: a file that can be opened for writing alone still
-// cannot be appended to, so this try never gives a handle.
-[[noreturn]] void RetryWriteOnly(const std::string& path) {
+// cannot be appended to, so this try never gives a handle. The first
+// refusal is the host's reason then.
+[[noreturn]] void RetryWriteOnly(const std::string& path, const dos::Failure& denied) {
   int handle = -1;
   try {
     handle = dos::OpenExisting(path, dos::Access::kWriteOnly, true);
@@ -38,7 +39,7 @@ dos::Failure PathNotFound() {
     FailAppend(AppendStep::kWriteOnlyRetry, error.failure);
   }
   dos::CloseQuietly(handle);
-  errors::RaiseError(errors::WriteOnlyFileErrorNumber());
+  errors::RaiseHostFailure(errors::WriteOnlyFileErrorNumber(), denied);
 }
 
 // The file made is the file kept open: opening it again by name could
@@ -60,7 +61,7 @@ int OpenForInput(const ResolvedName& name, bool refuseLink) {
   try {
     return dos::OpenExisting(name.hostPath, dos::Access::kRead, refuseLink);
   } catch (const dos::DosError& error) {
-    errors::RaiseError(errors::OpenForInputErrorNumber(error.failure));
+    errors::RaiseHostFailure(errors::OpenForInputErrorNumber(error.failure), error.failure);
   }
 }
 
@@ -70,7 +71,7 @@ int OpenForAppend(const ResolvedName& name) {
     return dos::OpenExisting(name.hostPath, dos::Access::kReadWrite, true);
   } catch (const dos::DosError& error) {
     if (Is(error.failure, dos::kFileNotFound)) return Create(name.hostPath);
-    if (Is(error.failure, dos::kAccessDenied)) RetryWriteOnly(name.hostPath);
+    if (Is(error.failure, dos::kAccessDenied)) RetryWriteOnly(name.hostPath, error.failure);
     FailAppend(AppendStep::kOpen, error.failure);
   }
 }

@@ -15,11 +15,39 @@
 namespace files {
 namespace {
 
-constexpr char kLineEnd[] = {'\r', '\n'};
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLf = "\n";
 // Reading an append channel or writing an input channel.
 constexpr int kBadFileMode = 54;
 
 [[noreturn]] void Raise(int number) { errors::RaiseError(number); }
+
+std::string_view BytesOf(LineEnding end) { return end == LineEnding::kLf ? kLf : kCrLf; }
+
+// A failure that names the file it met: the name the program gave and the
+// host path it reached.
+[[noreturn]] void RaiseOn(int number, const dos::Failure* failure, std::string_view name,
+                          std::string_view hostPath) {
+  errors::RaisedError error(number);
+  if (failure) error.detail.hostError = failure->hostError;
+  errors::NameFile(error, name, hostPath);
+  throw error;
+}
+[[noreturn]] void RaiseOn(int number, const dos::Failure* failure, const Channel& channel) {
+  RaiseOn(number, failure, channel.givenName, channel.hostPath);
+}
+
+// Runs `operation`; a failure it raises names `name` and `hostPath`.
+template <typename Operation>
+auto NamingFile(std::string_view name, const std::string& hostPath, Operation operation)
+    -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (errors::RaisedError& error) {
+    errors::NameFile(error, name, hostPath);
+    throw;
+  }
+}
 
 }  // namespace
 
@@ -46,7 +74,8 @@ dos::FileIdentity Channels::IdentityOf(int number) const {
   try {
     return dos::IdentityOf(table_[number]->handle);
   } catch (const dos::DosError& error) {
-    Raise(errors::ChannelIoErrorNumber(error.failure, table_[number]->device));
+    RaiseOn(errors::ChannelIoErrorNumber(error.failure, table_[number]->device), &error.failure,
+            *table_[number]);
   }
 }
 
@@ -57,7 +86,12 @@ bool Channels::AnyOpen() const {
 void Channels::OpenChannel(std::string_view name, int number, Mode mode, Links links) {
   if (mode != Mode::kInput && mode != Mode::kAppend) Raise(kBadFileMode);
   if (name.empty()) Raise(errors::kBadFileNameOrNumber);
-  const ResolvedName full = MakeFullName(name);
+  const ResolvedName full = NamingFile(name, {}, [&] { return MakeFullName(name); });
+  NamingFile(name, full.hostPath, [&] { Open(full, name, number, mode, links); });
+}
+
+void Channels::Open(const ResolvedName& full, std::string_view name, int number, Mode mode,
+                    Links links) {
   if (full.wildcards) Raise(errors::kBadFileName);
   if (number < 1 || number > kMaxChannel) Raise(errors::kBadFileNameOrNumber);
   if (table_[number]) Raise(errors::kFileAlreadyOpen);
@@ -69,6 +103,8 @@ void Channels::OpenChannel(std::string_view name, int number, Mode mode, Links l
   try {
     channel = std::make_unique<Channel>();
     channel->fullName = full.fullName;
+    channel->givenName = name;
+    channel->hostPath = full.hostPath;
   } catch (const std::bad_alloc&) {
     dos::CloseQuietly(handle);
     Raise(errors::kOutOfMemory);
@@ -85,7 +121,7 @@ void Channels::OpenChannel(std::string_view name, int number, Mode mode, Links l
     }
   } catch (const dos::DosError& error) {
     dos::CloseQuietly(handle);
-    Raise(errors::ChannelIoErrorNumber(error.failure, channel->device));
+    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel->device), &error.failure, *channel);
   }
   channel->next = 0;
   table_[number] = std::move(channel);
@@ -96,27 +132,45 @@ void Channels::Rewind(int number) {
   try {
     dos::SeekTo(channel.handle, 0);
   } catch (const dos::DosError& error) {
-    Raise(errors::ChannelIoErrorNumber(error.failure, channel.device));
+    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel.device), &error.failure, channel);
   }
   channel.moreData = true;
   channel.filled = 0;
   channel.next = 0;
 }
 
-void Channels::WriteLine(int number, std::string_view text) {
+void Channels::TakeLineEndsFromText(int number) {
+  Channel& channel = ChannelFor(number, Mode::kInput);
+  if (channel.device) return;
+  bool carriageReturn = false;
+  OnFile(channel, [&](Channel& c) {
+    bool more = true;
+    while (more && !carriageReturn && Refill(c)) {
+      const unsigned char* const start = c.buffer.data();
+      const unsigned char* const filled = start + c.filled;
+      const unsigned char* const textEnd = std::find(start, filled, kTextEnd);
+      carriageReturn = std::find(start, textEnd, '\r') != textEnd;
+      more = textEnd == filled;
+    }
+  });
+  Rewind(number);
+  channel.lineFeedEnds = !carriageReturn;
+}
+
+void Channels::WriteLine(int number, std::string_view text, LineEnding end) {
   Channel& channel = ChannelFor(number, Mode::kAppend);
-  if (channel.device) return WriteToDevice(number, text, true);
+  if (channel.device) return WriteToDevice(number, text, BytesOf(end));
   WriteBytes(number, text.data(), text.size());
-  WriteBytes(number, kLineEnd, sizeof kLineEnd);
+  WriteBytes(number, BytesOf(end).data(), BytesOf(end).size());
 }
 
 void Channels::WriteText(int number, std::string_view text) {
   Channel& channel = ChannelFor(number, Mode::kAppend);
-  if (channel.device) return WriteToDevice(number, text, false);
+  if (channel.device) return WriteToDevice(number, text, {});
   WriteBytes(number, text.data(), text.size());
 }
 
-void Channels::EndLine(int number) { WriteText(number, {kLineEnd, sizeof kLineEnd}); }
+void Channels::EndLine(int number, LineEnding end) { WriteText(number, BytesOf(end)); }
 
 // A byte that finds the buffer full makes its bytes be written first.
 void Channels::WriteBytes(int number, const char* bytes, std::size_t size) {
@@ -146,35 +200,35 @@ void Channels::WriteWaiting(int number) {
     stored = dos::WriteUntilDiskFull(channel.handle,
                                      reinterpret_cast<const char*>(channel.buffer.data()), waiting);
   } catch (const dos::DosError& error) {
-    Raise(errors::ChannelIoErrorNumber(error.failure, channel.device));
+    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel.device), &error.failure, channel);
   }
   if (stored < waiting) {
     dos::CloseQuietly(channel.handle);
-    table_[number].reset();
-    Raise(errors::ShortWriteErrorNumber(false));
+    const std::unique_ptr<Channel> released = std::move(table_[number]);
+    RaiseOn(errors::ShortWriteErrorNumber(false), nullptr, *released);
   }
 }
 
 // A device is written at once, line by line (or part by part), and never
 // gets a byte 1Ah.
-void Channels::WriteToDevice(int number, std::string_view text, bool lineEnd) {
+void Channels::WriteToDevice(int number, std::string_view text, std::string_view lineEnd) {
   Channel& channel = *table_[number];
   std::string line;
-  line.reserve(text.size() + sizeof kLineEnd);
+  line.reserve(text.size() + lineEnd.size());
   for (const char c : text) {
     if (static_cast<unsigned char>(c) != kTextEnd) line += c;
   }
-  if (lineEnd) line.append(kLineEnd, sizeof kLineEnd);
+  line.append(lineEnd);
   std::size_t stored = 0;
   try {
     stored = dos::WriteUntilDiskFull(channel.handle, line.data(), line.size());
   } catch (const dos::DosError& error) {
-    Raise(errors::ChannelIoErrorNumber(error.failure, true));
+    RaiseOn(errors::ChannelIoErrorNumber(error.failure, true), &error.failure, channel);
   }
   if (stored < line.size()) {
     dos::CloseQuietly(channel.handle);
-    table_[number].reset();
-    Raise(errors::ShortWriteErrorNumber(true));
+    const std::unique_ptr<Channel> released = std::move(table_[number]);
+    RaiseOn(errors::ShortWriteErrorNumber(true), nullptr, *released);
   }
 }
 
@@ -184,6 +238,7 @@ void Channels::WriteToDevice(int number, std::string_view text, bool lineEnd) {
 void Channels::Close(int number) {
   const std::unique_ptr<Channel> channel = std::move(table_[number]);
   std::optional<int> failure;
+  std::optional<dos::Failure> hostFailure;
   try {
     if (channel->mode == Mode::kAppend && !channel->device) {
       const std::size_t waiting = channel->next;
@@ -195,15 +250,18 @@ void Channels::Close(int number) {
     }
   } catch (const dos::DosError& error) {
     failure = errors::ChannelIoErrorNumber(error.failure, channel->device);
+    hostFailure = error.failure;
   }
   if (failure) {
     dos::CloseQuietly(channel->handle);
-    Raise(*failure);
+    RaiseOn(*failure, hostFailure ? &*hostFailure : nullptr, *channel);
   }
   try {
-    if (!dos::CloseFile(channel->handle)) Raise(errors::ShortWriteErrorNumber(channel->device));
+    if (!dos::CloseFile(channel->handle)) {
+      RaiseOn(errors::ShortWriteErrorNumber(channel->device), nullptr, *channel);
+    }
   } catch (const dos::DosError& error) {
-    Raise(errors::ChannelIoErrorNumber(error.failure, channel->device));
+    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel->device), &error.failure, *channel);
   }
 }
 
@@ -214,30 +272,30 @@ void Channels::CloseChannels(std::initializer_list<int> numbers) {
 }
 
 void Channels::CloseAll() {
-  std::optional<int> first;
+  std::optional<errors::RaisedError> first;
   for (int number = 1; number <= kMaxChannel; ++number) {
     if (!table_[number]) continue;
     try {
       Close(number);
-    } catch (const errors::RaisedError& error) {
-      if (!first) first = error.number;
+    } catch (errors::RaisedError& error) {
+      if (!first) first.emplace(std::move(error));
     }
   }
-  if (first) Raise(*first);
+  if (first) throw std::move(*first);
 }
 
 // Deleting by name: every normal or read-only file that matches, in turn.
 void Channels::DeleteMatches(std::string_view name, bool remove) const {
-  const ResolvedName full = MakeFullName(name);
+  const ResolvedName full = NamingFile(name, {}, [&] { return MakeFullName(name); });
   std::vector<FileMatch> matches;
   try {
     matches = MatchFiles(full);
   } catch (const dos::DosError& error) {
-    Raise(errors::DeleteErrorNumber(error.failure));
+    RaiseOn(errors::DeleteErrorNumber(error.failure), &error.failure, name, full.hostPath);
   }
-  if (matches.empty()) Raise(errors::kFileNotFound);
+  if (matches.empty()) RaiseOn(errors::kFileNotFound, nullptr, name, full.hostPath);
   for (const auto& match : matches) {
-    if (IsOpenOn(match.fullName)) Raise(errors::kFileAlreadyOpen);
+    if (IsOpenOn(match.fullName)) RaiseOn(errors::kFileAlreadyOpen, nullptr, name, match.hostPath);
     try {
       if (remove) {
         dos::RemoveFile(match.hostPath);
@@ -245,7 +303,7 @@ void Channels::DeleteMatches(std::string_view name, bool remove) const {
         dos::CheckRemovable(match.hostPath);
       }
     } catch (const dos::DosError& error) {
-      Raise(errors::DeleteErrorNumber(error.failure));
+      RaiseOn(errors::DeleteErrorNumber(error.failure), &error.failure, name, match.hostPath);
     }
   }
 }
@@ -255,11 +313,11 @@ void Channels::DeleteFile(std::string_view name) { DeleteMatches(name, true); }
 void Channels::CheckDeletable(std::string_view name) const { DeleteMatches(name, false); }
 
 bool Channels::AnyFileMatches(std::string_view name) const {
-  const ResolvedName full = MakeFullName(name);
+  const ResolvedName full = NamingFile(name, {}, [&] { return MakeFullName(name); });
   try {
     return !MatchFiles(full).empty();
   } catch (const dos::DosError& error) {
-    Raise(errors::DeleteErrorNumber(error.failure));
+    RaiseOn(errors::DeleteErrorNumber(error.failure), &error.failure, name, full.hostPath);
   }
 }
 

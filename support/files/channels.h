@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "support/dos/held_files.h"
+#include "support/errors/raise.h"
 #include "support/files/channel.h"
 #include "support/files/field_reader.h"
 #include "support/files/file_names.h"
@@ -19,6 +20,9 @@
 namespace files {
 
 inline constexpr int kMaxChannel = 255;
+
+// The line ends a channel writes: DOS's, or a Unix text's own.
+enum class LineEnding { kCrLf, kLf };
 
 class Channels {
  public:
@@ -34,26 +38,41 @@ class Channels {
   enum class Links { kFollowed, kRefused };
   void OpenChannel(std::string_view name, int number, Mode mode, Links links = Links::kFollowed);
 
+  // A failure on an open channel names its file on the way out.
+
   // The next item of the field reader.
-  std::string ReadItem(int number) { return ReadField(ChannelFor(number, Mode::kInput)); }
+  std::string ReadItem(int number) {
+    return OnFile(ChannelFor(number, Mode::kInput), [](Channel& c) { return ReadField(c); });
+  }
   // The next whole line (the page reader).
-  std::string ReadLine(int number) { return ReadWholeLine(ChannelFor(number, Mode::kInput)); }
-  // The next line, handed to `sink` piece by piece and never held whole.
-  void ReadLine(int number, LineSink& sink) {
-    ReadLineInPieces(ChannelFor(number, Mode::kInput), sink);
+  std::string ReadLine(int number) {
+    return OnFile(ChannelFor(number, Mode::kInput), [](Channel& c) { return ReadWholeLine(c); });
+  }
+  // The next line, handed to `sink` piece by piece and never held whole;
+  // gives how it ended.
+  LineEnd ReadLine(int number, LineSink& sink) {
+    return OnFile(ChannelFor(number, Mode::kInput),
+                  [&](Channel& c) { return ReadLineInPieces(c, sink); });
   }
   // Puts an input channel back to the start of its file, as it was when it
   // was opened: the same open file is read again from its first byte.
   void Rewind(int number);
   // True when the next byte is the end of the text.
-  bool AtEnd(int number) { return NextIsEnd(ChannelFor(number, Mode::kInput)); }
+  bool AtEnd(int number) {
+    return OnFile(ChannelFor(number, Mode::kInput), [](Channel& c) { return NextIsEnd(c); });
+  }
+  // Right after an input channel is opened: a text that holds no CR at all
+  // (up to its end) is a Unix text, whose fields the field reader ends at
+  // an LF; any other text is read as DOS's. The text is looked through
+  // once and the channel put back at its start. A device is left as DOS's.
+  void TakeLineEndsFromText(int number);
 
-  // The text's bytes, then CR LF.
-  void WriteLine(int number, std::string_view text);
+  // The text's bytes, then the line end (CR LF unless told).
+  void WriteLine(int number, std::string_view text, LineEnding end = LineEnding::kCrLf);
   // A line written in parts: its bytes, as many times as there are parts,
   // then its end. The bytes reach the file exactly as WriteLine's would.
   void WriteText(int number, std::string_view text);
-  void EndLine(int number);
+  void EndLine(int number, LineEnding end = LineEnding::kCrLf);
 
   // Closes each channel in turn (a number not open is passed over); stops
   // at the first that fails, which is released all the same.
@@ -89,9 +108,19 @@ class Channels {
     return *table_[number];
   }
   [[noreturn]] void RefuseChannel(int number) const;
+  template <typename Read>
+  static auto OnFile(Channel& channel, Read read) -> decltype(read(channel)) {
+    try {
+      return read(channel);
+    } catch (errors::RaisedError& error) {
+      errors::NameFile(error, channel.givenName, channel.hostPath);
+      throw;
+    }
+  }
+  void Open(const ResolvedName& full, std::string_view name, int number, Mode mode, Links links);
   void WriteBytes(int number, const char* bytes, std::size_t size);
   void WriteWaiting(int number);
-  void WriteToDevice(int number, std::string_view text, bool lineEnd);
+  void WriteToDevice(int number, std::string_view text, std::string_view lineEnd);
   void Close(int number);
   void DeleteMatches(std::string_view name, bool remove) const;
 

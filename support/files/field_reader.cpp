@@ -84,7 +84,8 @@ void EndLine(Channel& channel) {
   if (byte != kLf && byte != kEnd) PutBack(channel);
 }
 
-// After a closing quote, or when the end of the text ended the field.
+// After a closing quote, or when the end of the text ended the field. In a
+// Unix text an LF is the whole line end.
 void EndField(Channel& channel) {
   int byte;
   do {
@@ -92,7 +93,7 @@ void EndField(Channel& channel) {
   } while (byte == kBlank);
   if (byte == kCr) {
     EndLine(channel);
-  } else if (byte != kComma && byte != kEnd) {
+  } else if (byte != kComma && byte != kEnd && !(byte == kLf && channel.lineFeedEnds)) {
     PutBack(channel);  // it begins the next item
   }
 }
@@ -116,6 +117,7 @@ void GatherUnquoted(Channel& channel, Gathering& gathered, int byte) {
         EndLine(channel);
         return;
       case kLf:
+        if (channel.lineFeedEnds) return;
         // Lines ended by LF alone are not split; a CR right after the LFs
         // goes with them, and the byte after that is judged afresh.
         do {
@@ -154,9 +156,9 @@ void MakeValue(std::string& text) {
 }
 
 // Where the common field lies in the buffer: unquoted, free of the bytes
-// the rules look at one by one, and ended by a comma or by a CR whose next
-// byte is there too. Its value is [valueStart, valueEnd); `after` is where
-// the next item begins.
+// the rules look at one by one, and ended by a comma, by a CR whose next
+// byte is there too, or in a Unix text by an LF. Its value is
+// [valueStart, valueEnd); `after` is where the next item begins.
 struct FieldInBuffer {
   std::size_t valueStart = 0;
   std::size_t valueEnd = 0;
@@ -179,7 +181,7 @@ bool FindFieldInBuffer(const Channel& channel, FieldInBuffer& field) {
   if (data[at] == kCr) {
     if (field.after == filled || data[field.after] == kTextEnd) return false;
     if (data[field.after] == kLf) ++field.after;
-  } else if (data[at] != kComma) {
+  } else if (data[at] != kComma && !(data[at] == kLf && channel.lineFeedEnds)) {
     return false;
   }
   std::size_t valueStart = start;

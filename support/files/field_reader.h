@@ -13,7 +13,8 @@ namespace files {
 // The most characters one field may gather, its opening quote counted.
 inline constexpr std::size_t kMaxFieldLength = 32766;
 
-// Reads the next item. Raises 62 when no item can begin (the end, or only
+// Reads the next item; in a Unix text (the channel's lineFeedEnds) an LF
+// ends a line as CR LF does in DOS's. Raises 62 when no item can begin (the end, or only
 // blanks before it) and 5 when a field gathers more than kMaxFieldLength.
 std::string ReadField(Channel& channel);
 

@@ -30,15 +30,23 @@ std::size_t FindLineEnd(const unsigned char* data, std::size_t at, std::size_t f
 
 // The common line, whole in the buffer of a disk file with its line end
 // (and, after a CR, the byte that decides whether an LF belongs to it).
-bool FindLineInBuffer(const Channel& channel, std::size_t& end, std::size_t& after) {
+bool FindLineInBuffer(const Channel& channel, std::size_t& end, std::size_t& after,
+                      LineEnd& ending) {
   if (!channel.moreData || channel.device || channel.next == channel.filled) return false;
   const unsigned char* const data = channel.buffer.data();
   end = FindLineEnd(data, channel.next, channel.filled);
   if (end == channel.filled) return false;
   after = end + 1;
-  if (data[end] == kLf) return true;
+  if (data[end] == kLf) {
+    ending = LineEnd::kLf;
+    return true;
+  }
   if (data[end] != kCr || after == channel.filled || data[after] == kTextEnd) return false;
-  if (data[after] == kLf) ++after;
+  ending = LineEnd::kCr;
+  if (data[after] == kLf) {
+    ++after;
+    ending = LineEnd::kCrLf;
+  }
   return true;
 }
 
@@ -46,15 +54,17 @@ std::string_view BufferPiece(const Channel& channel, std::size_t start, std::siz
   return {reinterpret_cast<const char*>(channel.buffer.data()) + start, end - start};
 }
 
-void ReadLineByteByByte(Channel& channel, LineSink& sink) {
+LineEnd ReadLineByteByByte(Channel& channel, LineSink& sink) {
   int byte = TakeByte(channel);
   if (byte == kEnd) errors::RaiseError(errors::kInputPastEnd);
   for (;;) {
-    if (byte == kEnd || byte == kLf) return;
+    if (byte == kEnd) return LineEnd::kNone;
+    if (byte == kLf) return LineEnd::kLf;
     if (byte == kCr) {
       byte = TakeByte(channel);
-      if (byte != kLf && byte != kEnd) PutBack(channel);
-      return;
+      if (byte == kLf) return LineEnd::kCrLf;
+      if (byte != kEnd) PutBack(channel);
+      return LineEnd::kCr;
     }
     // The byte just taken stands before `next`; on a disk file the rest of
     // its run in the buffer goes with it, in one piece. On a device a byte
@@ -77,13 +87,15 @@ class Gathered final : public LineSink {
 
 }  // namespace
 
-void ReadLineInPieces(Channel& channel, LineSink& sink) {
+LineEnd ReadLineInPieces(Channel& channel, LineSink& sink) {
   std::size_t end = 0;
   std::size_t after = 0;
-  if (!FindLineInBuffer(channel, end, after)) return ReadLineByteByByte(channel, sink);
+  LineEnd ending = LineEnd::kNone;
+  if (!FindLineInBuffer(channel, end, after, ending)) return ReadLineByteByByte(channel, sink);
   const std::size_t start = channel.next;
   channel.next = static_cast<std::uint16_t>(after);
   sink.Take(BufferPiece(channel, start, end));
+  return ending;
 }
 
 std::string ReadWholeLine(Channel& channel) {

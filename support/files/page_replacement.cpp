@@ -17,7 +17,7 @@ namespace files {
 namespace {
 
 [[noreturn]] void FailRename(const dos::Failure& failure) {
-  errors::RaiseError(errors::RenameErrorNumber(failure));
+  errors::RaiseHostFailure(errors::RenameErrorNumber(failure), failure);
 }
 
 [[noreturn]] void FailRename(int code) {
@@ -34,6 +34,17 @@ struct Held {
   std::string entry;
   dos::FileIdentity identity;
 };
+
+// Runs `operation`; a failure it raises names the file.
+template <typename Operation>
+void NamingFile(std::string_view name, const std::string& hostPath, Operation operation) {
+  try {
+    operation();
+  } catch (errors::RaisedError& error) {
+    errors::NameFile(error, name, hostPath);
+    throw;
+  }
+}
 
 // The directory and the entry that hold the file open on `number`, found
 // through `hostPath` with every link resolved, and checked to be that file.
@@ -55,21 +66,32 @@ Held HoldOpenFile(const Channels& channels, int number, const std::string& hostP
 }  // namespace
 
 void PageReplacement::HoldPage(const Channels& channels, int number, std::string_view pageName) {
-  Held held = HoldOpenFile(channels, number, MakeFullName(pageName).hostPath);
-  pageDirectory_ = std::move(held.directory);
-  pageEntry_ = std::move(held.entry);
-  page_ = held.identity;
+  pageName_ = pageName;
+  pageHostPath_ = MakeFullName(pageName).hostPath;
+  NamingFile(pageName_, pageHostPath_, [&] {
+    Held held = HoldOpenFile(channels, number, pageHostPath_);
+    pageDirectory_ = std::move(held.directory);
+    pageEntry_ = std::move(held.entry);
+    page_ = held.identity;
+  });
 }
 
 void PageReplacement::HoldTemporaryPage(const Channels& channels, int number,
                                         std::string_view temporaryName) {
-  Held held = HoldOpenFile(channels, number, MakeFullName(temporaryName).hostPath);
-  temporaryDirectory_ = std::move(held.directory);
-  temporaryEntry_ = std::move(held.entry);
-  temporary_ = held.identity;
+  const std::string hostPath = MakeFullName(temporaryName).hostPath;
+  NamingFile(temporaryName, hostPath, [&] {
+    Held held = HoldOpenFile(channels, number, hostPath);
+    temporaryDirectory_ = std::move(held.directory);
+    temporaryEntry_ = std::move(held.entry);
+    temporary_ = held.identity;
+  });
 }
 
 void PageReplacement::CheckPageUnchanged() const {
+  NamingFile(pageName_, pageHostPath_, [&] { CheckUnchanged(); });
+}
+
+void PageReplacement::CheckUnchanged() const {
   if (!pageDirectory_.held()) Changed();
   std::optional<dos::FileIdentity> now;
   try {
@@ -82,6 +104,11 @@ void PageReplacement::CheckPageUnchanged() const {
 
 void PageReplacement::Replace(const Channels& channels, std::string_view temporaryName,
                               std::string_view pageName) {
+  NamingFile(pageName, pageHostPath_, [&] { Rename(channels, temporaryName, pageName); });
+}
+
+void PageReplacement::Rename(const Channels& channels, std::string_view temporaryName,
+                             std::string_view pageName) {
   const ResolvedName target = MakeFullName(pageName);
   const ResolvedName source = MakeFullName(temporaryName);
   if (target.wildcards || source.wildcards) errors::RaiseError(errors::kBadFileName);

@@ -46,6 +46,12 @@ class PageReplacement {
   void Replace(const Channels& channels, std::string_view temporaryName, std::string_view pageName);
 
  private:
+  void CheckUnchanged() const;
+  void Rename(const Channels& channels, std::string_view temporaryName, std::string_view pageName);
+
+  // What a failure names: the page as the run named it, and where it stands.
+  std::string pageName_;
+  std::string pageHostPath_;
   dos::DirectoryHandle pageDirectory_;
   std::string pageEntry_;
   dos::FileIdentity page_;

@@ -26,6 +26,12 @@ TEST(TakeArgument, BlanksCaseAndTheTailsEnd) {
       {"", ""},
       {"    ", ""},
       {"\xe9t\xe9", "\xe9T\xe9"},  // only a to z change
+      // "--" ends the options and is no part of the name.
+      {"-- -h", "-H"},
+      {"--   index", "INDEX"},
+      {"-- --help", "--HELP"},
+      {"--", ""},
+      {"--index", "--INDEX"},  // not the end of the options: a mistake, see below
   };
   for (const auto& c : cases) EXPECT_EQ(TakeArgument(c.tail), c.argument) << c.tail;
 }
@@ -37,23 +43,37 @@ TEST(TakeRequest, OnlyTheExactWordsAskForUsageOrVersion) {
   } cases[] = {
       {"", Request::ShowUsage},
       {"   ", Request::ShowUsage},
-      {"--help", Request::ShowUsage},
-      {"-h", Request::ShowUsage},
-      {"/?", Request::ShowUsage},
-      {"  --help", Request::ShowUsage},  // blanks at the start are skipped
-      {"-h\rx", Request::ShowUsage},     // the tail ends at its CR
+      {"--help", Request::ShowHelp},
+      {"-h", Request::ShowHelp},
+      {"/?", Request::ShowHelp},
+      {"  --help", Request::ShowHelp},  // blanks at the start are skipped
+      {"-h\rx", Request::ShowHelp},     // the tail ends at its CR
       {"--version", Request::ShowVersion},
       {"   --version", Request::ShowVersion},
+      // Anything else that starts with "--" is a mistake, the case and
+      // blanks at the end being part of the word.
+      {"--HELP", Request::UsageMistake},
+      {"--Version", Request::UsageMistake},
+      {"--help ", Request::UsageMistake},
+      {"--help x", Request::UsageMistake},
+      {"--versions", Request::UsageMistake},
+      {"--x", Request::UsageMistake},
+      {"---", Request::UsageMistake},
+      // "--" alone or before a blank ends the options: then everything is a
+      // page's name, and nothing the usage screen.
+      {"--", Request::ShowUsage},
+      {"--   ", Request::ShowUsage},
+      {"-- -h", Request::UpdatePage},
+      {"-- --help", Request::UpdatePage},
+      {"-- index", Request::UpdatePage},
       // Everything else is a page's name, as it always was.
       {"index", Request::UpdatePage},
-      {"--HELP", Request::UpdatePage},  // the case is part of the word
       {"-H", Request::UpdatePage},
-      {"--Version", Request::UpdatePage},
-      {"--help ", Request::UpdatePage},  // blanks at the end stay
+      {"-v", Request::UpdatePage},
+      {"-V", Request::UpdatePage},
       {"-h index", Request::UpdatePage},
       {"\t--help", Request::UpdatePage},  // a tab is not skipped
       {"-help", Request::UpdatePage},
-      {"--versions", Request::UpdatePage},
       {"/?x", Request::UpdatePage},
       {"-?", Request::UpdatePage},
       {"/h", Request::UpdatePage},

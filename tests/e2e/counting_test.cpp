@@ -59,6 +59,13 @@ TEST(Counting, WhatEachKindOfPathCounts) {
   // The scratch listing stays with the last record's listing (in the order
   // of the host's names) and the separator.
   EXPECT_EQ(ReadFile(site / "spit.dog"), "with_newline\r\nwith_quote\r\nwith_comma\r\n---\r\n");
+  // A count of 0 is published, and standard error names each such record
+  // at the end, after the interpreter's own messages.
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string warnings =
+      "tallyup: warning: INDEX.DAT record 2: empty names no entry; its count is 0\n"
+      "tallyup: warning: INDEX.DAT record 3: nowhere names no entry; its count is 0\n";
+  EXPECT_TRUE(result.err.ends_with(warnings)) << result.err;
 }
 
 TEST(Counting, TheLongestListingPathIsListedAndOneMoreStopsTheRun) {
@@ -146,9 +153,13 @@ TEST(Counting, InATerminalAMessageStandsAmongTheDotsAndTheDotsGoOnBehindIt) {
   WriteFile(site / "index.htm", e2e::Page({}, {}, {"end"}));
   test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index", site.path());
   tmux.Go();
-  ASSERT_TRUE(tmux.WaitFor("FINISHED!"));
+  ASSERT_TRUE(tmux.WaitForExit());
   const auto rows = tmux.Rows();
   EXPECT_EQ(rows[1], "** Gathering Up File Information ..File not found...");
+  // The warning on the same terminal comes after the screen, never in it.
+  EXPECT_EQ(rows[7], "FINISHED!");
+  EXPECT_EQ(rows[8],
+            "tallyup: warning: INDEX.DAT record 2: nothing names no entry; its count is 0");
 }
 
 }  // namespace

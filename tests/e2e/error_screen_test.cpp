@@ -6,6 +6,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/settings.h"
 #include "tests/e2e/screen_cells.h"
 #include "tests/tools/site_tools.h"
@@ -43,17 +45,41 @@ std::vector<std::string> ErrorScreenLines(const std::string& error, const std::s
   };
 }
 
-TEST(ErrorScreen, RedirectedItIsItsLinesThenTwentyBellsWithTheirCounts) {
+// With nobody at a terminal there is no pause: the run ends at once, on the
+// real clock, its log a Unix text without bells, and standard error names
+// the failure and its file.
+TEST(ErrorScreen, RedirectedItIsItsLinesThenTheTwentyCountsAtOnce) {
   TempDir dir;
-  const auto result =
-      test_tools::Run({test_tools::TallyupExe(), "index"}, {.cwd = dir.path(), .fastClock = true});
-  EXPECT_EQ(result.exitCode, 0);
-  std::string expected = test_tools::CrLf(ErrorScreenLines("53", "20"));
+  // Well short of the pause's twenty seconds: the run is killed after ten.
+  const auto result = test_tools::Run({test_tools::TallyupExe(), "index"},
+                                      {.cwd = dir.path(), .timeoutSeconds = 10});
+  ASSERT_NE(result.exitCode, -1) << "the run paused";
+  EXPECT_EQ(result.exitCode, 53);
+  std::string expected = test_tools::Lf(ErrorScreenLines("53", "20"));
   for (int count = 1; count <= 20; ++count) {
-    expected += "\aPausing for : " + std::to_string(count) + "\r\n";
+    expected += "Pausing for : " + std::to_string(count) + "\n";
   }
   EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "tallyup: error 53 at step 20: INDEX.DAT (" + dir.path() +
+                            "/INDEX.DAT): No such file or directory\n");
+  for (const std::string* log : {&result.out, &result.err}) {
+    EXPECT_EQ(log->find_first_of("\a\r"), std::string::npos) << "a BEL or a CR in the log";
+  }
   EXPECT_TRUE(test_tools::ListNames(dir.path()).empty()) << "nothing is created";
+}
+
+// A failure in the middle of a row of dots: the banner starts a line of its
+// own, so that a log's lines are the screen's.
+TEST(ErrorScreen, RedirectedTheBannerStartsALineOfItsOwn) {
+  TempDir dir;
+  test_tools::Fill(dir / "A", 2);
+  test_tools::WriteFile(dir / "INDEX.DAT", test_tools::ListFile("T:", "t", {{"A:", "A", "f"}}));
+  test_tools::WriteFile(dir / "INDEX.HTM", test_tools::CrLf({"<HTML>", "no markers"}));
+  const auto result = test_tools::RunTallyup(dir.path(), {"index"});
+  EXPECT_EQ(result.exitCode, 62);
+  EXPECT_NE(result.out.find("\n** Looking for Start Command ...\nAn Error Has Occured!\n"),
+            std::string::npos)
+      << result.out;
 }
 
 TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
@@ -62,7 +88,7 @@ TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
                                test_tools::FastClockEnvironment());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitForExit());
-  EXPECT_EQ(tmux.ExitStatus(), "0");
+  EXPECT_EQ(tmux.ExitStatus(), "53");
   const auto rows = tmux.Rows();
   const auto lines = ErrorScreenLines("53", "20");
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -72,7 +98,12 @@ TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
   }
   EXPECT_EQ(rows[15], "");
   EXPECT_EQ(rows[16], "Pausing for : 20");
-  for (std::size_t i = 17; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << "row " << i + 1;
+  // Standard error's line comes once the terminal is given back, below the
+  // screen, never inside it.
+  std::string below;
+  for (std::size_t i = 17; i < rows.size(); ++i) below += rows[i];
+  EXPECT_EQ(below, "tallyup: error 53 at step 20: INDEX.DAT (" + dir.path() +
+                       "/INDEX.DAT): No such file or directory");
   // Bright white on black everywhere, the cleared cells too.
   const auto screen = e2e::ParseRows(tmux.RowsWithEscapes());
   for (int row : {0, 2, 14, 16}) {
@@ -82,7 +113,11 @@ TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
     EXPECT_EQ(cells[0].background, 40) << "row " << row + 1;
   }
   EXPECT_EQ(e2e::CountOf(tmux.RawOutput(), '\a'), 20);
-  EXPECT_EQ(tmux.Display("#{cursor_x},#{cursor_y}"), "0,17");
+  // The terminal was given back at row 18, where standard error's line
+  // starts; the cursor is below that line.
+  const std::string raw = tmux.RawOutput();
+  EXPECT_NE(raw.find("\x1b[18;1H\x1b[?25htallyup: error 53"), std::string::npos);
+  EXPECT_EQ(tmux.Display("#{cursor_x}"), "0");
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
 }
 
@@ -108,7 +143,7 @@ TEST(ErrorScreen, AFailureAtItsEndEndsInTheFatalReportAndItsKeyPrompt) {
   bool ended = false;
   for (int tries = 0; tries < 20 && !ended; ++tries) {
     tmux.SendKeys("x");
-    ended = tmux.WaitFor("STATUS=0", std::chrono::milliseconds(500));
+    ended = tmux.WaitFor("STATUS=61", std::chrono::milliseconds(500));
   }
   EXPECT_TRUE(ended);
 }
@@ -143,20 +178,21 @@ TEST(ErrorScreen, TheKeyPromptTakesItsKeyAgainAfterCtrlZAndFg) {
   }
   ASSERT_TRUE(KeyboardTakenByThePrompt(tmux)) << "the prompt took the keyboard again";
   tmux.SendKeys("q");
-  EXPECT_TRUE(tmux.WaitFor("ENDED=0", std::chrono::seconds(10))) << "one key, no Enter";
+  EXPECT_TRUE(tmux.WaitFor("ENDED=61", std::chrono::seconds(10))) << "one key, no Enter";
 }
 
 // A terminal with too few rows for the error screen's pause, or too few
 // columns for the widest line of a screen (76 with these settings: the usage
-// screen's last line), gets the plain form: every line whole, the error and
-// step numbers still there when the pause ends. One just large enough is
-// drawn on, and the numbers stay on screen through the pause.
+// screen's last line), gets the plain form: every line whole, the pause
+// counted on one line, so that the error and step numbers are still there
+// when the pause ends. One just large enough is drawn on, and the numbers
+// stay on screen through the pause.
 TEST(ErrorScreen, ATerminalTooSmallForItsScreensGetsThePlainForm) {
   const struct {
     int columns;
     int rows;
     bool drawn;
-  } cases[] = {{80, 18, false}, {75, 25, false}, {40, 12, false}, {76, 19, true}};
+  } cases[] = {{80, 18, false}, {60, 18, false}, {75, 25, false}, {40, 12, false}, {76, 19, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     TempDir dir;
@@ -166,17 +202,23 @@ TEST(ErrorScreen, ATerminalTooSmallForItsScreensGetsThePlainForm) {
     ASSERT_TRUE(tmux.WaitForExit());
     std::string raw = tmux.RawOutput();
     EXPECT_EQ(raw.find("Illegal function call"), std::string::npos);
-    // The terminal makes each line end CR CR LF.
-    std::erase(raw, '\r');
+    EXPECT_EQ(e2e::CountOf(raw, '\a'), 20) << "a terminal's pause keeps its bells";
+    const auto rows = tmux.Rows();
+    const auto onScreen = [&](const std::string& text) {
+      return std::find(rows.begin(), rows.end(), text) != rows.end();
+    };
+    if (c.rows >= 18) {
+      EXPECT_TRUE(onScreen("Error   :  53")) << "the error number scrolled away";
+      EXPECT_TRUE(onScreen("On line :  20")) << "the step number scrolled away";
+    }
+    EXPECT_TRUE(onScreen("Pausing for : 20"));
+    EXPECT_FALSE(onScreen("Pausing for : 19")) << "the pause counts on one line";
     if (c.drawn) {
       EXPECT_NE(raw.find("\x1b["), std::string::npos);
-      const auto rows = tmux.Rows();
-      ASSERT_GE(rows.size(), 17u);
-      EXPECT_EQ(rows[2], "Error   :  53");
-      EXPECT_EQ(rows[3], "On line :  20");
-      EXPECT_EQ(rows[16], "Pausing for : 20");
     } else {
       EXPECT_EQ(raw.find("\x1b["), std::string::npos) << "nothing is drawn";
+      // The terminal makes each line end CR LF.
+      std::erase(raw, '\r');
       EXPECT_NE(raw.find("Error   :  53 \nOn line :  20 \n"), std::string::npos);
       EXPECT_NE(raw.find("Pausing for : 20\n"), std::string::npos);
     }

@@ -136,9 +136,18 @@ TEST(ListFile, AThousandRecordsAreCountedAndTheRestNeverRead) {
   for (int i = 1; i <= 1000; ++i) {
     records.push_back({std::string("R").append(std::to_string(i)).append(":"), "a", "f"});
   }
-  // A record after the thousandth that would stop the run if it were read.
-  const auto result = site.Run(e2e::ListFile("T:", "t", records) + CrLf({"broken"}));
+  // Exactly a thousand: all counted, and nothing to say.
+  auto result = site.Run(e2e::ListFile("T:", "t", records));
   ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out.substr(0, 500);
+  EXPECT_EQ(result.err, "");
+  // A record after the thousandth that would stop the run if it were read:
+  // it is not, and standard error says so.
+  result = site.Run(e2e::ListFile("T:", "t", records) + CrLf({"broken"}));
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out.substr(0, 500);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            "tallyup: warning: INDEX.DAT: only the first 1000 records are used; the rest is not "
+            "read\n");
   const auto section = ListSection(ReadFile(site.dir / "index.htm"));
   ASSERT_EQ(section.size(), 1001u);
   EXPECT_EQ(section[0], "R1: 2 f");

@@ -83,11 +83,6 @@ TEST(PageRewrite, MarkerPlacesThatMatter) {
       {"indented markers keep their blanks",
        CrLf({"  <!--#LIST -->  ", "old", "   <!--#ENDLIST -->", "z"}),
        Joined({{"  <!--#LIST -->  "}, kNewList, {"   <!--#ENDLIST -->", "z"}})},
-      {"Unix line ends, a lone CR, NUL bytes and a last line without its end",
-       "a\nb\rc\0d\n<!--#LIST -->\nold\n<!--#ENDLIST -->\nz"s,
-       Joined({{"a", "b", std::string("c\0d", 3), "<!--#LIST -->"},
-               kNewList,
-               {"<!--#ENDLIST -->", "z"}})},
       {"a Ctrl-Z ends the text", CrLf({"<!--#LIST -->", "<!--#ENDLIST -->", "z"}) + "\x1axx\r\n",
        Joined({{"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
   };
@@ -232,7 +227,7 @@ TEST(PageRewrite, TheProgressScreenRedirected) {
   const auto result = site.Run();
   const std::string expected = std::string("PAGE*TALLY*KIT version 1.1 ");
   ASSERT_EQ(result.out.rfind(expected, 0), 0u) << result.out << result.err;
-  const auto lines = e2e::Lines(result.out);
+  const auto lines = e2e::Lines(result.out, "\n");
   ASSERT_EQ(lines.size(), 8u) << result.out;
   EXPECT_EQ(lines[1], "** Gathering Up File Information ...");
   EXPECT_EQ(lines[2], "** Looking for Start Command ....");

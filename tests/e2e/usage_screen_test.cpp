@@ -12,7 +12,7 @@
 
 namespace {
 
-using test_tools::CrLf;
+using test_tools::Lf;
 using test_tools::ReadFile;
 using test_tools::TempDir;
 using test_tools::WriteFile;
@@ -28,6 +28,22 @@ const std::vector<std::string> kUsageLines = {
 
 const int kUsageColours[] = {4, 8, 12, 15, 7, 9};
 
+// What --help adds to the usage screen, in colour 7.
+const std::vector<std::string> kOptionLines = {
+    "Options : --help, -h or /? this screen; --version the version; -- ends them",
+    "Manual : man tallyup, with every error number and what to do about it",
+};
+
+std::vector<std::string> HelpLines() {
+  std::vector<std::string> lines = kUsageLines;
+  lines.insert(lines.end(), kOptionLines.begin(), kOptionLines.end());
+  return lines;
+}
+
+const std::string kUsageMistake =
+    "Usage: tallyup [--] NAME | --help | --version\n"
+    "Try 'tallyup --help' or 'man tallyup' for more.\n";
+
 // The program run with `args` in an empty directory, standard output a pipe.
 // The fast clock only makes a wrong answer, an error screen, quick to fail.
 test_tools::RunResult RunInEmptyDirectory(const std::vector<std::string>& args) {
@@ -40,72 +56,114 @@ test_tools::RunResult RunInEmptyDirectory(const std::vector<std::string>& args) 
 }
 
 // What the user sees at once: exactly these lines, no pause and no bell of
-// the error screen, exit status 0.
+// the error screen, exit status 0. Asked for help, the options and the
+// manual follow.
 TEST(UsageScreen, RedirectedItIsExactlyTheSixLinesAndNothingIsCreated) {
   const std::vector<std::string> none;
-  const std::vector<std::string> askingForUsage[] = {
-      none, {"   "}, {" ", " "}, {"--help"}, {"-h"}, {"/?"}, {"   --help"}, {" ", "-h"},
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {none, kUsageLines},   {{"   "}, kUsageLines},       {{" ", " "}, kUsageLines},
+      {{"--"}, kUsageLines}, {{"--help"}, HelpLines()},    {{"-h"}, HelpLines()},
+      {{"/?"}, HelpLines()}, {{"   --help"}, HelpLines()}, {{" ", "-h"}, HelpLines()},
   };
-  for (const auto& args : askingForUsage) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    const auto result = RunInEmptyDirectory(args);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const auto result = RunInEmptyDirectory(c.args);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, CrLf(kUsageLines));
+    EXPECT_EQ(result.out, Lf(c.lines));
     EXPECT_EQ(result.err, "");
   }
 }
 
-TEST(UsageScreen, VersionIsTheTitleLineAlone) {
+// As GNU's tools begin their version: the name and the version, then the
+// title line.
+TEST(UsageScreen, VersionIsTheNameAndVersionThenTheTitleLine) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--version"}, {"  --version"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const auto result = RunInEmptyDirectory(args);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, CrLf({kUsageLines[0]}));
+    EXPECT_EQ(result.out, Lf({"tallyup 1.1", kUsageLines[0]}));
     EXPECT_EQ(result.err, "");
   }
 }
 
+// An argument that starts with "--" and is no option is a usage mistake: a
+// short usage on standard error, the usage status 2 that no failure of a
+// run has, and nothing looked for or made.
+TEST(UsageScreen, AnUnknownOptionIsAUsageMistake) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--x"},
+                                               {"--HELP"},
+                                               {"--Version"},
+                                               {"--help", "x"},
+                                               {"--help "},
+                                               {"--versions"},
+                                               {"--index"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    std::string given;
+    for (const auto& arg : args) given += (given.empty() ? "" : " ") + arg;
+    const auto result = RunInEmptyDirectory(args);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "tallyup: unknown option '" + given + "'\n" + kUsageMistake);
+  }
+}
+
 // Only the exact words are taken: a page named like one of them is still
-// updated through any other spelling, and a near miss is a name as before.
+// updated through any other spelling or after "--", and a near miss with a
+// single hyphen, such as -v, is a name as before.
 TEST(UsageScreen, AnyOtherSpellingStaysAPageName) {
   TempDir site;
   test_tools::MakeDirectory(site / "files");
   e2e::Fill(site / "files", 3);
   WriteFile(site / "-h.dat", e2e::ListFile("Total:", "files", {{"Files:", "files", "here"}}));
   const std::string page = e2e::Page({"<HTML>"}, {}, {"</HTML>"});
+  const std::string updated =
+      e2e::Page({"<HTML>"}, {"Files: 3 here", "Total: 3 files"}, {"</HTML>"});
   WriteFile(site / "-h.htm", page);
 
   auto result = e2e::RunTallyup(site.path(), {"-h"});
-  EXPECT_EQ(result.out, CrLf(kUsageLines));
+  EXPECT_EQ(result.out, Lf(HelpLines()));
   EXPECT_EQ(ReadFile(site / "-h.htm"), page);
 
-  result = e2e::RunTallyup(site.path(), {"-H"});
-  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
-  EXPECT_EQ(ReadFile(site / "-h.htm"),
-            e2e::Page({"<HTML>"}, {"Files: 3 here", "Total: 3 files"}, {"</HTML>"}));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-H"}, {"--", "-h"}, {"--", "-H"}, {"--   -h"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    WriteFile(site / "-h.htm", page);
+    result = e2e::RunTallyup(site.path(), args);
+    ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(ReadFile(site / "-h.htm"), updated);
+  }
 
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--HELP"},
-                                               {"--Version"},
-                                               {"--help", "x"},
-                                               {"--help "},
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-v"},
+                                               {"-V"},
                                                {"-help"},
-                                               {"--versions"},
                                                {"/?x"},
-                                               {"\t-h"}}) {
+                                               {"\t-h"},
+                                               {"--", "--help"},
+                                               {"--", "--x"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     TempDir empty;
     result = e2e::RunTallyup(empty.path(), args);
     const auto shown = e2e::ErrorShown(result.out);
     ASSERT_TRUE(shown) << result.out;
     EXPECT_EQ(shown->second, 20) << "the list file is looked for";
+    EXPECT_EQ(result.exitCode, shown->first);
   }
 }
 
-// Each way of asking draws the same screen in a terminal, at once.
+// Each way of asking draws the same screen in a terminal, at once; asked
+// for help, the options and the manual follow in colour 7.
 TEST(UsageScreen, InATerminalItIsDrawnInItsColoursAndTheTerminalIsGivenBack) {
   for (const char* args : {"", " --help", " -h", " '/?'"}) {
     SCOPED_TRACE(args);
+    const bool help = *args != '\0';
+    std::vector<std::string> lines = help ? HelpLines() : kUsageLines;
+    std::vector<int> colours(std::begin(kUsageColours), std::end(kUsageColours));
+    if (help) colours.insert(colours.end(), {7, 7});
     TempDir dir;
     // The prompt shows only after exit status 0.
     test_tools::TmuxSession tmux(test_tools::TallyupExe() + args + " && printf PROMPT", dir.path());
@@ -113,24 +171,25 @@ TEST(UsageScreen, InATerminalItIsDrawnInItsColoursAndTheTerminalIsGivenBack) {
     ASSERT_TRUE(tmux.WaitFor("PROMPT"));
     const auto rows = tmux.Rows();
     const auto screen = e2e::ParseRows(tmux.RowsWithEscapes());
-    for (std::size_t i = 0; i < kUsageLines.size(); ++i) {
-      EXPECT_EQ(rows[i], kUsageLines[i]);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(rows[i], lines[i]);
       const auto& cells = screen[i];
-      ASSERT_GE(cells.size(), kUsageLines[i].size());
-      for (std::size_t c = 0; c < kUsageLines[i].size(); ++c) {
-        EXPECT_EQ(cells[c].foreground, e2e::SgrForeground(kUsageColours[i])) << "row " << i + 1;
+      ASSERT_GE(cells.size(), lines[i].size());
+      for (std::size_t c = 0; c < lines[i].size(); ++c) {
+        EXPECT_EQ(cells[c].foreground, e2e::SgrForeground(colours[i])) << "row " << i + 1;
         EXPECT_EQ(cells[c].background, 40) << "row " << i + 1;
         EXPECT_FALSE(cells[c].blink);
       }
     }
     // The prompt comes on the row after the last printed row, and the
     // terminal is as it was before.
-    EXPECT_EQ(rows[6], "PROMPT");
-    EXPECT_EQ(tmux.Display("#{cursor_x},#{cursor_y}"), "6,6");
+    const std::size_t below = lines.size();
+    EXPECT_EQ(rows[below], "PROMPT");
+    EXPECT_EQ(tmux.Display("#{cursor_x},#{cursor_y}"), "6," + std::to_string(below));
     EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
     EXPECT_EQ(tmux.Display("#{wrap_flag}"), "1");
     EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,24");
-    const auto& prompt = screen[6];
+    const auto& prompt = screen[below];
     ASSERT_GE(prompt.size(), 1u);
     EXPECT_EQ(prompt[0].foreground, 39) << "normal attributes after the run";
     EXPECT_EQ(prompt[0].background, 49);
@@ -147,18 +206,19 @@ TEST(UsageScreen, VersionInATerminalIsTheTitleLineInItsColour) {
   ASSERT_TRUE(tmux.WaitFor("PROMPT"));
   const auto rows = tmux.Rows();
   const auto screen = e2e::ParseRows(tmux.RowsWithEscapes());
-  EXPECT_EQ(rows[0], kUsageLines[0]);
-  ASSERT_GE(screen[0].size(), kUsageLines[0].size());
+  EXPECT_EQ(rows[0], "tallyup 1.1");
+  EXPECT_EQ(rows[1], kUsageLines[0]);
+  ASSERT_GE(screen[1].size(), kUsageLines[0].size());
   for (std::size_t c = 0; c < kUsageLines[0].size(); ++c) {
-    EXPECT_EQ(screen[0][c].foreground, e2e::SgrForeground(4));
-    EXPECT_EQ(screen[0][c].background, 40);
+    EXPECT_EQ(screen[1][c].foreground, e2e::SgrForeground(4));
+    EXPECT_EQ(screen[1][c].background, 40);
   }
-  EXPECT_EQ(rows[1], "PROMPT");
-  EXPECT_EQ(tmux.Display("#{cursor_x},#{cursor_y}"), "6,1");
+  EXPECT_EQ(rows[2], "PROMPT");
+  EXPECT_EQ(tmux.Display("#{cursor_x},#{cursor_y}"), "6,2");
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
   EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,24");
-  ASSERT_GE(screen[1].size(), 1u);
-  EXPECT_EQ(screen[1][0].foreground, 39) << "normal attributes after the run";
+  ASSERT_GE(screen[2].size(), 1u);
+  EXPECT_EQ(screen[2][0].foreground, 39) << "normal attributes after the run";
   EXPECT_EQ(tmux.RawOutput().find('\a'), std::string::npos) << "no bell";
   EXPECT_TRUE(test_tools::ListNames(dir.path()).empty());
 }
@@ -168,7 +228,7 @@ TEST(UsageScreen, ADumbTerminalIsServedLikeRedirectedOutput) {
   test_tools::TmuxSession tmux(test_tools::TallyupExe() + " > out; printf DONE", dir.path());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("DONE"));
-  EXPECT_EQ(ReadFile(dir / "out"), CrLf(kUsageLines));
+  EXPECT_EQ(ReadFile(dir / "out"), Lf(kUsageLines));
 
   TempDir dumb;
   test_tools::TmuxSession plain(test_tools::TallyupExe() + "; printf DONE", dumb.path(), 80, 25,

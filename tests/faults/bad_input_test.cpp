@@ -56,9 +56,12 @@ struct Site {
   }
 };
 
+// Ended by itself, with the error number it showed as its exit status (0
+// when it finished), and never in the fatal report.
 void ExpectRunEndedProperly(const test_tools::RunResult& result) {
   EXPECT_EQ(result.signal, 0) << "killed by a signal (or hung and was killed)";
-  EXPECT_EQ(result.exitCode, 0);
+  const auto shown = faults::ErrorShown(result.out);
+  EXPECT_EQ(result.exitCode, shown ? shown->first : 0);
   EXPECT_FALSE(faults::FatalShown(result.out)) << result.out.substr(0, 3000);
 }
 

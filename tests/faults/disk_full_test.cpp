@@ -99,7 +99,7 @@ void ExpectFullDiskAtItsStep(const FullDiskCase& c) {
   SiteOfShape site(c.shape);
   const auto result =
       faults::RunTallyup(site.dir.path(), {"index"}, {.fileSizeLimit = static_cast<long>(c.limit)});
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 61);
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, c.step)) << result.out;
   EXPECT_FALSE(faults::FatalShown(result.out)) << "the error screen closes nothing more";
   EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.oldPage) << "the page is untouched";
@@ -173,6 +173,7 @@ TEST(FaultFullDisk, AFileSizeLimitMetAtTheClosingSyncIsAFullDisk) {
   const auto result =
       faults::RunTallyup(site.dir.path(), {"index"}, {.faults = "fsync-file=EFBIG"});
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, 116)) << result.out;
+  EXPECT_EQ(result.exitCode, 61);
   EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.oldPage);
 }
 
@@ -187,9 +188,10 @@ TEST(FaultFullDisk, TheErrorScreensEndCannotWriteTheBufferAndEndsInTheFatalRepor
   WriteFile(dir / "INDEX.HTM", oldPage);
   const long limit = 16;
   const auto result = faults::RunTallyup(dir.path(), {"index"}, {.fileSizeLimit = limit});
-  EXPECT_EQ(result.exitCode, 0);
+  // The fatal report's number, the last failure's.
+  EXPECT_EQ(result.exitCode, 61);
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(62, 101)) << result.out;
-  const auto pause = result.out.find("Pausing for : 20\r\n");
+  const auto pause = result.out.find("Pausing for : 20\n");
   EXPECT_NE(pause, std::string::npos) << "the whole pause runs first";
   const auto fatal = faults::FatalShown(result.out);
   ASSERT_TRUE(fatal) << result.out;
@@ -197,6 +199,12 @@ TEST(FaultFullDisk, TheErrorScreensEndCannotWriteTheBufferAndEndsInTheFatalRepor
   EXPECT_EQ(fatal->step, 1160);
   EXPECT_GT(result.out.find("Disk full in line"), pause);
   EXPECT_EQ(result.out.find("Hit any key"), std::string::npos) << "no key prompt when redirected";
+  // Standard error ends with a line for each failure, in turn.
+  EXPECT_TRUE(result.err.ends_with("tallyup: error 62 at step 101: INDEX.HTM (" + dir.path() +
+                                   "/INDEX.HTM): Input past end of file\n"
+                                   "tallyup: error 61 at step 1160: tallyup.aaa (" +
+                                   dir.path() + "/tallyup.aaa): Disk full\n"))
+      << result.err;
   EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), oldPage);
   const std::string written = CrLf({"<HTML>", "<P>a page whose list never ends",
                                     faults::kStartMarker, "A: 0 files", "Total: 0 files"});
@@ -212,6 +220,7 @@ TEST(FaultFullDisk, AScratchListingWithNoRoomIsReadPastItsEnd) {
   WriteFile(dir / "INDEX.HTM", oldPage);
   const auto result = faults::RunTallyup(dir.path(), {"index"}, {.fileSizeLimit = 0});
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(62, 61)) << result.out;
+  EXPECT_EQ(result.exitCode, 62);
   EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), oldPage);
   EXPECT_FALSE(Exists(dir / "tallyup.aaa"));
 }
@@ -228,6 +237,7 @@ TEST(FaultFullDisk, AListingCutShortIsNeverPublishedAsACount) {
   WriteFile(dir / "INDEX.HTM", oldPage);
   const auto result = faults::RunTallyup(dir.path(), {"index"}, {.fileSizeLimit = 100});
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, 65));
+  EXPECT_EQ(result.exitCode, 61);
   EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), oldPage);
 }
 

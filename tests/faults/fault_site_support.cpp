@@ -36,8 +36,8 @@ std::string CountLine(const std::string& lead, int count, const std::string& tra
 
 std::optional<FatalReport> FatalShown(const std::string& out) {
   static const std::regex line(
-      "\r\n([A-Za-z/ -]+) in line ([0-9]+) of module TALLYUP  at address [0-9A-F]{4}:[0-9A-F]{4}"
-      "\r\n");
+      "\r?\n([A-Za-z/ -]+) in line ([0-9]+) of module TALLYUP  at address "
+      "[0-9A-F]{4}:[0-9A-F]{4}\r?\n");
   std::smatch match;
   if (!std::regex_search(out, match, line)) return std::nullopt;
   return FatalReport{match[1].str(), std::stoi(match[2].str())};

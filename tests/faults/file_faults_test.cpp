@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <functional>
 
 #include "tests/faults/fault_site.h"
@@ -86,7 +87,7 @@ void Check(const Case& c) {
   const auto result =
       faults::RunTallyup(site.dir.path(), {c.argument}, {.env = c.env, .timeoutSeconds = 20});
   ASSERT_NE(result.exitCode, -1) << "killed or hung";
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, c.error ? c.error->first : 0) << "the exit status is the error shown";
   EXPECT_EQ(faults::ErrorShown(result.out), c.error) << result.out;
   EXPECT_FALSE(faults::FatalShown(result.out)) << result.out;
   const std::string page = site.In("INDEX.HTM");
@@ -279,6 +280,7 @@ TEST(FaultFiles, AScratchListingTheHostKeepsFromBeingDeletedIsNeverCounted) {
     }
     const auto result = faults::RunTallyup(site.dir.path(), {"index"});
     EXPECT_EQ(faults::ErrorShown(result.out), (P{75, 54})) << result.out;
+    EXPECT_EQ(result.exitCode, 75);
     EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
     EXPECT_EQ(ReadFile(site.dir / "spit.dog"), "a\r\nb\r\n---\r\n");
     faults::SetInodeFlag(site.dir / "spit.dog", flag, false);
@@ -299,6 +301,7 @@ TEST(FaultFiles, APageTheHostKeepsFromBeingReplacedIsFoundByTheDeletesChecks) {
     const auto result = faults::RunTallyup(site.dir.path(), {"index"});
     faults::SetInodeFlag(site.In("INDEX.HTM"), flag, false);
     EXPECT_EQ(faults::ErrorShown(result.out), (P{75, 117})) << result.out;
+    EXPECT_EQ(result.exitCode, 75);
     EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
     EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
   }
@@ -328,6 +331,7 @@ TEST(FaultFiles, ThePagesAttributesGoWithItOrThePageStays) {
     const auto result =
         faults::RunTallyup(site.dir.path(), {"index"}, {.faults = "fsetxattr:user.=EPERM"});
     EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(70, 118)) << result.out;
+    EXPECT_EQ(result.exitCode, 70);
     EXPECT_EQ(ReadFile(page), CrLf(kOldPage));
     EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
   }
@@ -402,6 +406,12 @@ TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {
     if (ch == '/') ch = '\\';
   const auto result = faults::RunTallyup(site.dir.path(), {argument});
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(74, 118)) << result.out;
+  EXPECT_EQ(result.exitCode, 74);
+  // Standard error names the page, in the program's spelling and the host's.
+  std::string dosName = argument + ".HTM";
+  for (char& ch : dosName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(result.err, "tallyup: error 74 at step 118: " + dosName + " (" + other.path() +
+                            "/INDEX.HTM): Invalid cross-device link\n");
   EXPECT_EQ(ReadFile(other / "INDEX.HTM"), CrLf(kOldPage));
   EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
 }
@@ -419,6 +429,7 @@ TEST(FaultFiles, TheRunOnAnotherFileSystemThanThePage) {
   // The run works in /dev/shm; the page stays in the temporary directory.
   const auto result = faults::RunTallyup(other.path(), {site.dir.path() + "/INDEX"});
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(74, 118)) << result.out;
+  EXPECT_EQ(result.exitCode, 74);
   EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
   EXPECT_EQ(ReadFile(other / "tallyup.aaa"), CrLf(kNewPage));
 }
@@ -446,6 +457,7 @@ TEST(FaultFiles, ReadOnlyDirectoriesAreTheHostsAffair) {
     const std::string page = ReadFile(site.In("INDEX.HTM"));
     if (refused) {
       EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(75, 117)) << result.out;
+      EXPECT_EQ(result.exitCode, 75);
       EXPECT_EQ(page, CrLf(kOldPage));
       EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
     } else {
@@ -463,6 +475,7 @@ TEST(FaultFiles, ReadOnlyDirectoriesAreTheHostsAffair) {
     if (refused) {
       // The interpreter cannot make the scratch listing.
       EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(53, 59)) << result.out;
+      EXPECT_EQ(result.exitCode, 53);
       EXPECT_EQ(page, CrLf(kOldPage));
     } else {
       EXPECT_FALSE(faults::ErrorShown(result.out)) << result.out;

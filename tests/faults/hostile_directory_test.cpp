@@ -99,7 +99,10 @@ void RaceRuns(HostileSite& site, Move move) {
     const auto deadline = std::chrono::steady_clock::now() + kRacingTime;
     while (runs < kLeastRuns || std::chrono::steady_clock::now() < deadline) {
       const auto result = faults::RunTallyup(site.site, {"index"});
-      ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+      // Ended by itself, with the error it showed as its status (0 when it
+      // finished).
+      const auto shown = faults::ErrorShown(result.out);
+      ASSERT_EQ(result.exitCode, shown ? shown->first : 0) << result.out << result.err;
       ++runs;
       site.ExpectRootOnlyFilesUntouched();
       if (testing::Test::HasFailure()) return;

@@ -1,13 +1,28 @@
 // An address space that runs out anywhere in a run's start: from the least
 // limit under which the host can load the program at all, up to one under
-// which the run finishes, every run ends with exit status 0, through the
-// error screen or the fatal report, and the page is whole.
+// which the run finishes, every run ends through the error screen or the
+// fatal report with that error's number as its exit status, and the page
+// is whole.
 
 #include <gtest/gtest.h>
 
+#include "support/errors/error_numbers.h"
 #include "tests/faults/fault_site.h"
 
 namespace {
+
+// The exit status that what a run showed calls for: the fatal report's
+// number, else the error screen's, else 0 for a run that finished.
+int StatusShown(const std::string& out) {
+  if (const auto fatal = faults::FatalShown(out)) {
+    for (int number = 1; number < 255; ++number) {
+      if (errors::ErrorMessage(number) == fatal->message) return number;
+    }
+    return -1;
+  }
+  if (const auto shown = faults::ErrorShown(out)) return shown->first;
+  return 0;
+}
 
 using test_tools::CrLf;
 using test_tools::ReadFile;
@@ -57,7 +72,7 @@ TEST(FaultMemory, AnAddressSpaceLimitSweptAcrossTheStartNeverEscapesTheTrap) {
     // Near the least limit the host's loader may still fail now and then,
     // before the program has run at all.
     if (!loaded(outcome)) continue;
-    EXPECT_EQ(outcome.result.exitCode, 0) << outcome.result.err;
+    EXPECT_EQ(outcome.result.exitCode, StatusShown(outcome.result.out)) << outcome.result.err;
     EXPECT_EQ(outcome.result.err.find("terminate called"), std::string::npos);
     EXPECT_TRUE(outcome.page == faults::PageState::kOld || outcome.page == faults::PageState::kNew)
         << faults::Describe(outcome.page);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/faults/fault_site.h"
+#include "tests/tools/tmux_session.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using test_tools::RunResult;
 using test_tools::TempDir;
 using test_tools::WriteFile;
 
-constexpr const char* kWaiting = "Waiting for another run in this directory to end ...\r\n";
+constexpr const char* kWaiting = "Waiting for another run in this directory to end ...\n";
 
 // Rounds stop at this many or when the time is up, whichever comes first.
 constexpr int kRounds = 8;
@@ -127,16 +128,18 @@ TEST(FaultOverlappingRuns, TwoPagesInOneDirectoryEachGetTheirOwnCounts) {
   });
 }
 
-// A run stopped on the error screen holds the directory through its pause:
-// its temporary page is still written at the pause's end.
+// A run stopped on the error screen in a terminal holds the directory
+// through its pause: its temporary page is still written at the pause's
+// end. (A redirected one has no pause; it gives the directory up at once.)
 TEST(FaultOverlappingRuns, ARunWaitsForOneInTheErrorScreensPause) {
   BusySite site(3);
   // FILES.HTM has no end marker: that run stops with 62 at 101.
   WriteFile(site.dir / "FILES.HTM", CrLf({"<HTML>", faults::kStartMarker, "no end"}));
-  RunResult failing;
-  std::thread pausing([&] {
-    failing = test_tools::RunTallyup(site.dir.path(), {"files"}, {.env = {"FAST_CLOCK_SPEED=20"}});
-  });
+  std::vector<std::string> clock = test_tools::FastClockEnvironment();
+  clock.push_back("FAST_CLOCK_SPEED=20");
+  test_tools::TmuxSession pausing(test_tools::TallyupExe() + " files", site.dir.path(), 80, 25,
+                                  clock);
+  pausing.Go();
   // Once it makes its temporary page it holds the directory, to its end.
   // (Asking the lock itself would take it for a moment, and a process the
   // test starts in that moment would hold it on.)
@@ -146,8 +149,11 @@ TEST(FaultOverlappingRuns, ARunWaitsForOneInTheErrorScreensPause) {
   ASSERT_TRUE(Exists(site.dir / "tallyup.aaa")) << "the failing run never came so far";
   // A second of pause, ten minutes of bound: a hundredth of each.
   const RunResult waiting = test_tools::RunTallyup(site.dir.path(), {"index"});
-  pausing.join();
-  EXPECT_EQ(faults::ErrorShown(failing.out), std::make_pair(62, 101));
+  ASSERT_TRUE(pausing.WaitForExit());
+  EXPECT_EQ(pausing.ExitStatus(), "62");
+  const auto rows = pausing.Rows();
+  EXPECT_EQ(rows[2], "Error   :  62");
+  EXPECT_EQ(rows[3], "On line :  101");
   EXPECT_EQ(Occurrences(waiting.out, kWaiting), 1u) << waiting.out;
   EXPECT_FALSE(faults::ErrorShown(waiting.out)) << waiting.out;
   EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.newIndex);
@@ -164,6 +170,7 @@ TEST(FaultOverlappingRuns, ARunThatWaitsTooLongStopsWithNothingChanged) {
   const RunResult result = faults::RunTallyup(site.dir.path(), {"index"});
   close(holder);
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(70, 47)) << result.out;
+  EXPECT_EQ(result.exitCode, 70);
   EXPECT_EQ(Occurrences(result.out, kWaiting), 1u);
   EXPECT_EQ(result.out.find("** Gathering"), std::string::npos) << "nothing was counted";
   EXPECT_EQ(test_tools::ListNames(site.dir.path()), names) << "no file was made";

@@ -150,7 +150,7 @@ TEST(Install, InstalledProgramUpdatesASiteInAnotherDirectory) {
   const RunResult result = RunInstalled(prefix / "bin/tallyup", site.path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out.find("An Error Has Occured!"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("FINISHED!\r\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("FINISHED!\n"), std::string::npos) << result.out;
 
   const std::string page = ReadFile(site / "index.htm");
   EXPECT_EQ(ListSection(page), kExampleList);
@@ -184,10 +184,14 @@ TEST(Install, InterpreterIsTheOneBesideTheProgram) {
   CopyExampleSite(untouched.path());
   const std::string pageBefore = ReadFile(untouched / "index.htm");
   result = RunInstalled(program, untouched.path());
-  EXPECT_EQ(result.exitCode, 0);
-  // The interpreter cannot be started: error 5 at the first command.
-  EXPECT_NE(result.out.find("Error   :  5 \r\nOn line :  54 \r\n"), std::string::npos)
-      << result.out;
+  EXPECT_EQ(result.exitCode, 5);
+  // The interpreter cannot be started: error 5 at the first command, and
+  // standard error names the one looked for.
+  EXPECT_NE(result.out.find("Error   :  5 \nOn line :  54 \n"), std::string::npos) << result.out;
+  // (A sanitizer build may say more first.)
+  EXPECT_TRUE(result.err.ends_with("tallyup: error 5 at step 54: tallycmd (" + root.path() +
+                                   "/moved/bin/tallycmd): No such file or directory\n"))
+      << result.err;
   EXPECT_EQ(ReadFile(untouched / "index.htm"), pageBefore);
 }
 

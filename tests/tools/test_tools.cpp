@@ -88,6 +88,12 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return bytes;
 }
 
+std::string Lf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) bytes += line + "\n";
+  return bytes;
+}
+
 std::vector<std::string> FastClockEnvironment() { return PreloadEnvironment({FastClockLibrary()}); }
 
 std::vector<std::string> PreloadEnvironment(const std::vector<std::string>& libraries) {

@@ -66,5 +66,7 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options = 
 
 // Bytes written as CR LF lines.
 std::string CrLf(const std::vector<std::string>& lines);
+// Bytes written as LF lines: the stream form of the screens.
+std::string Lf(const std::vector<std::string>& lines);
 
 }  // namespace test_tools

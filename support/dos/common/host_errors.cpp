@@ -6,6 +6,7 @@ namespace dos {
 
 Failure FailureFromErrno(int err) {
   Failure f;
+  f.hostError = err;
   switch (err) {
     case ENOENT:
       f.code = kFileNotFound;

@@ -33,6 +33,9 @@ struct Failure {
   // (EFBIG): a write that stops for this stored fewer bytes than asked, and
   // the disk is full, as DOS reports it, not a refused write.
   bool diskFull = false;
+  // The host's own errno, for its reason in words; 0 when the failure was
+  // not reported by the host.
+  int hostError = 0;
 };
 
 // The one place where the host's errno values become DOS's codes. The

@@ -168,7 +168,7 @@ TEST(Console, FinishShowsTheCursorBelowTheLastPrintedRow) {
   EXPECT_EQ(s.grid->finishedAt, std::make_pair(2, 1));
 }
 
-TEST(ConsoleStream, UsageLinesArriveAsBytesWithCrLf) {
+TEST(ConsoleStream, UsageLinesArriveAsBytesWithLf) {
   InStream s;
   s.console.ClearScreen();
   s.console.SetColor(4, 0);
@@ -178,7 +178,7 @@ TEST(ConsoleStream, UsageLinesArriveAsBytesWithCrLf) {
   s.console.Beep();
   s.console.PrintText("Pausing for :", false);
   s.console.PrintText(" 1", true);
-  EXPECT_EQ(s.Bytes(), "one\r\ntwo\r\n\aPausing for : 1\r\n");
+  EXPECT_EQ(s.Bytes(), "one\ntwo\n\aPausing for : 1\n");
 }
 
 TEST(ConsoleStream, DotsBreakBeforeThe81stCharacterOfALine) {
@@ -186,15 +186,35 @@ TEST(ConsoleStream, DotsBreakBeforeThe81stCharacterOfALine) {
   s.console.PrintText("** Gathering Up File Information ", false);
   for (int i = 0; i < 50; ++i) s.console.PrintText(".", false);
   s.console.PrintText(".", true);
-  EXPECT_EQ(s.Bytes(), "** Gathering Up File Information " + std::string(47, '.') + "\r\n" +
-                           std::string(4, '.') + "\r\n");
+  EXPECT_EQ(s.Bytes(), "** Gathering Up File Information " + std::string(47, '.') + "\n" +
+                           std::string(4, '.') + "\n");
 }
 
-TEST(ConsoleStream, DirectOutputGoesStraightIntoTheStream) {
+// What a cleared screen starts on, the stream starts on a line of its own;
+// a stream already at a line's start gets no empty line.
+TEST(ConsoleStream, AClearedScreenStartsALine) {
+  InStream s;
+  s.console.ClearScreen();
+  s.console.PrintText("** Looking for Start Command ", false);
+  s.console.PrintText(".", false);
+  s.console.ClearScreen();
+  s.console.PrintText("An Error Has Occured!", true);
+  s.console.ClearScreen();
+  EXPECT_EQ(s.Bytes(), "** Looking for Start Command .\nAn Error Has Occured!\n");
+}
+
+TEST(ConsoleStream, DirectOutputGoesStraightIntoTheStreamWithItsLineEnds) {
   InStream s;
   s.console.PrintText("a", false);
   s.console.WriteDirect("\r\nDisk full in line 1160\r\n");
-  EXPECT_EQ(s.Bytes(), "a\r\nDisk full in line 1160\r\n");
+  EXPECT_EQ(s.Bytes(), "a\nDisk full in line 1160\n");
+}
+
+// Only a stream that goes to a terminal has someone who may watch it.
+TEST(ConsoleStream, WatchedOnlyOnATerminal) {
+  EXPECT_FALSE(InStream().console.Watched());
+  EXPECT_TRUE(Console(nullptr, 25, 80, CaptureStream, true).Watched());
+  EXPECT_TRUE(OnScreen().console.Watched());
 }
 
 }  // namespace

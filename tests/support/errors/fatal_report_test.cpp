@@ -23,5 +23,15 @@ TEST(ErrorNumbers, MessagesAndTheUnprintableRest) {
   EXPECT_FALSE(IsNumbered(kOutOfStackSpace));
 }
 
+// The status, the screen and the manual's table carry one number; what has
+// no number of its own ends as "Internal error" does.
+TEST(ExitStatus, TheErrorNumberOrInternalError) {
+  EXPECT_EQ(ExitStatusOf(53), 53);
+  EXPECT_EQ(ExitStatusOf(255), 255);
+  EXPECT_EQ(ExitStatusOf(kStringSpaceCorrupt), kInternalErrorStatus);
+  EXPECT_EQ(ExitStatusOf(kOutOfStackSpace), 51);
+  EXPECT_NE(kUsageStatus, ExitStatusOf(kUsageStatus + 1000)) << "usage mistakes stand apart";
+}
+
 }  // namespace
 }  // namespace errors

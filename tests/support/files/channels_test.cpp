@@ -12,6 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
 
@@ -300,6 +303,52 @@ TEST_F(Channels, DeleteStopsAtAFileOpenOnAChannel) {
   // The matches before it stay deleted.
   EXPECT_EQ(ListNames(dir_.path()), (std::vector<std::string>{"b.lst", "c.lst"}));
   EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("b.lst"); }), 55);
+}
+
+// A failure names the file it met on its way out: the name the program
+// gave, the host path it reached, and the host's errno where the host
+// refused.
+TEST_F(Channels, AFailureNamesItsFileAndTheHostsReason) {
+  const auto detailOf = [](const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const errors::RaisedError& error) {
+      return std::make_pair(error.number, error.detail);
+    }
+    return std::make_pair(0, errors::FailureDetail{});
+  };
+  Write("short.dat", "one\r\n");
+  const struct {
+    const char* why;
+    std::function<void()> action;
+    int number;
+    std::string dosName;
+    std::string entry;  // in the temporary directory; empty: no host path
+    int hostError;
+  } cases[] = {
+      {"a missing file", [&] { channels_.OpenChannel("none.dat", 1, Mode::kInput); }, 53,
+       "none.dat", "none.dat", ENOENT},
+      {"a name the rules refuse", [&] { channels_.OpenChannel("a.b.c", 1, Mode::kInput); }, 64,
+       "a.b.c", "", 0},
+      {"a read past the end",
+       [&] {
+         channels_.OpenChannel("SHORT.DAT", 1, Mode::kInput);
+         channels_.ReadItem(1);
+         channels_.ReadItem(1);
+       },
+       62, "SHORT.DAT", "short.dat", 0},
+      {"a delete of nothing", [&] { channels_.DeleteFile("gone.tmp"); }, 53, "gone.tmp", "gone.tmp",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto [number, detail] = detailOf(c.action);
+    EXPECT_EQ(number, c.number);
+    EXPECT_EQ(detail.dosName, c.dosName);
+    EXPECT_EQ(detail.hostPath, c.entry.empty() ? "" : Path(c.entry));
+    EXPECT_EQ(detail.hostError, c.hostError);
+    channels_.CloseChannels({1});
+  }
 }
 
 }  // namespace

@@ -65,12 +65,14 @@ class Readers : public InTempDir {
   using Read = std::function<std::string(files::Channels&, int)>;
   using ReadRecord = std::function<std::string(files::Channel&)>;
 
-  // Through the channel table, with its 512-byte buffers.
-  void Run(const std::vector<Case>& cases, const Read& read) {
+  // Through the channel table, with its 512-byte buffers; with
+  // `lineEndsFromText` the channel takes its line ends from its text.
+  void Run(const std::vector<Case>& cases, const Read& read, bool lineEndsFromText = false) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.why);
       Write("case.txt", c.bytes);
       channels_.OpenChannel("case.txt", 1, Mode::kInput);
+      if (lineEndsFromText) channels_.TakeLineEndsFromText(1);
       RunSteps(
           c, [&] { return read(channels_, 1); }, [&] { return channels_.AtEnd(1); });
       channels_.CloseChannels({1});
@@ -80,20 +82,27 @@ class Readers : public InTempDir {
   // On a channel record with a smaller buffer: with one byte, every byte
   // goes through the byte step, and the readers never find an item or a
   // line whole in the buffer.
-  void RunOnBuffer(const std::vector<Case>& cases, const ReadRecord& read,
-                   std::uint16_t bufferSize) {
+  void RunOnBuffer(const std::vector<Case>& cases, const ReadRecord& read, std::uint16_t bufferSize,
+                   bool lineFeedEnds = false) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.why);
-      Write("case.txt", c.bytes);
-      files::Channel channel;
-      channel.handle = open(Path("case.txt").c_str(), O_RDONLY);
+      files::Channel channel = OnBuffer(c.bytes, bufferSize);
       ASSERT_GE(channel.handle, 0);
-      channel.moreData = true;
-      channel.bufferSize = bufferSize;
+      channel.lineFeedEnds = lineFeedEnds;
       RunSteps(
           c, [&] { return read(channel); }, [&] { return files::NextIsEnd(channel); });
       close(channel.handle);
     }
+  }
+
+  // A channel record on a file of `bytes` with a buffer of `bufferSize`.
+  files::Channel OnBuffer(const std::string& bytes, std::uint16_t bufferSize) {
+    Write("case.txt", bytes);
+    files::Channel channel;
+    channel.handle = open(Path("case.txt").c_str(), O_RDONLY);
+    channel.moreData = true;
+    channel.bufferSize = bufferSize;
+    return channel;
   }
 
  private:
@@ -195,6 +204,64 @@ TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
       [](files::Channels& channels, int number) { return channels.ReadItem(number); });
 }
 
+// A text without a CR: an LF ends a line as CR LF does in a DOS text; every
+// other rule is the same.
+std::vector<Case> UnixFieldCases() {
+  const std::string block(511, 'u');
+  return {
+      {"LF ends an item", "one\ntwo\n", {Item("one"), Item("two"), AtEnd()}},
+      {"a comma before LF leaves one empty item",
+       "a,\n",
+       {Item("a"), NotAtEnd(), Item(""), AtEnd()}},
+      {"an empty line is an empty item",
+       "x\n\n",
+       {Item("x"), NotAtEnd(), Item(""), AtEnd(), Fails(errors::kInputPastEnd)}},
+      {"a quoted field keeps its LF", "\"a\nb\",c\n", {Item("a\nb"), Item("c"), AtEnd()}},
+      {"blanks after a closing quote, then LF", "\"q\"  \nnext", {Item("q"), Item("next")}},
+      {"no final line end", "first\nlast", {Item("first"), Item("last"), AtEnd()}},
+      {"blanks without an LF after the last item",
+       "x\n   ",
+       {Item("x"), NotAtEnd(), Fails(errors::kInputPastEnd)}},
+      {"LF at a block's end", block + "\nz", {Item(block), Item("z"), AtEnd()}},
+      {"1Ah still ends the text", "a\n" + kCtrlZ + "b\n", {Item("a"), AtEnd()}},
+  };
+}
+
+TEST_F(Readers, FieldReaderEndsAUnixTextsLinesAtLineFeeds) {
+  const auto read = [](files::Channels& channels, int number) { return channels.ReadItem(number); };
+  Run(UnixFieldCases(), read, true);
+  for (const std::uint16_t size : {1, 3}) {
+    SCOPED_TRACE("a buffer of " + std::to_string(size));
+    RunOnBuffer(UnixFieldCases(), files::ReadField, size, true);
+  }
+}
+
+// Any CR before the text's end makes it a DOS text, wherever it stands; one
+// after a 1Ah is no part of the text. The channel is read from its start.
+TEST_F(Readers, ALineFeedTextIsOneWithoutACarriageReturn) {
+  const std::string far(1500, 'f');
+  const struct {
+    const char* why;
+    std::string bytes;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"LF only", "a\nb\n", {"a", "b"}},
+      {"a CR in the first line", "a\r\nb\nc\n", {"a", "bc"}},
+      {"a CR three blocks on", "a\nb\n" + far + "\r\n", {"ab" + far}},
+      {"a CR after the 1Ah", "a\nb\n" + kCtrlZ + "\r\n", {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Write("case.txt", c.bytes);
+    channels_.OpenChannel("case.txt", 1, Mode::kInput);
+    channels_.TakeLineEndsFromText(1);
+    std::vector<std::string> items;
+    while (!channels_.AtEnd(1)) items.push_back(channels_.ReadItem(1));
+    EXPECT_EQ(items, c.items);
+    channels_.CloseChannels({1});
+  }
+}
+
 std::vector<Case> PageCases() {
   const std::string block(511, 'p');
   const std::string longLine(100000, 'w');
@@ -229,6 +296,40 @@ TEST_F(Readers, PageReaderGivesWholeLinesUnchanged) {
 }
 
 TEST_F(Readers, PageLinesReadInPiecesJoinToTheWholeLines) { Run(PageCases(), ReadLineInPieces); }
+
+// How each line ended, so that it can be written back with its own end,
+// over the buffer and byte by byte alike.
+TEST_F(Readers, PageReaderTellsHowEachLineEnded) {
+  using files::LineEnd;
+  const std::string block(511, 'e');
+  const struct {
+    const char* why;
+    std::string bytes;
+    std::vector<LineEnd> ends;
+  } cases[] = {
+      {"each kind, and none at the end",
+       "a\r\nb\nc\rd",
+       {LineEnd::kCrLf, LineEnd::kLf, LineEnd::kCr, LineEnd::kNone}},
+      {"a CR at the end of the file", "a\r", {LineEnd::kCr}},
+      {"a 1Ah after the last line's end", "a\n" + kCtrlZ, {LineEnd::kLf}},
+      {"a 1Ah ends a line without its end", "a" + kCtrlZ + "\r\n", {LineEnd::kNone}},
+      {"CR and LF on two blocks", block + "\r\nz\n", {LineEnd::kCrLf, LineEnd::kLf}},
+  };
+  for (const std::uint16_t size : {files::kBufferSize, std::uint16_t{1}, std::uint16_t{3}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.why) + ", a buffer of " + std::to_string(size));
+      files::Channel channel = OnBuffer(c.bytes, size);
+      ASSERT_GE(channel.handle, 0);
+      std::vector<LineEnd> ends;
+      while (!files::NextIsEnd(channel)) {
+        JoinedPieces pieces;
+        ends.push_back(files::ReadLineInPieces(channel, pieces));
+      }
+      close(channel.handle);
+      EXPECT_EQ(ends, c.ends);
+    }
+  }
+}
 
 // The same cases byte by byte, and with block ends in other places: the
 // path over the buffer and the byte step give the same items and errors.

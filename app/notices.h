@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+// Lines for standard error that a run gathers as it goes (its warnings, a
+// usage mistake's message) and writes only once the screen is given back,
+// so that none lands inside a drawn screen.
+class Notices {
+ public:
+  // Never fails the run: with no memory to spare the line is dropped.
+  void Add(std::string_view line) noexcept;
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace app

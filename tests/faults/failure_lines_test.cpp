@@ -1,0 +1,150 @@
+// Each failure ends with one line on standard error that names the error,
+// the step, the file the failing step worked on (as the program named it,
+// and where that stands on the host) and the reason, the host's own where
+// the host refused. A table of failing steps, each with the file it names.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "tests/faults/fault_site.h"
+
+namespace {
+
+using test_tools::CrLf;
+using test_tools::MakeDirectory;
+using test_tools::TempDir;
+using test_tools::WriteFile;
+
+struct Site {
+  TempDir dir;
+  Site() {
+    MakeDirectory(dir / "A");
+    WriteFile(dir / "A/one", "");
+    WriteFile(dir / "INDEX.DAT", faults::ListFile("Total:", "files", {{"A:", "A", "files"}}));
+    WriteFile(dir / "INDEX.HTM", CrLf(faults::PageLines({"<HTML>"}, {"old"}, {"</HTML>"})));
+  }
+};
+
+// The last line of a text, without its line end.
+std::string LastLine(const std::string& text) {
+  if (text.empty() || text.back() != '\n') return "(no line end) " + text;
+  const auto start = text.find_last_of('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1, text.size() - 1 - (start + 1));
+}
+
+TEST(FailureLines, EachFailingStepNamesItsFileAndTheReason) {
+  const struct {
+    const char* why;
+    std::function<void(Site&)> setUp;
+    std::string argument;
+    std::vector<std::string> env;
+    int status;
+    // What follows "tallyup: error N at step S: "; <dir> stands for the site.
+    std::string line;
+  } cases[] = {
+      {"the list file is missing",
+       [](Site& s) { unlink((s.dir / "INDEX.DAT").c_str()); },
+       "index",
+       {},
+       53,
+       "error 53 at step 20: INDEX.DAT (<dir>/INDEX.DAT): No such file or directory"},
+      {"a name the rules refuse reaches no host path",
+       [](Site&) {},
+       "index.htm",
+       {},
+       64,
+       "error 64 at step 20: INDEX.HTM.DAT: Bad file name"},
+      {"a directory of the name is missing",
+       [](Site&) {},
+       "nosuch\\index",
+       {},
+       76,
+       "error 76 at step 20: NOSUCH\\INDEX.DAT (<dir>/NOSUCH/INDEX.DAT): Path not found"},
+      {"the list file ends in its header",
+       [](Site& s) {
+         WriteFile(s.dir / "INDEX.DAT", CrLf({"-", "Total:"}));
+       },
+       "index",
+       {},
+       62,
+       "error 62 at step 23: INDEX.DAT (<dir>/INDEX.DAT): Input past end of file"},
+      {"the scratch listing cannot be deleted",
+       [](Site& s) { MakeDirectory(s.dir / "spit.dog"); },
+       "index",
+       {},
+       75,
+       "error 75 at step 54: spit.dog (<dir>/spit.dog): Path/File access error"},
+      {"the interpreter cannot be started",
+       [](Site&) {},
+       "index",
+       {"COMSPEC=/no/such/program"},
+       5,
+       "error 5 at step 54: /no/such/program (/no/such/program): No such file or directory"},
+      {"a listing path too long works on no file",
+       [](Site& s) {
+         WriteFile(s.dir / "INDEX.DAT",
+                   faults::ListFile("Total:", "files", {{"A:", std::string(108, 'A'), "files"}}));
+       },
+       "index",
+       {},
+       5,
+       "error 5 at step 56: Illegal function call"},
+      {"the interpreter made no scratch listing",
+       [](Site&) {},
+       "index",
+       {"COMSPEC=/bin/true"},
+       53,
+       "error 53 at step 59: spit.dog (<dir>/spit.dog): No such file or directory"},
+      {"the page is missing",
+       [](Site& s) { unlink((s.dir / "INDEX.HTM").c_str()); },
+       "index",
+       {},
+       53,
+       "error 53 at step 71: INDEX.HTM (<dir>/INDEX.HTM): No such file or directory"},
+      {"the temporary page cannot be made",
+       [](Site& s) { MakeDirectory(s.dir / "tallyup.aaa"); },
+       "index",
+       {},
+       75,
+       "error 75 at step 72: tallyup.aaa (<dir>/tallyup.aaa): Permission denied"},
+      {"the page has no start marker",
+       [](Site& s) { WriteFile(s.dir / "INDEX.HTM", CrLf({"<HTML>"})); },
+       "index",
+       {},
+       62,
+       "error 62 at step 80: INDEX.HTM (<dir>/INDEX.HTM): Input past end of file"},
+      {"the page is read-only",
+       [](Site& s) { chmod((s.dir / "INDEX.HTM").c_str(), 0444); },
+       "index",
+       {},
+       75,
+       "error 75 at step 117: INDEX.HTM (<dir>/INDEX.HTM): Path/File access error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Site site;
+    c.setUp(site);
+    const auto result = faults::RunTallyup(site.dir.path(), {c.argument}, {.env = c.env});
+    EXPECT_EQ(result.exitCode, c.status);
+    std::string line = "tallyup: " + c.line;
+    for (auto at = line.find("<dir>"); at != std::string::npos; at = line.find("<dir>"))
+      line.replace(at, 5, site.dir.path());
+    EXPECT_EQ(LastLine(result.err), line) << result.err;
+  }
+}
+
+// A full disk at a writing step names the temporary page.
+TEST(FailureLines, AFullDiskNamesTheTemporaryPage) {
+  Site site;
+  WriteFile(site.dir / "INDEX.HTM", CrLf({std::string(600, 'h'), std::string(600, 'h'),
+                                          faults::kStartMarker, faults::kEndMarker, "z"}));
+  const auto result = faults::RunTallyup(site.dir.path(), {"index"}, {.fileSizeLimit = 512});
+  EXPECT_EQ(result.exitCode, 61);
+  EXPECT_EQ(LastLine(result.err), "tallyup: error 61 at step 88: tallyup.aaa (" + site.dir.path() +
+                                      "/tallyup.aaa): Disk full");
+}
+
+}  // namespace
