@@ -20,6 +20,8 @@ FileIdentity FromStat(const struct stat& st) {
   identity.size = static_cast<std::uint64_t>(st.st_size);
   identity.modifiedSeconds = st.st_mtim.tv_sec;
   identity.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  identity.changedSeconds = st.st_ctim.tv_sec;
+  identity.changedNanoseconds = st.st_ctim.tv_nsec;
   return identity;
 }
 

@@ -22,6 +22,10 @@ struct FileIdentity {
   std::uint64_t size = 0;
   std::int64_t modifiedSeconds = 0;
   long modifiedNanoseconds = 0;
+  // The change time, which no user can set: a rewrite of the same size
+  // with the modification time put back still moves it.
+  std::int64_t changedSeconds = 0;
+  long changedNanoseconds = 0;
 
   bool SameFile(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;

@@ -27,7 +27,7 @@ class PageReplacement {
   void HoldTemporaryPage(const Channels& channels, int number, std::string_view temporaryName);
 
   // The page must still be the file the run opened, unchanged since (same
-  // device and file, size and modification time): replacing another would
+  // device and file, size, modification and change time): replacing another would
   // lose whatever changed it. Raises 70 otherwise.
   void CheckPageUnchanged() const;
 

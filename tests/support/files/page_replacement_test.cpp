@@ -145,6 +145,15 @@ TEST_F(PageReplacement, APageChangedAfterItWasOpenedStaysAndTheNewPageWaits) {
          ASSERT_EQ(utimensat(AT_FDCWD, page.c_str(), later, 0), 0);
        },
        "new page"},
+      {"rewritten in place, the same size, its modification time put back",
+       [](const std::string& page) {
+         struct stat before {};
+         ASSERT_EQ(stat(page.c_str(), &before), 0);
+         WriteFile(page, "new page");
+         const timespec back[2] = {{0, UTIME_OMIT}, before.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, page.c_str(), back, 0), 0);
+       },
+       "new page"},
       {"replaced by a rename",
        [](const std::string& page) {
          WriteFile(page + ".upload", "uploaded");
