@@ -6,6 +6,7 @@
 #include "app/memory_reserve.h"
 #include "app/phases/command_runner.h"
 #include "app/run.h"
+#include "app/run_directory.h"
 #include "app/run_driver.h"
 #include "app/run_ending_services.h"
 #include "app/screens.h"
@@ -52,15 +53,15 @@ int RaisedNumber() {
 
 // Everything a run needs is made inside the run, so that a failure while
 // making it ends in the fatal report like any other.
-void RunTallyup(int argc, char** argv) {
+void RunTallyup(int argc, char** argv, const app::RunDirectory& directory) {
   auto console = console::Console::StartConsole(app::ScreensNeed());
   errors::ErrorTrap trap;
-  files::Channels channels;
-  app::CommandRunner commands(*console);
+  files::Channels channels(directory.held.handle());
+  app::CommandRunner commands(*console, directory.held.handle());
   app::RunState state;
-  dos::WorkingDirectoryLock lock;
+  dos::WorkingDirectoryLock lock(directory.held.handle());
   files::PageReplacement replacement;
-  app::Run run{*console, trap, channels, commands, state, lock, replacement};
+  app::Run run{*console, trap, channels, commands, state, lock, replacement, directory};
   app::RunEndingServices ending(*console, channels, lock);
   try {
     try {
@@ -98,12 +99,15 @@ int main(int argc, char** argv) {
   // A closed standard output is a failed write that goes unnoticed, and a
   // file size limit is a full disk: neither is a reason to die.
   dos::IgnoreFailureSignals();
+  // Before anything of the run is opened: the directory it works in, and
+  // for root, the directory owner's rights in place of its own.
+  const app::RunDirectory directory = app::TakeRunDirectory();
   if (!app::KeepMemoryReserve()) {
     ReportWithoutConsole(errors::kOutOfMemory);
     return 0;
   }
   try {
-    RunTallyup(argc, argv);
+    RunTallyup(argc, argv, directory);
   } catch (const std::bad_alloc&) {
     ReportWithoutConsole(errors::kOutOfMemory);
   } catch (...) {

@@ -18,6 +18,7 @@ class PageReplacement;
 namespace app {
 
 class CommandRunner;
+struct RunDirectory;
 
 // What the statements of a run work with.
 struct Run {
@@ -28,6 +29,7 @@ struct Run {
   RunState& state;
   dos::WorkingDirectoryLock& lock;
   files::PageReplacement& replacement;
+  const RunDirectory& directory;
 
   // The run enters the statement that carries this step number.
   void Step(errors::StepNumber step) { trap.Enter(step.value()); }

@@ -53,9 +53,18 @@ class DirectoryHandle {
   int handle_ = -1;
 };
 
-// The directory at a host path (links followed: it is the directory
+// The directory at `path` under `base` (links followed: it is the directory
 // itself that is held from now on).
-DirectoryHandle OpenDirectory(const std::string& path);
+DirectoryHandle OpenDirectoryAt(int base, const std::string& path);
+
+// Where what `path` under `base` names really stands: the directory that
+// holds its entry and the entry's name, every symbolic link on the way
+// resolved, the last one included, each from the directory it stands in.
+struct HeldEntry {
+  DirectoryHandle directory;
+  std::string name;
+};
+HeldEntry HoldEntryAt(int base, const std::string& path);
 
 // What stands under `name` in the directory, a link not followed (a link
 // is an entry of its own); nothing when the name is free.

@@ -23,7 +23,7 @@ constexpr int kBadFileMode = 54;
 
 }  // namespace
 
-Channels::Channels() = default;
+Channels::Channels(int workingDirectory) : workingDirectory_(workingDirectory) {}
 
 Channels::~Channels() {
   for (auto& channel : table_) {
@@ -54,17 +54,38 @@ bool Channels::AnyOpen() const {
   return std::any_of(table_.begin(), table_.end(), [](const auto& channel) { return !!channel; });
 }
 
-void Channels::OpenChannel(std::string_view name, int number, Mode mode, Links links) {
+ResolvedName Channels::CheckedName(std::string_view name, int number, Mode mode) const {
   if (mode != Mode::kInput && mode != Mode::kAppend) Raise(kBadFileMode);
   if (name.empty()) Raise(errors::kBadFileNameOrNumber);
-  const ResolvedName full = MakeFullName(name);
+  ResolvedName full = MakeFullName(name, workingDirectory_);
   if (full.wildcards) Raise(errors::kBadFileName);
   if (number < 1 || number > kMaxChannel) Raise(errors::kBadFileNameOrNumber);
   if (table_[number]) Raise(errors::kFileAlreadyOpen);
   if (mode == Mode::kAppend && IsOpenOn(full.fullName)) Raise(errors::kFileAlreadyOpen);
+  return full;
+}
 
-  const int handle =
-      mode == Mode::kInput ? OpenForInput(full, links == Links::kRefused) : OpenForAppend(full);
+void Channels::OpenChannel(std::string_view name, int number, Mode mode, Source source) {
+  const ResolvedName full = CheckedName(name, number, mode);
+  const int handle = mode == Mode::kInput ? OpenForInput(full, source) : OpenForAppend(full);
+  Install(number, mode, full, handle);
+}
+
+void Channels::OpenNewChannel(std::string_view name, int number) {
+  // Enough for a file an earlier run left and a few that appeared since.
+  constexpr int kTries = 8;
+  const ResolvedName full = CheckedName(name, number, Mode::kAppend);
+  for (int tries = 1;; ++tries) {
+    if (AnyFileMatches(name)) DeleteFile(name);
+    if (const std::optional<int> handle = CreateForAppend(full)) {
+      return Install(number, Mode::kAppend, full, *handle);
+    }
+    // Whoever keeps making the name is a sharing violation that did not end.
+    if (tries == kTries) Raise(errors::kPermissionDenied);
+  }
+}
+
+void Channels::Install(int number, Mode mode, const ResolvedName& full, int handle) {
   std::unique_ptr<Channel> channel;
   try {
     channel = std::make_unique<Channel>();
@@ -228,7 +249,7 @@ void Channels::CloseAll() {
 
 // Deleting by name: every normal or read-only file that matches, in turn.
 void Channels::DeleteMatches(std::string_view name, bool remove) const {
-  const ResolvedName full = MakeFullName(name);
+  const ResolvedName full = MakeFullName(name, workingDirectory_);
   std::vector<FileMatch> matches;
   try {
     matches = MatchFiles(full);
@@ -240,9 +261,9 @@ void Channels::DeleteMatches(std::string_view name, bool remove) const {
     if (IsOpenOn(match.fullName)) Raise(errors::kFileAlreadyOpen);
     try {
       if (remove) {
-        dos::RemoveFile(match.hostPath);
+        dos::RemoveFile(full.base, match.hostPath);
       } else {
-        dos::CheckRemovable(match.hostPath);
+        dos::CheckRemovable(full.base, match.hostPath);
       }
     } catch (const dos::DosError& error) {
       Raise(errors::DeleteErrorNumber(error.failure));
@@ -254,8 +275,12 @@ void Channels::DeleteFile(std::string_view name) { DeleteMatches(name, true); }
 
 void Channels::CheckDeletable(std::string_view name) const { DeleteMatches(name, false); }
 
+bool Channels::NameIsTaken(std::string_view name) const {
+  return files::NameIsTaken(name, workingDirectory_);
+}
+
 bool Channels::AnyFileMatches(std::string_view name) const {
-  const ResolvedName full = MakeFullName(name);
+  const ResolvedName full = MakeFullName(name, workingDirectory_);
   try {
     return !MatchFiles(full).empty();
   } catch (const dos::DosError& error) {

@@ -6,7 +6,6 @@
 
 #include "support/files/page_replacement.h"
 
-#include "support/dos/common/host_names.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/file_attributes.h"
 #include "support/dos/host_files.h"
@@ -36,17 +35,19 @@ struct Held {
 };
 
 // The directory and the entry that hold the file open on `number`, found
-// through `hostPath` with every link resolved, and checked to be that file.
-Held HoldOpenFile(const Channels& channels, int number, const std::string& hostPath) {
+// through the name with every link resolved, and checked to be that file.
+Held HoldOpenFile(const Channels& channels, int number, std::string_view name) {
+  const ResolvedName resolved = MakeFullName(name, channels.WorkingDirectory());
   Held held;
   held.identity = channels.IdentityOf(number);
   try {
-    const std::string real = dos::RealPath(hostPath);
-    held.directory = dos::OpenDirectory(dos::ParentOfHostPath(real));
-    held.entry = std::string(dos::LastComponentOfHostPath(real));
+    dos::HeldEntry entry = dos::HoldEntryAt(resolved.base, resolved.hostPath);
+    held.directory = std::move(entry.directory);
+    held.entry = std::move(entry.name);
     const auto there = dos::IdentityIn(held.directory, held.entry);
     if (!there || !there->SameFile(held.identity)) Changed();
-  } catch (const dos::DosError&) {
+  } catch (const dos::DosError& error) {
+    if (errors::IsHandleLimit(error.failure)) errors::RaiseError(errors::kTooManyFiles);
     Changed();
   }
   return held;
@@ -55,7 +56,7 @@ Held HoldOpenFile(const Channels& channels, int number, const std::string& hostP
 }  // namespace
 
 void PageReplacement::HoldPage(const Channels& channels, int number, std::string_view pageName) {
-  Held held = HoldOpenFile(channels, number, MakeFullName(pageName).hostPath);
+  Held held = HoldOpenFile(channels, number, pageName);
   pageDirectory_ = std::move(held.directory);
   pageEntry_ = std::move(held.entry);
   page_ = held.identity;
@@ -63,7 +64,7 @@ void PageReplacement::HoldPage(const Channels& channels, int number, std::string
 
 void PageReplacement::HoldTemporaryPage(const Channels& channels, int number,
                                         std::string_view temporaryName) {
-  Held held = HoldOpenFile(channels, number, MakeFullName(temporaryName).hostPath);
+  Held held = HoldOpenFile(channels, number, temporaryName);
   temporaryDirectory_ = std::move(held.directory);
   temporaryEntry_ = std::move(held.entry);
   temporary_ = held.identity;
@@ -82,8 +83,8 @@ void PageReplacement::CheckPageUnchanged() const {
 
 void PageReplacement::Replace(const Channels& channels, std::string_view temporaryName,
                               std::string_view pageName) {
-  const ResolvedName target = MakeFullName(pageName);
-  const ResolvedName source = MakeFullName(temporaryName);
+  const ResolvedName target = MakeFullName(pageName, channels.WorkingDirectory());
+  const ResolvedName source = MakeFullName(temporaryName, channels.WorkingDirectory());
   if (target.wildcards || source.wildcards) errors::RaiseError(errors::kBadFileName);
   if (channels.IsOpenOn(source.fullName) || channels.IsOpenOn(target.fullName)) {
     errors::RaiseError(errors::kFileAlreadyOpen);
