@@ -394,6 +394,22 @@ TEST_F(FaultHostileDirectory, LinksToRootsFilesAreFollowedWithTheOtherUsersRight
   }
 }
 
+// A page of root's in the other user's directory: the run, as that user,
+// cannot give the new page root's ownership, so the page stays as it is
+// (70 at 118) and the new page waits beside it, that user's.
+TEST_F(FaultHostileDirectory, ARootOwnedPageInAnotherUsersDirectoryStays) {
+  HostileSite site;
+  ASSERT_EQ(chown((site.site + "/INDEX.HTM").c_str(), 0, 0), 0);
+  const auto result = faults::RunTallyup("", {"index"}, {.cwdHandle = site.handle});
+  EXPECT_EQ(faults::ErrorShown(result.out), (std::pair{70, 118})) << result.out;
+  const Snapshot page = Take(site.InSite("INDEX.HTM"));
+  EXPECT_EQ(page.bytes, site.oldPage);
+  EXPECT_EQ(page.owner, 0u);
+  const Snapshot temporary = Take(site.InSite("tallyup.aaa"));
+  EXPECT_EQ(temporary.bytes, site.newPage);
+  EXPECT_EQ(temporary.owner, kOtherUser);
+}
+
 // Without COMSPEC the interpreter is the one installed beside the program.
 // Where the host cannot say where that is (/proc hidden in a mount
 // namespace of the run's own, or a path longer than the host gives), the
