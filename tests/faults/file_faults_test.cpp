@@ -185,6 +185,10 @@ TEST(FaultFiles, PagesAndListFilesThatCannotBeUsed) {
 // files (67): from the least limit that lets the program start up to one
 // under which the run finishes, every run stops with 67 or finishes.
 TEST(FaultFiles, ALimitOnOpenHandlesIsTooManyFilesWhateverTheStep) {
+#ifdef TALLYUP_SANITIZED_BUILD
+  GTEST_SKIP() << "the sanitizers' runtime needs handles of its own at any moment (a pipe to "
+                  "test memory)";
+#endif
   std::set<int> steps;
   bool started = false;
   for (long limit = 4;; ++limit) {
