@@ -212,9 +212,9 @@ TEST(FaultFiles, ALimitOnOpenHandlesIsTooManyFilesWhateverTheStep) {
     EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
     steps.insert(error->second);
   }
-  std::string met;
-  for (const int step : steps) met += " " + std::to_string(step);
-  std::cout << "67 at the steps" << met << "\n";
+  std::cout << "67 at the steps";
+  for (const int step : steps) std::cout << ' ' << step;
+  std::cout << "\n";
   EXPECT_GE(steps.size(), 2u) << "the limit was met at one step only";
 }
 
