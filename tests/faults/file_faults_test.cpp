@@ -316,6 +316,19 @@ TEST(FaultFiles, WhatAnEarlierRunOrTheInterpreterLeftBehind) {
   for (const auto& c : cases) Check(c);
 }
 
+// Another process makes the temporary page's name again each time the run
+// has removed what stood there: after a few tries the run stops (70 at 72)
+// and writes nothing anywhere.
+TEST(FaultFiles, ATemporaryPageNameTakenAgainAndAgainIs70At72) {
+  Site site;
+  WriteFile(site.dir / "tallyup.aaa", "stale\r\n");
+  const auto result =
+      faults::RunTallyup(site.dir.path(), {"index"}, {.faults = "create-new:tallyup.aaa=EEXIST"});
+  EXPECT_EQ(faults::ErrorShown(result.out), (std::pair{70, 72})) << result.out;
+  EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
+  EXPECT_FALSE(Exists(site.dir / "tallyup.aaa")) << "the stale one is removed, no new one made";
+}
+
 // Append-only and immutable files: the delete command cannot remove them,
 // and the run must not count what they hold.
 TEST(FaultFiles, AScratchListingTheHostKeepsFromBeingDeletedIsNeverCounted) {
