@@ -1,6 +1,7 @@
 #include "app/failure_line.h"
 
 #include "support/dos/dos_error.h"
+#include "support/dos/working_directory.h"
 #include "support/errors/error_numbers.h"
 
 namespace app {
@@ -10,7 +11,7 @@ std::string FailureLine(int number, unsigned step, const errors::FailureDetail& 
                      std::to_string(step) + ": ";
   if (!detail.dosName.empty()) {
     line += detail.dosName;
-    if (!detail.hostPath.empty()) line += " (" + detail.hostPath + ")";
+    if (!detail.hostPath.empty()) line += " (" + dos::ShownHostPath(detail.hostPath) + ")";
     line += ": ";
   }
   line +=

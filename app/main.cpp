@@ -11,6 +11,7 @@
 #include "app/notices.h"
 #include "app/phases/command_runner.h"
 #include "app/run.h"
+#include "app/run_directory.h"
 #include "app/run_driver.h"
 #include "app/run_ending_services.h"
 #include "app/screens.h"
@@ -63,16 +64,18 @@ errors::RaisedError RaisedFailure() {
 // Everything a run needs is made inside the run, so that a failure while
 // making it ends in the fatal report like any other. Gives the run's exit
 // status.
-int RunTallyup(int argc, char** argv, const app::InstallationSettings& settings) {
+int RunTallyup(int argc, char** argv, const app::InstallationSettings& settings,
+               const app::RunDirectory& directory) {
   auto console = console::Console::StartConsole(app::ScreensNeed(settings));
   errors::ErrorTrap trap;
-  files::Channels channels;
-  app::CommandRunner commands(*console);
+  files::Channels channels(directory.held.handle());
+  app::CommandRunner commands(*console, directory.held.handle());
   app::RunState state;
-  dos::WorkingDirectoryLock lock;
+  dos::WorkingDirectoryLock lock(directory.held.handle());
   files::PageReplacement replacement;
   app::Notices notices;
-  app::Run run{*console, trap, channels, commands, state, lock, replacement, settings, notices};
+  app::Run run{*console, trap,        channels, commands, state,
+               lock,     replacement, settings, notices,  directory};
   app::RunEndingServices ending(*console, channels, lock, notices);
   try {
     try {
@@ -127,7 +130,11 @@ int main(int argc, char** argv) {
   dos::IgnoreFailureSignals();
   if (!app::KeepMemoryReserve()) return ReportWithoutConsole(errors::kOutOfMemory);
   try {
-    return RunTallyup(argc, argv, app::LoadSettings(app::SettingsFiles()));
+    const app::InstallationSettings settings = app::LoadSettings(app::SettingsFiles());
+    // Before anything of the run is opened: the directory it works in, and
+    // for root, the directory owner's rights in place of its own.
+    const app::RunDirectory directory = app::TakeRunDirectory();
+    return RunTallyup(argc, argv, settings, directory);
   } catch (const app::SettingsError& error) {
     dos::WriteIgnoringFailures(dos::kStandardError, app::SettingsErrorLine(error));
     return errors::kUsageStatus;

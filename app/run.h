@@ -20,6 +20,7 @@ namespace app {
 
 class CommandRunner;
 class Notices;
+struct RunDirectory;
 
 // What the statements of a run work with.
 struct Run {
@@ -32,6 +33,7 @@ struct Run {
   files::PageReplacement& replacement;
   const InstallationSettings& settings;
   Notices& notices;
+  const RunDirectory& directory;
 
   // The run enters the statement that carries this step number.
   void Step(errors::StepNumber step) { trap.Enter(step.value()); }

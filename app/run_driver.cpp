@@ -5,6 +5,7 @@
 #include "app/phases/list_file.h"
 #include "app/phases/page_rewrite.h"
 #include "app/run.h"
+#include "app/run_directory.h"
 #include "app/run_ending_services.h"
 #include "app/screens.h"
 #include "app/texts.h"
@@ -93,6 +94,7 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   run.Step(19);
   state.PageName = UpperCase(state.PageName);
 
+  CheckRunDirectory(run);
   OpenListFile(run);
   ShowTitle(run);
   TakeWorkingDirectory(run);

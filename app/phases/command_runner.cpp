@@ -6,12 +6,21 @@
 #include "support/dos/dos_error.h"
 #include "support/dos/host_directories.h"
 #include "support/dos/process.h"
+#include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kCompanionInterpreter = "tallycmd";
+
+// An interpreter that could not be started: for want of memory, for want of
+// handles (the pipe for its screen, its exec), or anything else.
+int NotStartedErrorNumber(const dos::Failure& failure) {
+  if (failure.code == dos::kInsufficientMemory) return errors::kOutOfMemory;
+  if (errors::IsHandleLimit(failure)) return errors::kTooManyFiles;
+  return errors::kIllegalFunctionCall;
+}
 
 }  // namespace
 
@@ -28,25 +37,34 @@ void CommandRunner::RunCommand(std::string_view command) {
   if (command.size() > kCommandLimit) errors::RaiseError(errors::kIllegalFunctionCall);
   const std::optional<std::string> comspec = dos::EnvironmentValue("COMSPEC=");
   std::string interpreter;
+  std::optional<dos::Failure> notStarted;
   try {
     interpreter =
         comspec ? InterpreterPath(*comspec)
                 : std::string(dos::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter));
-  } catch (const dos::DosError&) {
-    // The working directory cannot be had: the name is tried as it stands.
-    interpreter = comspec.value_or(kCompanionInterpreter);
+  } catch (const dos::DosError& error) {
+    if (comspec) {
+      // The working directory cannot be had: the name is tried as it stands.
+      interpreter = *comspec;
+    } else {
+      // Where the program is installed is not known: the companion
+      // interpreter is not found, and never looked for in the working
+      // directory, where anyone who may write it could put one.
+      notStarted = error.failure;
+    }
   }
 
   console_.BeforeCommand();
   std::string screenText;
-  std::optional<dos::Failure> notStarted;
-  try {
-    dos::RunChild(
-        interpreter, {"/C", std::string(command)},
-        console_.StreamMode() ? dos::ChildScreen::kStandardError : dos::ChildScreen::kCaptured,
-        [&](std::string_view bytes) { screenText.append(bytes); });
-  } catch (const dos::DosError& error) {
-    notStarted = error.failure;
+  if (!notStarted) {
+    try {
+      dos::RunChild(
+          interpreter, {"/C", std::string(command)}, workingDirectory_,
+          console_.StreamMode() ? dos::ChildScreen::kStandardError : dos::ChildScreen::kCaptured,
+          [&](std::string_view bytes) { screenText.append(bytes); });
+    } catch (const dos::DosError& error) {
+      notStarted = error.failure;
+    }
   }
   // What the command wrote stands among the progress dots, and they go on
   // behind it on the same row rather than below it.
@@ -58,9 +76,7 @@ void CommandRunner::RunCommand(std::string_view command) {
 
   if (notStarted) {
     // The interpreter is named as COMSPEC names it, or as installed.
-    errors::RaisedError error(notStarted->code == dos::kInsufficientMemory
-                                  ? errors::kOutOfMemory
-                                  : errors::kIllegalFunctionCall);
+    errors::RaisedError error(NotStartedErrorNumber(*notStarted));
     error.detail.hostError = notStarted->hostError;
     errors::NameFile(error, comspec ? std::string_view(*comspec) : kCompanionInterpreter,
                      interpreter);

@@ -14,7 +14,9 @@ namespace app {
 // beside the program.
 class CommandRunner {
  public:
-  explicit CommandRunner(console::Console& console) : console_(console) {}
+  // The interpreter starts in the directory of the handle `workingDirectory`.
+  CommandRunner(console::Console& console, int workingDirectory)
+      : console_(console), workingDirectory_(workingDirectory) {}
 
   // Returns when the command has ended; what the command itself achieved
   // is not looked at. A command of more than 124 characters is error 5 and
@@ -32,6 +34,7 @@ class CommandRunner {
 
  private:
   console::Console& console_;
+  int workingDirectory_;
 };
 
 }  // namespace app

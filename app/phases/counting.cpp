@@ -13,7 +13,6 @@
 #include "app/texts.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
-#include "support/files/file_names.h"
 
 namespace app {
 namespace {
@@ -70,7 +69,7 @@ void CountDirectories(Run& run) {
     // directory's count: whatever the delete could not remove (a read-only
     // or immutable file, a directory, a link, an interpreter that did
     // nothing) stops the run before anything is counted.
-    if (files::NameIsTaken(kScratchListing)) RaiseOnScratchListing(errors::kPathFileAccessError);
+    if (channels.NameIsTaken(kScratchListing)) RaiseOnScratchListing(errors::kPathFileAccessError);
     run.Step(55);
     ReadRecord(run, slot);
     run.Step(56);
@@ -84,7 +83,7 @@ void CountDirectories(Run& run) {
     // The scratch listing is the program's own file: never read through a
     // link someone put in its place.
     channels.OpenChannel(kScratchListing, kScratchChannel, files::Mode::kInput,
-                         files::Channels::Links::kRefused);
+                         files::Source::kNoLink);
     bool atEnd = false;
     while (!atEnd) {
       run.Step(61);

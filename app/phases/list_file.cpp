@@ -9,7 +9,9 @@ namespace app {
 void OpenListFile(Run& run) {
   auto& channels = run.channels;
   run.Step(20);
-  channels.OpenChannel(run.state.ListName, kListChannel, files::Mode::kInput);
+  // Only a regular file: a device would be read for ever.
+  channels.OpenChannel(run.state.ListName, kListChannel, files::Mode::kInput,
+                       files::Source::kRegularFile);
   run.Step(21);
   // A list file written on a Unix host (no CR at all) ends its lines at LF.
   channels.TakeLineEndsFromText(kListChannel);

@@ -29,12 +29,6 @@ void Heading(Run& run, errors::StepNumber colourStep, errors::StepNumber textSte
   run.console.PrintText(text, lineEnd);
 }
 
-// A temporary page left by an earlier run that stopped is removed, so that
-// none of its lines reach the new page; a removal that fails stops the run.
-void RemoveOldTemporaryPage(Run& run) {
-  if (run.channels.AnyFileMatches(kTemporaryPage)) run.channels.DeleteFile(kTemporaryPage);
-}
-
 // The line end a page line is written with: its own, so that a Unix page
 // comes back Unix; a lone CR becomes CR LF, as before. The page's last line,
 // which may have none, takes the one of the line before it, so that a DOS
@@ -122,11 +116,14 @@ void RewritePage(Run& run) {
   auto& console = run.console;
 
   run.Step(71);
-  channels.OpenChannel(state.PageName, kPageChannel, files::Mode::kInput);
+  channels.OpenChannel(state.PageName, kPageChannel, files::Mode::kInput,
+                       files::Source::kRegularFile);
   run.replacement.HoldPage(channels, kPageChannel, state.PageName);
   run.Step(72);
-  RemoveOldTemporaryPage(run);
-  channels.OpenChannel(kTemporaryPage, kTemporaryPageChannel, files::Mode::kAppend);
+  // A temporary page left by an earlier run that stopped is removed, so that
+  // none of its lines reach the new page; the new one is a file of the run's
+  // own, never one that another name leads to.
+  channels.OpenNewChannel(kTemporaryPage, kTemporaryPageChannel);
   run.replacement.HoldTemporaryPage(channels, kTemporaryPageChannel, kTemporaryPage);
   Dot(run, 73, true);
 

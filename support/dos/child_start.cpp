@@ -62,6 +62,7 @@ __attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* argumen
       break;
     }
   }
+  if (start.workingDirectory >= 0 && fchdir(start.workingDirectory) != 0) GiveUp(run);
   sigprocmask(SIG_SETMASK, &run.mask, nullptr);
   execve(start.program, start.arguments, start.environment);
   GiveUp(run);

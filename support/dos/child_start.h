@@ -24,6 +24,9 @@ struct ChildStart {
   char* const* environment = nullptr;
   ChildOutput output = ChildOutput::kJoinedToStandardError;
   int handle = -1;  // for kToHandle
+  // The directory the child starts in, by a handle of it; the program's
+  // working directory when -1.
+  int workingDirectory = -1;
 };
 
 struct StartedChild {
@@ -34,7 +37,7 @@ struct StartedChild {
 // Starts the program and returns once it runs (or could not be run: then
 // the child has already been waited for). The child runs with SIGPIPE,
 // SIGXFSZ, SIGINT, SIGHUP, SIGTERM, SIGQUIT and SIGTSTP at their defaults
-// and an empty signal mask, in the program's working directory. Not for
+// and an empty signal mask, in its working directory. Not for
 // more than one thread at a time.
 StartedChild StartChild(const ChildStart& start);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // One run at a time in a working directory: an exclusive lock on the
-// directory itself, taken through an open handle of it, so that no lock
+// directory itself, taken through the run's handle of it, so that no lock
 // file is made in the site.
 
 namespace dos {
@@ -9,24 +9,25 @@ namespace dos {
 enum class LockAttempt {
   kTaken,          // the lock is this process's until released
   kHeldElsewhere,  // another process holds it
-  kNotAvailable,   // the directory cannot be opened or its file system has no locks
+  kNotAvailable,   // the directory is not held for reading, or its file system has no locks
 };
 
 class WorkingDirectoryLock {
  public:
-  WorkingDirectoryLock() = default;
+  // `directory` is the run's handle of its working directory; it stays the
+  // caller's. It is never inherited: a command the run starts holds no lock.
+  explicit WorkingDirectoryLock(int directory) : directory_(directory) {}
   ~WorkingDirectoryLock() { Release(); }
   WorkingDirectoryLock(const WorkingDirectoryLock&) = delete;
   WorkingDirectoryLock& operator=(const WorkingDirectoryLock&) = delete;
 
-  // Tries once, without waiting. The handle is never inherited: a command
-  // the run starts holds no lock.
+  // Tries once, without waiting.
   LockAttempt TryTake();
   // Nothing when it is not held.
   void Release() noexcept;
 
  private:
-  int handle_ = -1;
+  int directory_;
   bool held_ = false;
 };
 

@@ -72,13 +72,14 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return false;
 }
 
-// An ordinary user may not give files away, but may hand them to one of
-// their own groups.
-void CarryOwner(int to, const struct stat& from) {
-  if (fchown(to, from.st_uid, from.st_gid) == 0) return;
+// False where the process may not give the file that owner and group: a
+// run that is not root's (root in another user's directory runs as that
+// user) replaces only a page it may give its own owner, never one of
+// another user's with a file of its own.
+bool CarryOwner(int to, const struct stat& from) {
+  if (fchown(to, from.st_uid, from.st_gid) == 0) return true;
   if (errno != EPERM) ThrowErrno(errno);
-  if (fchown(to, static_cast<uid_t>(-1), from.st_gid) == 0) return;
-  if (errno != EPERM) ThrowErrno(errno);
+  return false;
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ bool CarryAttributes(int from, int to) {
   struct stat source {};
   if (fstat(from, &source) != 0) ThrowErrno(errno);
   // The owner first: a change of owner may clear set-id bits.
-  CarryOwner(to, source);
+  if (!CarryOwner(to, source)) return false;
   const std::vector<std::string> wanted = AttributeNames(from);
   for (const std::string& name : AttributeNames(to)) {
     if (Contains(wanted, name)) continue;

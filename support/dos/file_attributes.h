@@ -5,14 +5,12 @@
 
 namespace dos {
 
-// Gives the file of `to` the owner and group of the file of `from` where the
-// process may give files away, its permission bits, and its extended
-// attributes: user.* and system.* (the POSIX access ACL among them) always,
-// security.* and trusted.* (the security label) where the host permits; an
-// attribute `to` has and `from` lacks (an ACL inherited from a directory)
-// is taken away. False when an attribute that `from` has could not be given
-// to `to`, or one it lacks could not be taken away: `to` must then not take
-// `from`'s place. Other failures throw DosError.
+// Gives the file of `to` the owner and group of the file of `from`, its
+// permission bits, and its extended attributes: user.* and system.* (the POSIX access ACL among
+// them) always, security.* and trusted.* (the security label) where the host permits; an attribute
+// `to` has and `from` lacks (an ACL inherited from a directory) is taken away. False when the owner
+// and group, or an attribute that `from` has, could not be given to `to`, or one it lacks could not
+// be taken away: `to` must then not take `from`'s place. Other failures throw DosError.
 bool CarryAttributes(int from, int to);
 
 }  // namespace dos

@@ -8,10 +8,14 @@
 #include <cerrno>
 
 #include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_names.h"
 #include "support/dos/dos_error.h"
 
 namespace dos {
 namespace {
+
+// As many links as the host follows in one path.
+constexpr int kLinkLimit = 40;
 
 FileIdentity FromStat(const struct stat& st) {
   FileIdentity identity;
@@ -20,6 +24,8 @@ FileIdentity FromStat(const struct stat& st) {
   identity.size = static_cast<std::uint64_t>(st.st_size);
   identity.modifiedSeconds = st.st_mtim.tv_sec;
   identity.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  identity.changedSeconds = st.st_ctim.tv_sec;
+  identity.changedNanoseconds = st.st_ctim.tv_nsec;
   return identity;
 }
 
@@ -44,16 +50,44 @@ DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
   return *this;
 }
 
-DirectoryHandle OpenDirectory(const std::string& path) {
+DirectoryHandle OpenDirectoryAt(int base, const std::string& path) {
   int handle;
   do {
     // A handle to name entries by: the directory need not be readable.
-    handle = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    handle = openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) ThrowErrno(errno);
   const OpenedHandle above = AboveStandardHandles(handle);
   if (above.handle < 0) ThrowErrno(above.error);
   return DirectoryHandle(above.handle);
+}
+
+HeldEntry HoldEntryAt(int base, const std::string& path) {
+  HeldEntry held{OpenDirectoryAt(base, ParentOfHostPath(path)),
+                 std::string(LastComponentOfHostPath(path))};
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (fstatat(held.directory.handle(), held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      ThrowErrno(errno);
+    }
+    if (!S_ISLNK(st.st_mode)) return held;
+    if (links == kLinkLimit) ThrowErrno(ELOOP);
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 256), '\0');
+    for (;;) {
+      const ssize_t n =
+          readlinkat(held.directory.handle(), held.name.c_str(), target.data(), target.size());
+      if (n < 0) ThrowErrno(errno);
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      target.resize(target.size() * 2);
+    }
+    // A relative target is read from the link's own directory, an absolute
+    // one from the root.
+    held.directory = OpenDirectoryAt(held.directory.handle(), ParentOfHostPath(target));
+    held.name = std::string(LastComponentOfHostPath(target));
+  }
 }
 
 std::optional<FileIdentity> IdentityIn(const DirectoryHandle& directory, const std::string& name) {

@@ -22,6 +22,10 @@ struct FileIdentity {
   std::uint64_t size = 0;
   std::int64_t modifiedSeconds = 0;
   long modifiedNanoseconds = 0;
+  // The change time, which no user can set: a rewrite of the same size
+  // with the modification time put back still moves it.
+  std::int64_t changedSeconds = 0;
+  long changedNanoseconds = 0;
 
   bool SameFile(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
@@ -49,9 +53,18 @@ class DirectoryHandle {
   int handle_ = -1;
 };
 
-// The directory at a host path (links followed: it is the directory
+// The directory at `path` under `base` (links followed: it is the directory
 // itself that is held from now on).
-DirectoryHandle OpenDirectory(const std::string& path);
+DirectoryHandle OpenDirectoryAt(int base, const std::string& path);
+
+// Where what `path` under `base` names really stands: the directory that
+// holds its entry and the entry's name, every symbolic link on the way
+// resolved, the last one included, each from the directory it stands in.
+struct HeldEntry {
+  DirectoryHandle directory;
+  std::string name;
+};
+HeldEntry HoldEntryAt(int base, const std::string& path);
 
 // What stands under `name` in the directory, a link not followed (a link
 // is an entry of its own); nothing when the name is free.

@@ -7,9 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
 
 #include "support/dos/common/host_names.h"
 #include "support/dos/dos_error.h"
@@ -27,10 +24,14 @@ FileStatus FromStat(const struct stat& st) {
 [[noreturn]] void ThrowAccessDenied() { ThrowCode(kAccessDenied); }
 
 // The file system's own immutable or append-only flag (chattr +i, +a); not
-// set where the file system has no such flags.
-bool HostForbidsChanges(const std::string& path) {
-  const int handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (handle < 0) return false;
+// set where the file system has no such flags. A link has none of its own:
+// what counts is the file it leads to.
+bool HostForbidsChanges(int base, const std::string& path) {
+  const int handle = openat(base, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle < 0) {
+    if (errno == EMFILE || errno == ENFILE) ThrowErrno(errno);
+    return false;
+  }
   int flags = 0;
   const bool known = ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
   close(handle);
@@ -44,15 +45,28 @@ int Opened(const OpenedHandle& opened) {
 
 }  // namespace
 
-int OpenExisting(const std::string& path, Access access, bool refuseLink) {
-  OpenRequest request{access};
-  request.refuseLink = refuseLink;
-  return Opened(OpenFileHandle(kWorkingDirectory, path.c_str(), request));
+int OpenExisting(int base, const std::string& path, OpenRequest request) {
+  request.creation = Creation::kExistingOnly;
+  return Opened(OpenFileHandle(base, path.c_str(), request));
 }
 
-int CreateNew(const std::string& path) {
-  return Opened(
-      OpenFileHandle(kWorkingDirectory, path.c_str(), {Access::kReadWrite, Creation::kNewOnly}));
+std::optional<int> CreateNew(int base, const std::string& path) {
+  OpenRequest request{Access::kReadWrite, Creation::kNewOnly};
+  request.refuseLink = true;
+  const OpenedHandle opened = OpenFileHandle(base, path.c_str(), request);
+  if (opened.handle < 0 && opened.error == EEXIST) return std::nullopt;
+  const int handle = Opened(opened);
+  struct stat made {};
+  if (fstat(handle, &made) != 0) {
+    const int err = errno;
+    close(handle);
+    ThrowErrno(err);
+  }
+  if (made.st_nlink != 1) {
+    close(handle);
+    return std::nullopt;
+  }
+  return handle;
 }
 
 std::size_t ReadSome(int handle, char* buffer, std::size_t size) {
@@ -97,27 +111,21 @@ bool CloseFile(int handle) {
 
 void CloseQuietly(int handle) noexcept { close(handle); }
 
-void CheckRemovable(const std::string& path) {
+void CheckRemovable(int base, const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) ThrowErrno(errno);
+  if (fstatat(base, path.c_str(), &st, 0) != 0) ThrowErrno(errno);
   if (S_ISDIR(st.st_mode)) ThrowAccessDenied();
   if (S_ISREG(st.st_mode) && !OwnerMayWrite(st.st_mode)) ThrowAccessDenied();
   const std::string directory = ParentOfHostPath(path);
-  if (access(directory.c_str(), W_OK | X_OK) != 0) ThrowErrno(errno);
+  if (faccessat(base, directory.c_str(), W_OK | X_OK, 0) != 0) ThrowErrno(errno);
   // The host refuses also root to remove or replace an immutable or
   // append-only file, or an entry of a directory marked so.
-  if (HostForbidsChanges(path) || HostForbidsChanges(directory)) ThrowAccessDenied();
+  if (HostForbidsChanges(base, path) || HostForbidsChanges(base, directory)) ThrowAccessDenied();
 }
 
-void RemoveFile(const std::string& path) {
-  CheckRemovable(path);
-  if (unlink(path.c_str()) != 0) ThrowErrno(errno);
-}
-
-std::string RealPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) ThrowErrno(errno);
-  return std::string(resolved.get());
+void RemoveFile(int base, const std::string& path) {
+  CheckRemovable(base, path);
+  if (unlinkat(base, path.c_str(), 0) != 0) ThrowErrno(errno);
 }
 
 }  // namespace dos

@@ -1,15 +1,18 @@
 #pragma once
 
 // The host's file services as the channels use them: handles, bytes moved,
-// names removed and given anew. Every failure is thrown as DosError with the
-// host's errno sorted into DOS's codes; read-only files are refused for
-// writing and deleting here, also when the process runs as root, because the
-// host lets root write where DOS would not.
+// names removed and given anew. A relative path starts at the handle `base`
+// of a held directory, never at a path rebuilt from the working directory's
+// name. Every failure is thrown as DosError with the host's errno sorted
+// into DOS's codes; read-only files are refused for writing and deleting
+// here, also when the process runs as root, because the host lets root write
+// where DOS would not.
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "support/dos/common/host_handles.h"
@@ -24,13 +27,16 @@ struct FileStatus {
 
 // Opens an existing file (never creates it). A directory, a named pipe and
 // a socket are access denied, as is write access to a file without the
-// owner's write permission, and with `refuseLink` a symbolic link.
-int OpenExisting(const std::string& path, Access access, bool refuseLink = false);
+// owner's write permission, and what the request refuses besides (a link, a
+// file that is no regular file).
+int OpenExisting(int base, const std::string& path, OpenRequest request);
 
 // Creates a file that does not exist yet, empty, open for reading and
-// writing. An entry of that name that appeared meanwhile, a link among
-// them, is access denied: nothing is ever made through a link.
-int CreateNew(const std::string& path);
+// writing, never through a link. Nothing when the name is taken: by an
+// entry of any kind, a link among them, or by the new file's having had
+// another name besides the moment it was made (it is closed again then, and
+// stays): nothing is ever written that another name leads to.
+std::optional<int> CreateNew(int base, const std::string& path);
 
 // One host read of at most `size` bytes; 0 at the end of the file.
 std::size_t ReadSome(int handle, char* buffer, std::size_t size);
@@ -59,11 +65,8 @@ void CloseQuietly(int handle) noexcept;
 // Refuses, as deleting would, a directory, a file without the owner's write
 // permission, one in a directory the process may not change, and one the
 // host keeps from changing (immutable or append-only, or in a directory
-// marked so); removes nothing.
-void CheckRemovable(const std::string& path);
-void RemoveFile(const std::string& path);
-
-// The path with every symbolic link resolved.
-std::string RealPath(const std::string& path);
+// marked so); removes nothing. A link is judged by the file it leads to.
+void CheckRemovable(int base, const std::string& path);
+void RemoveFile(int base, const std::string& path);
 
 }  // namespace dos

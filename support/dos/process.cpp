@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "support/dos/child_start.h"
+#include "support/dos/common/host_handles.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/terminal.h"
 
@@ -43,15 +44,26 @@ std::optional<std::string> EnvironmentValue(std::string_view prefix) {
 
 std::string ExecutableDirectory() {
   std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0) return ".";
-  path.resize(static_cast<std::size_t>(n));
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) ThrowErrno(errno);
+    // A path that filled the buffer may have been cut short.
+    if (static_cast<std::size_t>(n) < path.size()) {
+      path.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
   const auto slash = path.rfind('/');
+  // The host names its programs by absolute paths; anything else is no
+  // place to look for the interpreter.
+  if (slash == std::string::npos) ThrowErrno(ENOENT);
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
-              ChildScreen screen, const std::function<void(std::string_view)>& onOutput) {
+              int workingDirectory, ChildScreen screen,
+              const std::function<void(std::string_view)>& onOutput) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -61,6 +73,7 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   start.program = program.c_str();
   start.arguments = argv.data();
   start.environment = environ;
+  if (workingDirectory != kWorkingDirectory) start.workingDirectory = workingDirectory;
   Pipe pipe;
   if (screen == ChildScreen::kCaptured) {
     int ends[2];

@@ -14,7 +14,8 @@ namespace dos {
 // `prefix` (such as "COMSPEC="), up to the entry's end.
 std::optional<std::string> EnvironmentValue(std::string_view prefix);
 
-// The directory that holds the running executable.
+// The directory that holds the running executable, as the host tells it
+// (/proc/self/exe). Throws DosError when the host cannot tell.
 std::string ExecutableDirectory();
 
 // Where the child's screen output goes.
@@ -23,11 +24,13 @@ enum class ChildScreen {
   kStandardError,  // the program's standard error
 };
 
-// Starts `program` with `arguments` (argv[1] on) in the current directory
-// and environment, and waits until it has ended. Its exit status is not
+// Starts `program` with `arguments` (argv[1] on) in the directory of the
+// handle `workingDirectory` (the current one for kWorkingDirectory) with the
+// current environment, and waits until it has ended. Its exit status is not
 // looked at. Throws DosError when it cannot be started: not enough memory
 // is DOS code 8, anything else keeps its own code.
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
-              ChildScreen screen, const std::function<void(std::string_view)>& onOutput);
+              int workingDirectory, ChildScreen screen,
+              const std::function<void(std::string_view)>& onOutput);
 
 }  // namespace dos

@@ -31,7 +31,10 @@ int CriticalErrorNumber(const dos::Failure& f) {
   return kDeviceIoError;
 }
 
+bool IsHandleLimit(const dos::Failure& f) { return f.code == dos::kTooManyOpenFiles; }
+
 int OpenForInputErrorNumber(const dos::Failure& f) {
+  if (IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
   if (f.code == dos::kPathNotFound) return kPathNotFound;
   if (f.code == dos::kAccessDenied) {
@@ -41,6 +44,7 @@ int OpenForInputErrorNumber(const dos::Failure& f) {
 }
 
 int OpenForAppendErrorNumber(AppendStep step, const dos::Failure& f) {
+  if (IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
   switch (step) {
     case AppendStep::kOpen:
@@ -59,6 +63,7 @@ int OpenForAppendErrorNumber(AppendStep step, const dos::Failure& f) {
 int WriteOnlyFileErrorNumber() { return kPathFileAccessError; }
 
 int ChannelIoErrorNumber(const dos::Failure& f, bool onDevice) {
+  if (IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
   if (onDevice) return kDeviceIoError;
   return f.sharingOrLock ? kPermissionDenied : kPathFileAccessError;
@@ -67,11 +72,13 @@ int ChannelIoErrorNumber(const dos::Failure& f, bool onDevice) {
 int ShortWriteErrorNumber(bool onDevice) { return onDevice ? kDeviceIoError : kDiskFull; }
 
 int DeleteErrorNumber(const dos::Failure& f) {
+  if (IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
   return f.code == dos::kAccessDenied ? kPathFileAccessError : kFileNotFound;
 }
 
 int RenameErrorNumber(const dos::Failure& f) {
+  if (IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
   switch (f.code) {
     case dos::kFileNotFound:

@@ -3,13 +3,18 @@
 // How a failure the host layer reports becomes an error number, one table
 // per kind of file operation. A critical error (a write-protected disk, a
 // drive that is not ready, a device fault) is answered by the program itself
-// and always goes through the critical-error table, whatever the operation.
+// and always goes through the critical-error table, whatever the operation;
+// so does the host's limit on open handles, to 67.
 
 #include "support/dos/common/host_errors.h"
 
 namespace errors {
 
 int CriticalErrorNumber(const dos::Failure& failure);
+
+// The host's limit on open handles met at an open: too many files (67),
+// whatever the operation that opened.
+bool IsHandleLimit(const dos::Failure& failure);
 
 // Opening an existing file for input.
 int OpenForInputErrorNumber(const dos::Failure& failure);

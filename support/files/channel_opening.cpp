@@ -22,19 +22,23 @@ bool Is(const dos::Failure& failure, int code) {
   errors::RaiseHostFailure(errors::OpenForAppendErrorNumber(step, failure), failure);
 }
 
-dos::Failure PathNotFound() {
+dos::Failure WithCode(int code) {
   dos::Failure failure;
-  failure.code = dos::kPathNotFound;
+  failure.code = code;
   return failure;
 }
+dos::Failure PathNotFound() { return WithCode(dos::kPathNotFound); }
+dos::Failure AccessDenied() { return WithCode(dos::kAccessDenied); }
 
 // After access denied: a file that can be opened for writing alone still
 // cannot be appended to, so this try never gives a handle. The first
 // refusal is the host's reason then.
-[[noreturn]] void RetryWriteOnly(const std::string& path, const dos::Failure& denied) {
+[[noreturn]] void RetryWriteOnly(const ResolvedName& name, const dos::Failure& denied) {
   int handle = -1;
   try {
-    handle = dos::OpenExisting(path, dos::Access::kWriteOnly, true);
+    dos::OpenRequest request{dos::Access::kWriteOnly};
+    request.refuseLink = true;
+    handle = dos::OpenExisting(name.base, name.hostPath, request);
   } catch (const dos::DosError& error) {
     FailAppend(AppendStep::kWriteOnlyRetry, error.failure);
   }
@@ -44,9 +48,9 @@ dos::Failure PathNotFound() {
 
 // The file made is the file kept open: opening it again by name could
 // reach whatever took the name meanwhile.
-int Create(const std::string& path) {
+std::optional<int> Create(const ResolvedName& name) {
   try {
-    return dos::CreateNew(path);
+    return dos::CreateNew(name.base, name.hostPath);
   } catch (const dos::DosError& error) {
     FailAppend(AppendStep::kCreate, error.failure);
   }
@@ -54,12 +58,15 @@ int Create(const std::string& path) {
 
 }  // namespace
 
-int OpenForInput(const ResolvedName& name, bool refuseLink) {
+int OpenForInput(const ResolvedName& name, Source source) {
   if (!name.directoryFound) {
     errors::RaiseError(errors::OpenForInputErrorNumber(PathNotFound()));
   }
+  dos::OpenRequest request{dos::Access::kRead};
+  request.refuseLink = source == Source::kNoLink;
+  request.regularFileOnly = source == Source::kRegularFile;
   try {
-    return dos::OpenExisting(name.hostPath, dos::Access::kRead, refuseLink);
+    return dos::OpenExisting(name.base, name.hostPath, request);
   } catch (const dos::DosError& error) {
     errors::RaiseHostFailure(errors::OpenForInputErrorNumber(error.failure), error.failure);
   }
@@ -68,12 +75,23 @@ int OpenForInput(const ResolvedName& name, bool refuseLink) {
 int OpenForAppend(const ResolvedName& name) {
   if (!name.directoryFound) FailAppend(AppendStep::kOpen, PathNotFound());
   try {
-    return dos::OpenExisting(name.hostPath, dos::Access::kReadWrite, true);
+    dos::OpenRequest request{dos::Access::kReadWrite};
+    request.refuseLink = true;
+    return dos::OpenExisting(name.base, name.hostPath, request);
   } catch (const dos::DosError& error) {
-    if (Is(error.failure, dos::kFileNotFound)) return Create(name.hostPath);
-    if (Is(error.failure, dos::kAccessDenied)) RetryWriteOnly(name.hostPath, error.failure);
+    if (Is(error.failure, dos::kFileNotFound)) {
+      // A file that took the name in this moment is not appended to.
+      if (const std::optional<int> made = Create(name)) return *made;
+      FailAppend(AppendStep::kOpen, AccessDenied());
+    }
+    if (Is(error.failure, dos::kAccessDenied)) RetryWriteOnly(name, error.failure);
     FailAppend(AppendStep::kOpen, error.failure);
   }
+}
+
+std::optional<int> CreateForAppend(const ResolvedName& name) {
+  if (!name.directoryFound) FailAppend(AppendStep::kOpen, PathNotFound());
+  return Create(name);
 }
 
 void SeekWritingPosition(const Channel& channel) {

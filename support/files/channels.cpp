@@ -51,7 +51,7 @@ auto NamingFile(std::string_view name, const std::string& hostPath, Operation op
 
 }  // namespace
 
-Channels::Channels() = default;
+Channels::Channels(int workingDirectory) : workingDirectory_(workingDirectory) {}
 
 Channels::~Channels() {
   for (auto& channel : table_) {
@@ -83,22 +83,46 @@ bool Channels::AnyOpen() const {
   return std::any_of(table_.begin(), table_.end(), [](const auto& channel) { return !!channel; });
 }
 
-void Channels::OpenChannel(std::string_view name, int number, Mode mode, Links links) {
+ResolvedName Channels::CheckedName(std::string_view name, int number, Mode mode) const {
   if (mode != Mode::kInput && mode != Mode::kAppend) Raise(kBadFileMode);
   if (name.empty()) Raise(errors::kBadFileNameOrNumber);
-  const ResolvedName full = NamingFile(name, {}, [&] { return MakeFullName(name); });
-  NamingFile(name, full.hostPath, [&] { Open(full, name, number, mode, links); });
+  const ResolvedName full =
+      NamingFile(name, {}, [&] { return MakeFullName(name, workingDirectory_); });
+  NamingFile(name, full.hostPath, [&] { CheckChannelFor(full, number, mode); });
+  return full;
 }
 
-void Channels::Open(const ResolvedName& full, std::string_view name, int number, Mode mode,
-                    Links links) {
+void Channels::CheckChannelFor(const ResolvedName& full, int number, Mode mode) const {
   if (full.wildcards) Raise(errors::kBadFileName);
   if (number < 1 || number > kMaxChannel) Raise(errors::kBadFileNameOrNumber);
   if (table_[number]) Raise(errors::kFileAlreadyOpen);
   if (mode == Mode::kAppend && IsOpenOn(full.fullName)) Raise(errors::kFileAlreadyOpen);
+}
 
-  const int handle =
-      mode == Mode::kInput ? OpenForInput(full, links == Links::kRefused) : OpenForAppend(full);
+void Channels::OpenChannel(std::string_view name, int number, Mode mode, Source source) {
+  const ResolvedName full = CheckedName(name, number, mode);
+  NamingFile(name, full.hostPath, [&] {
+    const int handle = mode == Mode::kInput ? OpenForInput(full, source) : OpenForAppend(full);
+    Install(number, mode, full, name, handle);
+  });
+}
+
+void Channels::OpenNewChannel(std::string_view name, int number) {
+  // Enough for a file an earlier run left and a few that appeared since.
+  constexpr int kTries = 8;
+  const ResolvedName full = CheckedName(name, number, Mode::kAppend);
+  for (int tries = 1;; ++tries) {
+    if (AnyFileMatches(name)) DeleteFile(name);
+    const std::optional<int> handle =
+        NamingFile(name, full.hostPath, [&] { return CreateForAppend(full); });
+    if (handle) return Install(number, Mode::kAppend, full, name, *handle);
+    // Whoever keeps making the name is a sharing violation that did not end.
+    if (tries == kTries) RaiseOn(errors::kPermissionDenied, nullptr, name, full.hostPath);
+  }
+}
+
+void Channels::Install(int number, Mode mode, const ResolvedName& full, std::string_view name,
+                       int handle) {
   std::unique_ptr<Channel> channel;
   try {
     channel = std::make_unique<Channel>();
@@ -286,7 +310,8 @@ void Channels::CloseAll() {
 
 // Deleting by name: every normal or read-only file that matches, in turn.
 void Channels::DeleteMatches(std::string_view name, bool remove) const {
-  const ResolvedName full = NamingFile(name, {}, [&] { return MakeFullName(name); });
+  const ResolvedName full =
+      NamingFile(name, {}, [&] { return MakeFullName(name, workingDirectory_); });
   std::vector<FileMatch> matches;
   try {
     matches = MatchFiles(full);
@@ -298,9 +323,9 @@ void Channels::DeleteMatches(std::string_view name, bool remove) const {
     if (IsOpenOn(match.fullName)) RaiseOn(errors::kFileAlreadyOpen, nullptr, name, match.hostPath);
     try {
       if (remove) {
-        dos::RemoveFile(match.hostPath);
+        dos::RemoveFile(full.base, match.hostPath);
       } else {
-        dos::CheckRemovable(match.hostPath);
+        dos::CheckRemovable(full.base, match.hostPath);
       }
     } catch (const dos::DosError& error) {
       RaiseOn(errors::DeleteErrorNumber(error.failure), &error.failure, name, match.hostPath);
@@ -312,8 +337,13 @@ void Channels::DeleteFile(std::string_view name) { DeleteMatches(name, true); }
 
 void Channels::CheckDeletable(std::string_view name) const { DeleteMatches(name, false); }
 
+bool Channels::NameIsTaken(std::string_view name) const {
+  return files::NameIsTaken(name, workingDirectory_);
+}
+
 bool Channels::AnyFileMatches(std::string_view name) const {
-  const ResolvedName full = NamingFile(name, {}, [&] { return MakeFullName(name); });
+  const ResolvedName full =
+      NamingFile(name, {}, [&] { return MakeFullName(name, workingDirectory_); });
   try {
     return !MatchFiles(full).empty();
   } catch (const dos::DosError& error) {

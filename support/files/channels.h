@@ -13,6 +13,7 @@
 #include "support/dos/held_files.h"
 #include "support/errors/raise.h"
 #include "support/files/channel.h"
+#include "support/files/channel_opening.h"
 #include "support/files/field_reader.h"
 #include "support/files/file_names.h"
 #include "support/files/page_reader.h"
@@ -26,17 +27,27 @@ enum class LineEnding { kCrLf, kLf };
 
 class Channels {
  public:
-  Channels();
+  // Every relative name starts at `workingDirectory`, the run's handle of
+  // its working directory.
+  explicit Channels(int workingDirectory = dos::kWorkingDirectory);
   // Gives back the handles of channels still open without writing their
   // buffers: a run ends through CloseAll.
   ~Channels();
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
-  // Whether an input channel may reach its file through a symbolic link.
-  // An append channel never does.
-  enum class Links { kFollowed, kRefused };
-  void OpenChannel(std::string_view name, int number, Mode mode, Links links = Links::kFollowed);
+  // What an input channel may be opened on (channel_opening.h). An append
+  // channel never goes through a link.
+  void OpenChannel(std::string_view name, int number, Mode mode, Source source = Source::kAnyFile);
+
+  // An append channel on a file made for it, empty: a normal file of that
+  // name is deleted first, with the delete's checks and numbers, and the file
+  // is then made only where nothing stands, never through a link and with no
+  // other name. A regular file that takes the name in that moment is never
+  // opened: it is deleted in turn and the file made again, a few times at
+  // most (then 70, another process keeps the name); anything else there is
+  // access denied (75).
+  void OpenNewChannel(std::string_view name, int number);
 
   // A failure on an open channel names its file on the way out.
 
@@ -92,11 +103,17 @@ class Channels {
   // nothing.
   void CheckDeletable(std::string_view name) const;
 
+  // Whether anything at all stands under the name (see NameIsTaken).
+  bool NameIsTaken(std::string_view name) const;
+
   // A file of this full name is open on a channel.
   bool IsOpenOn(const std::string& fullName) const;
 
   // Which file channel `number` has open, and how that file is now.
   dos::FileIdentity IdentityOf(int number) const;
+
+  // The handle relative names start at.
+  int WorkingDirectory() const { return workingDirectory_; }
 
  private:
   // The open channel of `number` in `mode`; raises 52 or 54 otherwise.
@@ -117,13 +134,18 @@ class Channels {
       throw;
     }
   }
-  void Open(const ResolvedName& full, std::string_view name, int number, Mode mode, Links links);
   void WriteBytes(int number, const char* bytes, std::size_t size);
   void WriteWaiting(int number);
   void WriteToDevice(int number, std::string_view text, std::string_view lineEnd);
   void Close(int number);
   void DeleteMatches(std::string_view name, bool remove) const;
+  // The checks of an open before the host is asked: the name rules and the
+  // channel number.
+  ResolvedName CheckedName(std::string_view name, int number, Mode mode) const;
+  void CheckChannelFor(const ResolvedName& full, int number, Mode mode) const;
+  void Install(int number, Mode mode, const ResolvedName& full, std::string_view name, int handle);
 
+  int workingDirectory_;
   std::array<std::unique_ptr<Channel>, kMaxChannel + 1> table_;
 };
 

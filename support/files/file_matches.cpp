@@ -21,15 +21,15 @@ std::vector<FileMatch> MatchFiles(const ResolvedName& name) {
   std::vector<FileMatch> matches;
   if (!name.directoryFound) return matches;
   if (!name.wildcards) {
-    if (name.found && IsSearchable(dos::Inspect(name.hostPath))) {
+    if (name.found && IsSearchable(dos::InspectAt(name.base, name.hostPath))) {
       matches.push_back({name.hostPath, name.fullName});
     }
     return matches;
   }
-  for (const auto& entry : dos::ListDirectory(name.hostDirectory, true)) {
+  for (const auto& entry : dos::ListDirectoryAt(name.base, name.hostDirectory)) {
     if (IsSearchable(entry) && dos::MatchesWildcard(name.lastComponent, entry.name)) {
       matches.push_back(
-          {dos::JoinHostPath(name.hostDirectory, entry.name), FullNameOf(name, entry.name)});
+          {dos::JoinPathAt(name.hostDirectory, entry.name.view()), FullNameOf(name, entry.name)});
     }
   }
   return matches;

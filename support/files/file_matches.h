@@ -11,7 +11,7 @@
 namespace files {
 
 struct FileMatch {
-  std::string hostPath;
+  std::string hostPath;  // as the name's: relative to its base, or absolute
   std::string fullName;  // as a channel opened on it would hold it
 };
 

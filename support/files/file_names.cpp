@@ -2,6 +2,7 @@
 
 #include "support/dos/dos_error.h"
 #include "support/dos/host_directories.h"
+#include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
 namespace files {
@@ -81,6 +82,7 @@ DosName ApplyNameRules(std::string_view name,
     rest = name.substr(2);
   }
   const bool fromRoot = !rest.empty() && IsSeparator(rest.front());
+  result.fromRoot = fromRoot;
   if (!fromRoot) {
     if (!dos::DriveExists(result.drive)) errors::RaiseError(errors::kDeviceUnavailable);
     std::vector<std::string> directory;
@@ -108,6 +110,7 @@ DosName ApplyNameRules(std::string_view name,
     if (piece.empty() || piece == ".") continue;
     if (piece == "..") {
       if (result.components.empty()) BadName();
+      if (result.components.back().fromHost) ++result.climbs;
       result.components.pop_back();
       continue;
     }
@@ -125,31 +128,59 @@ DosName ApplyNameRules(std::string_view name,
   return result;
 }
 
-ResolvedName MakeFullName(std::string_view name) {
+namespace {
+
+// A lookup stops only where a directory cannot be opened for want of
+// handles: too many files, as at any open.
+dos::PathAt LookUpAt(int base, const std::string& start, const std::vector<std::string>& added) {
+  try {
+    return dos::LookUpAt(base, start, added);
+  } catch (const dos::DosError& error) {
+    errors::RaiseError(errors::IsHandleLimit(error.failure) ? errors::kTooManyFiles
+                                                            : errors::kFileNotFound);
+  }
+}
+
+}  // namespace
+
+ResolvedName MakeFullName(std::string_view name, int base) {
   const DosName dosName = ApplyNameRules(name, dos::CurrentDirectoryComponents);
   ResolvedName resolved;
   if (!dos::DriveExists(dosName.drive)) errors::RaiseError(errors::kDeviceUnavailable);
   resolved.fullName = dosName.fullName;
   resolved.wildcards = dosName.wildcards;
+  resolved.base = base;
   resolved.dosDirectory = std::string(1, dosName.drive) + ":\\";
-  std::vector<std::string> directory;
+  // Only what the name adds is looked up: the working directory's own
+  // components are where the handle stands.
+  std::string start = dosName.fromRoot ? "/" : ".";
+  for (std::size_t i = 0; i < dosName.climbs; ++i) start = dos::JoinPathAt(start, "..");
+  std::vector<std::string> added;
   for (std::size_t i = 0; i + 1 < dosName.components.size(); ++i) {
-    directory.push_back(dosName.components[i].own);
+    if (!dosName.components[i].fromHost) added.push_back(dosName.components[i].own);
     resolved.dosDirectory += dosName.components[i].dos + "\\";
   }
   const std::string& last = dosName.components.back().own;
   if (resolved.wildcards) {
-    const dos::HostLookup lookup = dos::LookUp(directory);
+    const dos::PathAt lookup = LookUpAt(base, start, added);
     resolved.hostDirectory = lookup.path;
     resolved.directoryFound = lookup.directoryFound && lookup.found &&
-                              dos::Inspect(lookup.path).kind == dos::EntryKind::kDirectory;
+                              dos::InspectAt(base, lookup.path).kind == dos::EntryKind::kDirectory;
     resolved.lastComponent = last;
-    resolved.hostPath = dos::JoinHostPath(lookup.path, last);
+    resolved.hostPath = dos::JoinPathAt(lookup.path, last);
     return resolved;
   }
-  std::vector<std::string> all = std::move(directory);
-  all.push_back(last);
-  const dos::HostLookup lookup = dos::LookUp(all);
+  // The working directory itself, or one above it: no component is added.
+  if (dosName.components.back().fromHost) {
+    resolved.hostPath = start;
+    resolved.directoryFound = true;
+    resolved.found = true;
+    resolved.hostDirectory = dos::ParentOfHostPath(start);
+    resolved.lastComponent = std::string(dos::LastComponentOfHostPath(start));
+    return resolved;
+  }
+  added.push_back(last);
+  const dos::PathAt lookup = LookUpAt(base, start, added);
   resolved.hostPath = lookup.path;
   resolved.directoryFound = lookup.directoryFound;
   resolved.found = lookup.found;
@@ -158,8 +189,8 @@ ResolvedName MakeFullName(std::string_view name) {
   return resolved;
 }
 
-bool NameIsTaken(std::string_view name) {
-  const ResolvedName resolved = MakeFullName(name);
+bool NameIsTaken(std::string_view name, int base) {
+  const ResolvedName resolved = MakeFullName(name, base);
   return !resolved.wildcards && resolved.found;
 }
 

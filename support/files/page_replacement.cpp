@@ -6,7 +6,6 @@
 
 #include "support/files/page_replacement.h"
 
-#include "support/dos/common/host_names.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/file_attributes.h"
 #include "support/dos/host_files.h"
@@ -47,17 +46,19 @@ void NamingFile(std::string_view name, const std::string& hostPath, Operation op
 }
 
 // The directory and the entry that hold the file open on `number`, found
-// through `hostPath` with every link resolved, and checked to be that file.
-Held HoldOpenFile(const Channels& channels, int number, const std::string& hostPath) {
+// through the name with every link resolved, and checked to be that file.
+Held HoldOpenFile(const Channels& channels, int number, std::string_view name) {
+  const ResolvedName resolved = MakeFullName(name, channels.WorkingDirectory());
   Held held;
   held.identity = channels.IdentityOf(number);
   try {
-    const std::string real = dos::RealPath(hostPath);
-    held.directory = dos::OpenDirectory(dos::ParentOfHostPath(real));
-    held.entry = std::string(dos::LastComponentOfHostPath(real));
+    dos::HeldEntry entry = dos::HoldEntryAt(resolved.base, resolved.hostPath);
+    held.directory = std::move(entry.directory);
+    held.entry = std::move(entry.name);
     const auto there = dos::IdentityIn(held.directory, held.entry);
     if (!there || !there->SameFile(held.identity)) Changed();
-  } catch (const dos::DosError&) {
+  } catch (const dos::DosError& error) {
+    if (errors::IsHandleLimit(error.failure)) errors::RaiseError(errors::kTooManyFiles);
     Changed();
   }
   return held;
@@ -67,9 +68,9 @@ Held HoldOpenFile(const Channels& channels, int number, const std::string& hostP
 
 void PageReplacement::HoldPage(const Channels& channels, int number, std::string_view pageName) {
   pageName_ = pageName;
-  pageHostPath_ = MakeFullName(pageName).hostPath;
+  pageHostPath_ = MakeFullName(pageName, channels.WorkingDirectory()).hostPath;
   NamingFile(pageName_, pageHostPath_, [&] {
-    Held held = HoldOpenFile(channels, number, pageHostPath_);
+    Held held = HoldOpenFile(channels, number, pageName);
     pageDirectory_ = std::move(held.directory);
     pageEntry_ = std::move(held.entry);
     page_ = held.identity;
@@ -78,9 +79,9 @@ void PageReplacement::HoldPage(const Channels& channels, int number, std::string
 
 void PageReplacement::HoldTemporaryPage(const Channels& channels, int number,
                                         std::string_view temporaryName) {
-  const std::string hostPath = MakeFullName(temporaryName).hostPath;
+  const std::string hostPath = MakeFullName(temporaryName, channels.WorkingDirectory()).hostPath;
   NamingFile(temporaryName, hostPath, [&] {
-    Held held = HoldOpenFile(channels, number, hostPath);
+    Held held = HoldOpenFile(channels, number, temporaryName);
     temporaryDirectory_ = std::move(held.directory);
     temporaryEntry_ = std::move(held.entry);
     temporary_ = held.identity;
@@ -109,8 +110,8 @@ void PageReplacement::Replace(const Channels& channels, std::string_view tempora
 
 void PageReplacement::Rename(const Channels& channels, std::string_view temporaryName,
                              std::string_view pageName) {
-  const ResolvedName target = MakeFullName(pageName);
-  const ResolvedName source = MakeFullName(temporaryName);
+  const ResolvedName target = MakeFullName(pageName, channels.WorkingDirectory());
+  const ResolvedName source = MakeFullName(temporaryName, channels.WorkingDirectory());
   if (target.wildcards || source.wildcards) errors::RaiseError(errors::kBadFileName);
   if (channels.IsOpenOn(source.fullName) || channels.IsOpenOn(target.fullName)) {
     errors::RaiseError(errors::kFileAlreadyOpen);

@@ -27,7 +27,7 @@ class PageReplacement {
   void HoldTemporaryPage(const Channels& channels, int number, std::string_view temporaryName);
 
   // The page must still be the file the run opened, unchanged since (same
-  // device and file, size and modification time): replacing another would
+  // device and file, size, modification and change time): replacing another would
   // lose whatever changed it. Raises 70 otherwise.
   void CheckPageUnchanged() const;
 
@@ -35,9 +35,9 @@ class PageReplacement {
   // error numbers (the name rules, 55 for a file open on a channel, 76 and
   // 53 for what is not there), but the page is replaced in one step: the
   // temporary page, still the file the run wrote (70 otherwise), first takes
-  // the page's owner and group where the process may, its permission bits
-  // and its extended attributes (70 where one cannot be carried: the new
-  // page would be open to others as the page was not); a page reached
+  // the page's owner and group, its permission bits and its extended
+  // attributes (70 where one cannot be carried: the new page would belong to
+  // another or be open to others as the page was not); a page reached
   // through a link stays a link and its file is replaced; the page keeps its
   // host spelling. A failure raises its number before the rename and removes
   // nothing: both files stay under their names. Once the rename is made the

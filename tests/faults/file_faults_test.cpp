@@ -12,6 +12,8 @@
 
 #include <cctype>
 #include <functional>
+#include <iostream>
+#include <set>
 
 #include "tests/faults/fault_site.h"
 
@@ -144,6 +146,18 @@ TEST(FaultFiles, PagesAndListFilesThatCannotBeUsed) {
        P{75, 71}, Page::kUntouchedOther},
       {"a list file that is a named pipe", [](Site& s) { Replace(s.In("INDEX.DAT"), MakeFifo); },
        P{75, 20}, Page::kOld},
+      // A device would be read for ever: only a regular file is a page or
+      // a list file.
+      {"a page that is a link to a character device",
+       [](Site& s) {
+         Replace(s.In("INDEX.HTM"), [](auto p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); });
+       },
+       P{75, 71}, Page::kUntouchedOther},
+      {"a list file that is a link to a character device",
+       [](Site& s) {
+         Replace(s.In("INDEX.DAT"), [](auto p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); });
+       },
+       P{75, 20}, Page::kOld},
       {"a page that is a dangling link",
        [](Site& s) {
          Replace(s.In("INDEX.HTM"),
@@ -166,6 +180,43 @@ TEST(FaultFiles, PagesAndListFilesThatCannotBeUsed) {
        "PLAIN\\INDEX"},
   };
   for (const auto& c : cases) Check(c);
+}
+
+// A limit on open handles, met at whichever open it is met, is too many
+// files (67): from the least limit that lets the program start up to one
+// under which the run finishes, every run stops with 67 or finishes.
+TEST(FaultFiles, ALimitOnOpenHandlesIsTooManyFilesWhateverTheStep) {
+#ifdef TALLYUP_SANITIZED_BUILD
+  GTEST_SKIP() << "the sanitizers' runtime needs handles of its own at any moment (a pipe to "
+                  "test memory)";
+#endif
+  std::set<int> steps;
+  bool started = false;
+  for (long limit = 4;; ++limit) {
+    SCOPED_TRACE("a limit of " + std::to_string(limit) + " handles");
+    ASSERT_LT(limit, 64) << "no run finished";
+    Site site;
+    const auto result = faults::RunTallyup(site.dir.path(), {"index"},
+                                           {.openFileLimit = limit, .timeoutSeconds = 20});
+    ASSERT_NE(result.exitCode, -1) << "killed or hung";
+    // Below what the loader (a sanitizer's runtime, say) needs to start it.
+    if (!started && result.out.empty() && result.exitCode != 0) continue;
+    started = true;
+    EXPECT_FALSE(faults::FatalShown(result.out)) << result.out;
+    const auto error = faults::ErrorShown(result.out);
+    if (!error) {
+      EXPECT_NE(result.out.find("FINISHED!"), std::string::npos) << result.out << result.err;
+      EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kNewPage));
+      break;
+    }
+    EXPECT_EQ(error->first, 67) << result.out;
+    EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
+    steps.insert(error->second);
+  }
+  std::cout << "67 at the steps";
+  for (const int step : steps) std::cout << ' ' << step;
+  std::cout << "\n";
+  EXPECT_GE(steps.size(), 2u) << "the limit was met at one step only";
 }
 
 TEST(FaultFiles, WhatAnEarlierRunOrTheInterpreterLeftBehind) {
@@ -264,6 +315,19 @@ TEST(FaultFiles, WhatAnEarlierRunOrTheInterpreterLeftBehind) {
        {"COMSPEC=/bin/true"}},
   };
   for (const auto& c : cases) Check(c);
+}
+
+// Another process makes the temporary page's name again each time the run
+// has removed what stood there: after a few tries the run stops (70 at 72)
+// and writes nothing anywhere.
+TEST(FaultFiles, ATemporaryPageNameTakenAgainAndAgainIs70At72) {
+  Site site;
+  WriteFile(site.dir / "tallyup.aaa", "stale\r\n");
+  const auto result =
+      faults::RunTallyup(site.dir.path(), {"index"}, {.faults = "create-new:tallyup.aaa=EEXIST"});
+  EXPECT_EQ(faults::ErrorShown(result.out), (std::pair{70, 72})) << result.out;
+  EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
+  EXPECT_FALSE(Exists(site.dir / "tallyup.aaa")) << "the stale one is removed, no new one made";
 }
 
 // Append-only and immutable files: the delete command cannot remove them,

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -182,7 +183,9 @@ TEST(FaultOverlappingRuns, ARunThatWaitsTooLongStopsWithNothingChanged) {
 // would replace is no longer the page it read: it stays as the upload left
 // it, and the run's new page waits beside it. Rewritten in place, the page
 // may also end before the run finds what it looks for: the run stops there,
-// and the page is the upload all the same.
+// and the page is the upload all the same. A rewrite of the same size whose
+// modification time is put back is found by the change time, which no one
+// can set.
 TEST(FaultOverlappingRuns, APageUploadedOrRewrittenWhileARunCopiesItStays) {
   TempDir dir;
   test_tools::Fill(dir / "A", 2);
@@ -193,18 +196,35 @@ TEST(FaultOverlappingRuns, APageUploadedOrRewrittenWhileARunCopiesItStays) {
       head, {faults::CountLine("A:", 2, "files"), faults::CountLine("Total:", 2, "files")},
       {"</HTML>"}));
   const std::string upload = CrLf(faults::PageLines({"<P>uploaded"}, {}, {"</HTML>"}));
+  // The old list's line, rewritten with as many bytes.
+  std::string sameSize = oldPage;
+  const std::size_t oldLine = sameSize.rfind("old\r\n");
+  sameSize.replace(oldLine, 3, "new");
+  enum class Change { kUpload, kInPlace, kSameSizeTimePutBack };
   std::mt19937 random(std::random_device{}());
-  for (const bool inPlace : {false, true, false, true}) {
-    SCOPED_TRACE(inPlace ? "rewritten in place" : "uploaded by rename");
+  for (const Change change : {Change::kUpload, Change::kInPlace, Change::kSameSizeTimePutBack,
+                              Change::kUpload, Change::kInPlace, Change::kSameSizeTimePutBack}) {
+    SCOPED_TRACE(change == Change::kUpload    ? "uploaded by rename"
+                 : change == Change::kInPlace ? "rewritten in place"
+                                              : "rewritten in place, the same size, its "
+                                                "modification time put back");
     WriteFile(dir / "INDEX.HTM", oldPage);
     unlink((dir / "tallyup.aaa").c_str());
+    struct stat before {};
+    ASSERT_EQ(stat((dir / "INDEX.HTM").c_str(), &before), 0);
     std::thread uploader([&] {
       // Once the run writes its temporary page it is copying the page.
       while (!Exists(dir / "tallyup.aaa")) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));
-      if (inPlace) {
+      if (change == Change::kInPlace) {
         WriteFile(dir / "INDEX.HTM", upload);
+      } else if (change == Change::kSameSizeTimePutBack) {
+        const int page = open((dir / "INDEX.HTM").c_str(), O_WRONLY | O_CLOEXEC);
+        const bool written = page >= 0 && pwrite(page, "new", 3, static_cast<off_t>(oldLine)) == 3;
+        const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        if (!written || futimens(page, times) != 0) ADD_FAILURE() << "the page was not rewritten";
+        close(page);
       } else {
         WriteFile(dir / "upload.tmp", upload);
         rename((dir / "upload.tmp").c_str(), (dir / "INDEX.HTM").c_str());
@@ -214,11 +234,12 @@ TEST(FaultOverlappingRuns, APageUploadedOrRewrittenWhileARunCopiesItStays) {
     uploader.join();
     const auto error = faults::ErrorShown(result.out);
     ASSERT_TRUE(error) << result.out;
-    if (!inPlace || error->first != 62) {
+    if (change != Change::kInPlace || error->first != 62) {
       EXPECT_EQ(*error, std::make_pair(70, 117)) << result.out;
       EXPECT_EQ(ReadFile(dir / "tallyup.aaa"), newPage);
     }
-    EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), upload);
+    EXPECT_EQ(ReadFile(dir / "INDEX.HTM"),
+              change == Change::kSameSizeTimePutBack ? sameSize : upload);
   }
 }
 

@@ -5,9 +5,13 @@
 //
 // fsync-file and fsync-directory fail fsync on a handle of that kind;
 // fsetxattr:PREFIX fails setting an attribute whose name starts with PREFIX
-// (every attribute without a prefix). Test use only.
+// (every attribute without a prefix); create-new:NAME fails making a file
+// exclusively (O_CREAT with O_EXCL) whose name begins with NAME, as if
+// another process had just taken the name. Test use only.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
@@ -23,8 +27,9 @@ struct ErrnoName {
   int value;
 };
 constexpr ErrnoName kErrnoNames[] = {
-    {"EIO", EIO},       {"EFBIG", EFBIG},           {"ENOSPC", ENOSPC}, {"EPERM", EPERM},
-    {"EACCES", EACCES}, {"EOPNOTSUPP", EOPNOTSUPP}, {"EDQUOT", EDQUOT}, {"E2BIG", E2BIG}};
+    {"EIO", EIO},       {"EFBIG", EFBIG},   {"ENOSPC", ENOSPC},
+    {"EPERM", EPERM},   {"EACCES", EACCES}, {"EOPNOTSUPP", EOPNOTSUPP},
+    {"EDQUOT", EDQUOT}, {"E2BIG", E2BIG},   {"EEXIST", EEXIST}};
 
 // The errno the fault named `call` (with `detail` after a colon, when the
 // entry has one) asks for, or 0.
@@ -83,4 +88,44 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
   }
   static auto real = Real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
   return real(fd, name, value, size, flags);
+}
+
+namespace {
+
+const char* LastComponent(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? path : slash + 1;
+}
+
+int OpenAt(const char* real, int directory, const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) && (flags & O_EXCL)) {
+    if (const int error = FaultFor("create-new", LastComponent(path))) {
+      errno = error;
+      return -1;
+    }
+  }
+  using Function = int (*)(int, const char*, int, ...);
+  return Real<Function>(real)(directory, path, flags, mode);
+}
+
+mode_t ModeArgument(int flags, va_list arguments) {
+  return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" int openat(int directory, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  return OpenAt("openat", directory, path, flags, mode);
+}
+
+extern "C" int openat64(int directory, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  return OpenAt("openat64", directory, path, flags, mode);
 }

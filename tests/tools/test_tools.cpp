@@ -159,11 +159,19 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
     dup2(errPipe[1], 2);
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.cwdHandle >= 0 && fchdir(options.cwdHandle) != 0) _exit(126);
     if (options.fileSizeLimit) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
                    static_cast<rlim_t>(*options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.openFileLimit) {
+      // Only the standard handles count against it: none of the test's own.
+      close_range(3, ~0U, 0);
+      const rlimit limit{static_cast<rlim_t>(*options.openFileLimit),
+                         static_cast<rlim_t>(*options.openFileLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
     }
     // Set last: what the child still makes before exec must fit.
     std::optional<rlimit> addressSpace;

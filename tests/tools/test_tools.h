@@ -49,8 +49,12 @@ struct RunOptions {
   std::string input;                      // standard input's bytes (a pipe)
   std::optional<long> fileSizeLimit;      // RLIMIT_FSIZE in bytes
   std::optional<long> addressSpaceLimit;  // RLIMIT_AS in bytes
-  bool fastClock = false;                 // preload the fast clock
-  std::string faults;                     // host calls that fail (tests/tools/fault_shim.cpp)
+  // RLIMIT_NOFILE: handles 0 to the limit less one, with only the standard
+  // handles open at the start.
+  std::optional<long> openFileLimit;
+  int cwdHandle = -1;      // a directory handle to start in, in place of `cwd`
+  bool fastClock = false;  // preload the fast clock
+  std::string faults;      // host calls that fail (tests/tools/fault_shim.cpp)
   int timeoutSeconds = 120;
 };
 

@@ -80,6 +80,7 @@ OpenedHandle OpenFileHandle(int directory, const char* name, const OpenRequest& 
     // ENXIO, not access denied, when nobody reads it.
     if (IsNoFile(named.st_mode)) return Refused(-1, EACCES);
     if (request.refuseLink && S_ISLNK(named.st_mode)) return Refused(-1, EACCES);
+    if (request.regularFileOnly && !S_ISREG(named.st_mode)) return Refused(-1, EACCES);
   }
   int handle;
   do {
@@ -99,6 +100,7 @@ OpenedHandle OpenFileHandle(int directory, const char* name, const OpenRequest& 
   if (fstat(handle, &opened) != 0) return Refused(handle, errno);
   // Whatever took the name between the look and the open is judged again.
   if (IsNoFile(opened.st_mode)) return Refused(handle, EACCES);
+  if (request.regularFileOnly && !S_ISREG(opened.st_mode)) return Refused(handle, EACCES);
   if (request.access != Access::kRead && S_ISREG(opened.st_mode) &&
       !OwnerMayWrite(opened.st_mode)) {
     return Refused(handle, EACCES);

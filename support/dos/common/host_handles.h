@@ -43,6 +43,10 @@ struct OpenRequest {
   // A file with more than one name is refused (EACCES): a hard link is a
   // link too, and through it another file would be written.
   bool refuseHardLinked = false;
+  // Anything but a regular file is refused (EACCES), a device too, judged
+  // before the open and again on the opened handle: reading it would never
+  // end, or read what is no file's text.
+  bool regularFileOnly = false;
   bool appendOnly = false;  // every write goes to the end
   bool emptied = false;     // an existing file is emptied, once it has passed the checks
 };

@@ -21,6 +21,12 @@ namespace {
 
 using test_tools::TempDir;
 
+int Open(const std::string& path, Access access, bool refuseLink = false) {
+  OpenRequest request{access};
+  request.refuseLink = refuseLink;
+  return OpenExisting(kWorkingDirectory, path, request);
+}
+
 // The DOS code of the DosError `action` threw, or -1 when it threw none.
 int CodeThrownBy(const std::function<void()>& action) {
   try {
@@ -36,11 +42,11 @@ TEST(HostFiles, WritingAFileWithoutTheOwnersWriteBitIsDeniedAlsoForRoot) {
   const std::string path = dir / "locked";
   test_tools::WriteFile(path, "keep");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  EXPECT_EQ(CodeThrownBy([&] { OpenExisting(path, Access::kReadWrite); }), kAccessDenied);
-  EXPECT_EQ(CodeThrownBy([&] { OpenExisting(path, Access::kWriteOnly); }), kAccessDenied);
-  EXPECT_EQ(CodeThrownBy([&] { RemoveFile(path); }), kAccessDenied);
-  EXPECT_EQ(CodeThrownBy([&] { CheckRemovable(path); }), kAccessDenied);
-  const int handle = OpenExisting(path, Access::kRead);
+  EXPECT_EQ(CodeThrownBy([&] { Open(path, Access::kReadWrite); }), kAccessDenied);
+  EXPECT_EQ(CodeThrownBy([&] { Open(path, Access::kWriteOnly); }), kAccessDenied);
+  EXPECT_EQ(CodeThrownBy([&] { RemoveFile(kWorkingDirectory, path); }), kAccessDenied);
+  EXPECT_EQ(CodeThrownBy([&] { CheckRemovable(kWorkingDirectory, path); }), kAccessDenied);
+  const int handle = Open(path, Access::kRead);
   char buffer[8];
   EXPECT_EQ(ReadSome(handle, buffer, sizeof buffer), 4u);
   EXPECT_TRUE(CloseFile(handle));
@@ -49,15 +55,14 @@ TEST(HostFiles, WritingAFileWithoutTheOwnersWriteBitIsDeniedAlsoForRoot) {
 TEST(HostFiles, FailuresComeInDosCodes) {
   TempDir dir;
   test_tools::WriteFile(dir / "file", "");
-  EXPECT_EQ(CodeThrownBy([&] { OpenExisting(dir / "none", Access::kRead); }), kFileNotFound);
-  EXPECT_EQ(CodeThrownBy([&] { OpenExisting(dir / "file/x", Access::kRead); }), kPathNotFound);
+  EXPECT_EQ(CodeThrownBy([&] { Open(dir / "none", Access::kRead); }), kFileNotFound);
+  EXPECT_EQ(CodeThrownBy([&] { Open(dir / "file/x", Access::kRead); }), kPathNotFound);
   // A directory opens on the host, but it is no file.
-  EXPECT_EQ(CodeThrownBy([&] { OpenExisting(dir.path(), Access::kRead); }), kAccessDenied);
-  EXPECT_EQ(CodeThrownBy([&] { CreateNew(dir / "file"); }), kAccessDenied);
-  const DirectoryHandle held = OpenDirectory(dir.path());
+  EXPECT_EQ(CodeThrownBy([&] { Open(dir.path(), Access::kRead); }), kAccessDenied);
+  const DirectoryHandle held = OpenDirectoryAt(kWorkingDirectory, dir.path());
   EXPECT_EQ(CodeThrownBy([&] { RenameBetween(held, "none", held, "new"); }), kFileNotFound);
   EXPECT_FALSE(IdentityIn(held, "none"));
-  EXPECT_EQ(CodeThrownBy([&] { OpenDirectory(dir / "none"); }), kFileNotFound);
+  EXPECT_EQ(CodeThrownBy([&] { OpenDirectoryAt(kWorkingDirectory, dir / "none"); }), kFileNotFound);
 }
 
 // A file the program makes or writes is never reached through a link.
@@ -66,17 +71,81 @@ TEST(HostFiles, LinksAreRefusedWhereTheProgramWritesItsOwnFiles) {
   test_tools::WriteFile(dir / "target", "keep");
   ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
   ASSERT_EQ(symlink((dir / "missing").c_str(), (dir / "dangling").c_str()), 0);
-  EXPECT_EQ(CodeThrownBy([&] { CreateNew(dir / "link"); }), kAccessDenied);
-  EXPECT_EQ(CodeThrownBy([&] { CreateNew(dir / "dangling"); }), kAccessDenied);
+  EXPECT_EQ(CodeThrownBy([&] { CreateNew(kWorkingDirectory, dir / "link"); }), kAccessDenied);
+  EXPECT_EQ(CodeThrownBy([&] { CreateNew(kWorkingDirectory, dir / "dangling"); }), kAccessDenied);
   EXPECT_FALSE(test_tools::Exists(dir / "missing"));
-  EXPECT_EQ(CodeThrownBy([&] { OpenExisting(dir / "link", Access::kReadWrite, true); }),
-            kAccessDenied);
-  const DirectoryHandle held = OpenDirectory(dir.path());
+  EXPECT_EQ(CodeThrownBy([&] { Open(dir / "link", Access::kReadWrite, true); }), kAccessDenied);
+  const DirectoryHandle held = OpenDirectoryAt(kWorkingDirectory, dir.path());
   EXPECT_EQ(CodeThrownBy([&] { OpenFileIn(held, "link", Access::kRead); }), kAccessDenied);
   EXPECT_FALSE(IsFileIn(held, "link"));
-  const int followed = OpenExisting(dir / "link", Access::kRead);
+  const int followed = Open(dir / "link", Access::kRead);
   EXPECT_TRUE(CloseFile(followed));
   EXPECT_EQ(test_tools::ReadFile(dir / "target"), "keep");
+}
+
+// A new file is made only where nothing stands, and never when another name
+// leads to it; the file that stands there is not opened.
+TEST(HostFiles, ANewFileIsMadeWhereNothingStandsOrNotAtAll) {
+  TempDir dir;
+  test_tools::WriteFile(dir / "someone's", "theirs");
+  ASSERT_EQ(link((dir / "someone's").c_str(), (dir / "linked").c_str()), 0);
+  EXPECT_FALSE(CreateNew(kWorkingDirectory, dir / "someone's"));
+  EXPECT_FALSE(CreateNew(kWorkingDirectory, dir / "linked"));
+  EXPECT_EQ(test_tools::ReadFile(dir / "someone's"), "theirs");
+  const std::optional<int> made = CreateNew(kWorkingDirectory, dir / "new");
+  ASSERT_TRUE(made);
+  struct stat st {};
+  ASSERT_EQ(fstat(*made, &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_TRUE(CloseFile(*made));
+}
+
+// A held directory renamed away, and a link to another directory put in its
+// place: every relative name still starts in the held one.
+TEST(HostFiles, RelativeNamesStartAtTheHeldDirectoryWhateverItsNameLeadsTo) {
+  TempDir base;
+  test_tools::MakeDirectory(base / "site");
+  test_tools::MakeDirectory(base / "other");
+  test_tools::WriteFile(base / "site/page", "mine");
+  test_tools::WriteFile(base / "other/page", "theirs");
+  const DirectoryHandle site = OpenDirectoryAt(kWorkingDirectory, base / "site");
+  ASSERT_EQ(rename((base / "site").c_str(), (base / "away").c_str()), 0);
+  ASSERT_EQ(symlink("other", (base / "site").c_str()), 0);
+
+  const int page = OpenExisting(site.handle(), "page", OpenRequest{Access::kRead});
+  char bytes[8] = {};
+  EXPECT_EQ(ReadSome(page, bytes, sizeof bytes), 4u);
+  EXPECT_EQ(std::string(bytes), "mine");
+  CloseQuietly(page);
+  const std::optional<int> made = CreateNew(site.handle(), "new");
+  ASSERT_TRUE(made);
+  CloseQuietly(*made);
+  EXPECT_TRUE(test_tools::Exists(base / "away/new"));
+  RemoveFile(site.handle(), "new");
+  EXPECT_FALSE(test_tools::Exists(base / "away/new"));
+  EXPECT_EQ(test_tools::ReadFile(base / "other/page"), "theirs");
+  EXPECT_EQ(test_tools::ListNames(base / "other"), std::vector<std::string>{"page"});
+}
+
+// Where a name really stands: links resolved one by one, a relative target
+// from the link's own directory.
+TEST(HostFiles, AnEntryIsHeldWhereItsLinksLead) {
+  TempDir base;
+  test_tools::MakeDirectory(base / "site");
+  test_tools::MakeDirectory(base / "pages/deep");
+  test_tools::WriteFile(base / "pages/deep/real.htm", "");
+  ASSERT_EQ(symlink("../pages/hop.htm", (base / "site/index.htm").c_str()), 0);
+  ASSERT_EQ(symlink("deep/real.htm", (base / "pages/hop.htm").c_str()), 0);
+  const DirectoryHandle site = OpenDirectoryAt(kWorkingDirectory, base / "site");
+  const HeldEntry held = HoldEntryAt(site.handle(), "index.htm");
+  EXPECT_EQ(held.name, "real.htm");
+  EXPECT_TRUE(IsFileIn(held.directory, "real.htm"));
+  const DirectoryHandle deep = OpenDirectoryAt(kWorkingDirectory, base / "pages/deep");
+  EXPECT_TRUE(SameDirectory(held.directory, deep));
+
+  ASSERT_EQ(symlink("loop", (base / "site/loop").c_str()), 0);
+  EXPECT_EQ(CodeThrownBy([&] { HoldEntryAt(site.handle(), "loop"); }), kPathNotFound);
 }
 
 TEST(HostFiles, ARenameOntoAnotherFileSystemIsNotTheSameDevice) {
@@ -89,8 +158,8 @@ TEST(HostFiles, ARenameOntoAnotherFileSystemIsNotTheSameDevice) {
   if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is not another file system here";
   test_tools::WriteFile(here / "page", "page");
   EXPECT_EQ(CodeThrownBy([&] {
-              RenameBetween(OpenDirectory(here.path()), "page", OpenDirectory(there.path()),
-                            "page");
+              RenameBetween(OpenDirectoryAt(kWorkingDirectory, here.path()), "page",
+                            OpenDirectoryAt(kWorkingDirectory, there.path()), "page");
             }),
             kNotSameDevice);
   EXPECT_TRUE(test_tools::Exists(here / "page"));
@@ -105,7 +174,7 @@ TEST(HostFiles, AFullDiskIsAShortWriteNotAFailure) {
     const rlimit limit{700, 700};
     setrlimit(RLIMIT_FSIZE, &limit);
     try {
-      const int handle = CreateNew(path);
+      const int handle = CreateNew(kWorkingDirectory, path).value();
       const std::string bytes(1000, 'b');
       const std::size_t first = WriteUntilDiskFull(handle, bytes.data(), bytes.size());
       const std::size_t second = WriteUntilDiskFull(handle, bytes.data(), bytes.size());
@@ -131,8 +200,8 @@ TEST(HostFiles, OwnerModeAndAttributesGoOverToAnotherFile) {
   }
   const bool attributes = setxattr((dir / "page").c_str(), "user.kept", "yes", 3, 0) == 0;
   setxattr((dir / "new").c_str(), "user.dropped", "no", 2, 0);
-  const int from = OpenExisting(dir / "page", Access::kRead);
-  const int to = OpenExisting(dir / "new", Access::kRead);
+  const int from = Open(dir / "page", Access::kRead);
+  const int to = Open(dir / "new", Access::kRead);
   EXPECT_TRUE(CarryAttributes(from, to));
   CloseQuietly(from);
   CloseQuietly(to);

@@ -33,7 +33,7 @@ dos::Failure CriticalFailure(dos::Critical kind, bool onDisk = true) {
 }
 
 TEST(FailureTables, EachOperationHasItsOwnNumbers) {
-  using dos::kAccessDenied, dos::kFileNotFound, dos::kPathNotFound, dos::kTooManyOpenFiles;
+  using dos::kAccessDenied, dos::kFileNotFound, dos::kPathNotFound;
   struct Case {
     const char* why;
     int got;
@@ -43,11 +43,11 @@ TEST(FailureTables, EachOperationHasItsOwnNumbers) {
            {"input: path not found", OpenForInputErrorNumber(Code(kPathNotFound)), 76},
            {"input: sharing", OpenForInputErrorNumber(Sharing()), 70},
            {"input: access denied", OpenForInputErrorNumber(Code(kAccessDenied)), 75},
-           {"input: too many files", OpenForInputErrorNumber(Code(kTooManyOpenFiles)), 53},
+           {"input: anything else", OpenForInputErrorNumber(Code(dos::kGeneralFailure)), 53},
            {"append: path not found",
             OpenForAppendErrorNumber(AppendStep::kOpen, Code(kPathNotFound)), 76},
            {"append: anything else",
-            OpenForAppendErrorNumber(AppendStep::kOpen, Code(kTooManyOpenFiles)), 75},
+            OpenForAppendErrorNumber(AppendStep::kOpen, Code(dos::kGeneralFailure)), 75},
            {"create: no directory entry", OpenForAppendErrorNumber(AppendStep::kCreate, NoEntry()),
             67},
            {"create: denied", OpenForAppendErrorNumber(AppendStep::kCreate, Code(kAccessDenied)),
@@ -73,6 +73,21 @@ TEST(FailureTables, EachOperationHasItsOwnNumbers) {
            {"rename: else", RenameErrorNumber(Code(dos::kGeneralFailure)), 5},
        }) {
     EXPECT_EQ(c.got, c.expected) << c.why;
+  }
+}
+
+// The host's limit on open handles is too many files at every open, not
+// the file not found or access error of the operation's table.
+TEST(FailureTables, TheHandleLimitIsTooManyFilesWhateverTheOperation) {
+  for (const int err : {EMFILE, ENFILE}) {
+    const dos::Failure limit = dos::FailureFromErrno(err);
+    EXPECT_EQ(OpenForInputErrorNumber(limit), 67);
+    for (const AppendStep step :
+         {AppendStep::kOpen, AppendStep::kCreate, AppendStep::kWriteOnlyRetry}) {
+      EXPECT_EQ(OpenForAppendErrorNumber(step, limit), 67);
+    }
+    EXPECT_EQ(DeleteErrorNumber(limit), 67);
+    EXPECT_EQ(RenameErrorNumber(limit), 67);
   }
 }
 

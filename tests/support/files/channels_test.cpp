@@ -345,7 +345,8 @@ TEST_F(Channels, AFailureNamesItsFileAndTheHostsReason) {
     const auto [number, detail] = detailOf(c.action);
     EXPECT_EQ(number, c.number);
     EXPECT_EQ(detail.dosName, c.dosName);
-    EXPECT_EQ(detail.hostPath, c.entry.empty() ? "" : Path(c.entry));
+    // The path as the run reached it: from the working directory it holds.
+    EXPECT_EQ(detail.hostPath, c.entry);
     EXPECT_EQ(detail.hostError, c.hostError);
     channels_.CloseChannels({1});
   }

@@ -141,13 +141,13 @@ TEST_F(HostNames, EveryComponentIsLookedUpCaseInsensitively) {
   Write("Sub/index.dat", "");
   const files::ResolvedName lower = files::MakeFullName(listName);
   EXPECT_TRUE(lower.found);
-  EXPECT_EQ(lower.hostPath, Path("Sub/index.dat"));
+  EXPECT_EQ(lower.hostPath, "Sub/index.dat");
 
   std::remove(Path("Sub/index.dat").c_str());
   Write("Sub/INDEX.DAT", "");
   const files::ResolvedName upper = files::MakeFullName(listName);
   EXPECT_TRUE(upper.found);
-  EXPECT_EQ(upper.hostPath, Path("Sub/INDEX.DAT"));
+  EXPECT_EQ(upper.hostPath, "Sub/INDEX.DAT");
   EXPECT_EQ(upper.fullName, lower.fullName);
 }
 
@@ -155,17 +155,35 @@ TEST_F(HostNames, AnExactSpellingWinsOverOtherCases) {
   Write("INDEX.DAT", "upper");
   Write("index.dat", "lower");
   Write("Index.Dat", "mixed");
-  EXPECT_EQ(files::MakeFullName("index.dat").hostPath, Path("index.dat"));
-  EXPECT_EQ(files::MakeFullName("Index.Dat").hostPath, Path("Index.Dat"));
+  EXPECT_EQ(files::MakeFullName("index.dat").hostPath, "index.dat");
+  EXPECT_EQ(files::MakeFullName("Index.Dat").hostPath, "Index.Dat");
   // No exact spelling: the first match in byte order.
-  EXPECT_EQ(files::MakeFullName("INDEX.dat").hostPath, Path("INDEX.DAT"));
+  EXPECT_EQ(files::MakeFullName("INDEX.dat").hostPath, "INDEX.DAT");
+}
+
+// Only what the name adds is looked up, from the working directory's handle:
+// the directory's own name is never made into a path again.
+TEST_F(HostNames, AHostPathStartsAtTheWorkingDirectoryNotAtItsName) {
+  test_tools::MakeDirectory(Path("Sub"));
+  Write("Sub/Page.htm", "");
+  const struct {
+    const char* name;
+    const char* hostPath;
+  } cases[] = {
+      {"sub\\page.htm", "Sub/Page.htm"},
+      {"SUB\\..\\SUB\\PAGE.HTM", "Sub/Page.htm"},
+      {"..\\NONE.HTM", "../NONE.HTM"},
+      // From the root, every component is looked up.
+      {"\\TMP\\NONE.HTM", "/tmp/NONE.HTM"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files::MakeFullName(c.name).hostPath, c.hostPath) << c.name;
 }
 
 TEST_F(HostNames, AMissingNameKeepsTheProgramsSpelling) {
   const files::ResolvedName page = files::MakeFullName("tallyup.aaa");
   EXPECT_FALSE(page.found);
   EXPECT_TRUE(page.directoryFound);
-  EXPECT_EQ(page.hostPath, Path("tallyup.aaa"));
+  EXPECT_EQ(page.hostPath, "tallyup.aaa");
 
   const files::ResolvedName lost = files::MakeFullName("nodir\\x.dat");
   EXPECT_FALSE(lost.directoryFound);

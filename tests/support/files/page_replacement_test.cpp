@@ -12,6 +12,7 @@
 
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
+#include "tests/tools/access_acl.h"
 
 namespace files_test {
 namespace {
@@ -20,23 +21,10 @@ using files::Mode;
 using test_tools::Exists;
 using test_tools::ListNames;
 
-// A POSIX access ACL as the host stores it in system.posix_acl_access: a
-// version, then entries of tag, permissions and id.
-std::string AccessAcl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
-  std::string blob;
-  auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) blob += static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  put(2, 4);
-  for (const auto& [tag, permissions, id] : entries) {
-    put(tag, 2);
-    put(permissions, 2);
-    put(id, 4);
-  }
-  return blob;
-}
-constexpr std::uint32_t kUserObject = 1, kUser = 2, kGroupObject = 4, kMask = 0x10, kOther = 0x20;
-constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+using test_tools::AccessAcl;
+constexpr std::uint32_t kUserObject = test_tools::kAclUserObject, kUser = test_tools::kAclUser,
+                        kGroupObject = test_tools::kAclGroupObject, kMask = test_tools::kAclMask,
+                        kOther = test_tools::kAclOther, kNoId = test_tools::kAclNoId;
 
 class PageReplacement : public InTempDir {
  protected:
@@ -143,6 +131,15 @@ TEST_F(PageReplacement, APageChangedAfterItWasOpenedStaysAndTheNewPageWaits) {
          WriteFile(page, "new page");
          const timespec later[2] = {{0, UTIME_OMIT}, {2'000'000'000, 0}};
          ASSERT_EQ(utimensat(AT_FDCWD, page.c_str(), later, 0), 0);
+       },
+       "new page"},
+      {"rewritten in place, the same size, its modification time put back",
+       [](const std::string& page) {
+         struct stat before {};
+         ASSERT_EQ(stat(page.c_str(), &before), 0);
+         WriteFile(page, "new page");
+         const timespec back[2] = {{0, UTIME_OMIT}, before.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, page.c_str(), back, 0), 0);
        },
        "new page"},
       {"replaced by a rename",
