@@ -98,9 +98,12 @@ void ShowClosingMessage(Run& run) {
 }
 
 console::Console::ScreenNeeds ScreensNeed(const InstallationSettings& settings) {
-  const std::size_t widths[] = {TitleLine(settings).size(), kUsageAdvice.size(),
-                                kUsageMarkers.size(),       kOptions.size(),
-                                kManual.size(),             ErrorScreenWidth(settings),
+  const std::size_t widths[] = {TitleLine(settings).size(),
+                                kUsageAdvice.size(),
+                                kUsageMarkers.size(),
+                                kOptions.size(),
+                                kManual.size(),
+                                ErrorScreenWidth(settings),
                                 kWaitingLine.size()};
   std::size_t widest = 0;
   for (const std::size_t width : widths) widest = std::max(widest, width);
