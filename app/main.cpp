@@ -71,7 +71,7 @@ int RunTallyup(int argc, char** argv, const app::InstallationSettings& settings,
   files::Channels channels(directory.held.handle());
   app::CommandRunner commands(*console, directory.held.handle());
   app::RunState state;
-  dos::WorkingDirectoryLock lock(directory.held.handle());
+  dos::WorkingDirectoryLock lock(host::Handle{directory.held.handle()});
   files::PageReplacement replacement;
   app::Notices notices;
   app::Run run{*console, trap,        channels, commands, state,

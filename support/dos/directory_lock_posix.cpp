@@ -1,16 +1,16 @@
-#include "support/dos/directory_lock.h"
-
-#include <errno.h>
 #include <sys/file.h>
+
+#include "support/dos/common/host_handle_posix.h"
+#include "support/dos/directory_lock.h"
 
 namespace dos {
 
 LockAttempt WorkingDirectoryLock::TryTake() {
   if (held_) return LockAttempt::kTaken;
-  if (directory_ < 0) return LockAttempt::kNotAvailable;
+  if (!directory_.open()) return LockAttempt::kNotAvailable;
   int rc;
   do {
-    rc = flock(directory_, LOCK_EX | LOCK_NB);
+    rc = flock(host::DescriptorOf(directory_), LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc == 0) {
     held_ = true;
@@ -22,7 +22,7 @@ LockAttempt WorkingDirectoryLock::TryTake() {
 
 void WorkingDirectoryLock::Release() noexcept {
   if (!held_) return;
-  flock(directory_, LOCK_UN);
+  flock(host::DescriptorOf(directory_), LOCK_UN);
   held_ = false;
 }
 
