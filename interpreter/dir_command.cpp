@@ -1,10 +1,13 @@
 #include "interpreter/dir_command.h"
 
 #include "interpreter/dir_switches.h"
-#include "interpreter/dos_paths.h"
 #include "interpreter/messages.h"
-#include "support/dos/common/host_names.h"
-#include "support/dos/interpreter/interpreter_files.h"
+#include "interpreter/path_resolution.h"
+#include "support/dos/common/dos_names.h"
+#include "support/dos/common/entry_status.h"
+#include "support/dos/common/file_search.h"
+#include "support/dos/common/host_paths.h"
+#include "support/dos/common/name_lookup.h"
 
 namespace tallycmd {
 namespace {
@@ -23,62 +26,70 @@ struct ListingPlan {
 // list. With /S a plain name is looked for in every directory of the tree,
 // so it need not stand in the first one.
 bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan) {
-  InterpreterPath path;
-  if (const int error = ResolvePath(text, session.workingDirectory(), path)) {
-    session.Report(MessageOfHostError(error));
+  host::LongPath path;
+  if (const host::HostError error = ResolvePath(text, session.currentDirectory(), path);
+      error.failed()) {
+    session.Report(MessageOf(host::FailureOf(error), HostOperation::kFinding));
     return false;
   }
   if (path.otherDrive) {
-    session.Report(kInvalidDrive);
+    session.Report(Message::kInvalidDrive);
     return false;
   }
   if (path.aboveRoot) {
-    session.Report(kFileNotFound);
+    session.Report(Message::kFileNotFound);
     return false;
   }
-  const dos::HostLookup whole = path.LookUp();
-  if (whole.found && dos::Inspect(whole.path).kind == dos::EntryKind::kDirectory) {
-    plan = ListingPlan{whole.path, Selection::kAll, {}};
+  const host::HostLookup whole = host::LookUp(host::kWorkingDirectory, host::RootPath(),
+                                              path.components, path.fromWorkingDirectory);
+  if (whole.found && whole.kind == host::EntryKind::kDirectory) {
+    plan = ListingPlan{whole.path, Selection::kAll, "*.*"};
     return true;
   }
   if (path.components.empty() || path.endsWithSeparator || !whole.directoryFound) {
-    session.Report(kFileNotFound);
+    session.Report(Message::kFileNotFound);
     return false;
   }
   const Text& last = path.components.back();
-  if (dos::HasWildcards(last)) {
+  if (host::HasWildcards(last)) {
     // DIR adds the extension a pattern leaves out: "*" is "*.*".
     Text pattern = last;
     if (pattern.find('.') == Text::npos) pattern += ".*";
-    plan = ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kPattern, pattern};
+    plan = ListingPlan{host::ParentOfHostPath(whole.path), Selection::kPattern, pattern};
     return true;
   }
   if (!whole.found && !recursive) {
-    session.Report(kFileNotFound);
+    session.Report(Message::kFileNotFound);
     return false;
   }
-  plan = ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kName,
-                     dos::LastComponentOfHostPath(whole.path)};
+  plan = ListingPlan{host::ParentOfHostPath(whole.path), Selection::kName,
+                     host::LastComponentOfHostPath(whole.path)};
   return true;
 }
 
 class Lister {
  public:
-  Lister(const DirRequest& request, Session& session) : request_(request), session_(session) {}
+  Lister(const DirRequest& request, Session& session) : request_(request), session_(session) {
+    search_.everyEntry = request.recursive;
+    // The size is shown beside each name, and a rule may ask for read-only.
+    search_.statusOfMatches = request.attributes.NeedsReadOnly() || !request.bare;
+  }
 
   void List(const ListingPlan& plan) {
     if (request_.recursive) {
       // The walk starts at what the path names, a link followed to its
       // directory; it stays on that directory's file system.
-      const dos::Identity start = dos::IdentityOf(plan.directory, true);
-      if (start.known) {
-        ancestors_.push_back(start.object);
-        startDevice_ = start.object.device;
+      host::EntryStatus start;
+      if (!host::StatusAt(host::kWorkingDirectory, plan.directory.c_str(), host::Links::kFollowed,
+                          start)
+               .failed()) {
+        ancestors_.push_back(start.identity);
+        startVolume_ = start.identity.volume;
       }
     }
     if (!Walk(plan.directory, plan, true)) return;
     if (shown_ == 0) {
-      session_.Report(kFileNotFound);
+      session_.Report(Message::kFileNotFound);
     } else if (!request_.bare) {
       session_.out().Line("");
       session_.out().Line("     " + lean::Decimal(shown_) + " entries listed");
@@ -90,104 +101,101 @@ class Lister {
   // entered: a link is an entry, not a way in (through one a walk could
   // reach the whole host), and another file system is another drive. A
   // directory met again (a bind mount of an ancestor) would make the walk
-  // endless. Gives the directory's identity when the walk enters it.
-  dos::Identity Entered(const Text& below) const {
-    dos::Identity own = dos::IdentityOf(below, false);
-    if (own.symbolicLink || own.object.device != startDevice_) own.known = false;
-    for (const dos::ObjectIdentity& ancestor : ancestors_) {
-      if (ancestor == own.object) own.known = false;
+  // endless.
+  bool Enters(const Text& below, host::FileIdentity& identity) const {
+    host::EntryStatus own;
+    if (host::StatusAt(host::kWorkingDirectory, below.c_str(), host::Links::kNotFollowed, own)
+            .failed() ||
+        own.kind == host::EntryKind::kLink || own.identity.volume != startVolume_) {
+      return false;
     }
-    return own;
+    for (const host::FileIdentity& ancestor : ancestors_) {
+      if (ancestor == own.identity) return false;
+    }
+    identity = own.identity;
+    return true;
   }
 
   // False when the listing stops: the directory named cannot be read, or
-  // the output cannot be written.
+  // the output cannot be written. The entries are shown as they are met in
+  // name order, then the directories among them are walked in that order.
   bool Walk(const Text& directory, const ListingPlan& plan, bool top) {
-    lean::List<dos::EntryInfo> entries;
-    if (plan.selection != Selection::kName || request_.recursive) {
-      const int error = dos::ReadDirectory(directory, request_.attributes.NeedsReadOnly(), entries);
-      if (error != 0) {
-        // A directory below the one named that cannot be read is passed by.
-        if (!top) return true;
-        session_.Report(MessageOfHostError(error));
-        return false;
+    host::FileSearch entries;
+    if (const host::HostError error =
+            entries.Start(host::kWorkingDirectory, directory, plan.pattern, search_);
+        error.failed()) {
+      // A directory below the one named that cannot be read is passed by.
+      if (!top) return true;
+      session_.Report(MessageOf(host::FailureOf(error), HostOperation::kFinding));
+      return false;
+    }
+    headed_ = false;
+    lean::List<View> below;
+    host::FoundEntry entry;
+    while (entries.Next(entry)) {
+      if (entry.matches && request_.attributes.Admits(entry)) Show(directory, entry);
+      if (request_.recursive && entry.kind == host::EntryKind::kDirectory &&
+          (!entry.hidden || request_.attributes.given)) {
+        below.push_back(entry.name);
       }
     }
-    Show(directory, Select(directory, plan, entries));
     if (session_.out().failed()) return false;
-    if (!request_.recursive) return true;
-    for (const dos::EntryInfo& entry : entries) {
-      if (entry.kind != dos::EntryKind::kDirectory) continue;
-      if (entry.hidden && !request_.attributes.given) continue;
-      const Text below = dos::JoinHostPath(directory, entry.name);
-      const dos::Identity identity = Entered(below);
-      if (!identity.known) continue;
-      ancestors_.push_back(identity.object);
-      const bool goOn = Walk(below, plan, false);
+    for (const View name : below) {
+      const Text inner = host::JoinHostPath(directory, name);
+      host::FileIdentity identity;
+      if (!Enters(inner, identity)) continue;
+      ancestors_.push_back(identity);
+      const bool goOn = Walk(inner, plan, false);
       ancestors_.pop_back();
       if (!goOn) return false;
     }
     return true;
   }
 
-  lean::List<dos::EntryInfo> Select(const Text& directory, const ListingPlan& plan,
-                                    const lean::List<dos::EntryInfo>& entries) const {
-    lean::List<dos::EntryInfo> selected;
-    if (plan.selection == Selection::kName) {
-      const Text spelled = dos::FindEntry(directory, plan.pattern);
-      if (spelled.empty()) return selected;
-      dos::EntryInfo entry = dos::Inspect(dos::JoinHostPath(directory, spelled));
-      entry.name = spelled;
-      if (request_.attributes.Admits(entry)) selected.push_back(lean::Move(entry));
-      return selected;
-    }
-    for (const dos::EntryInfo& entry : entries) {
-      if (plan.selection == Selection::kPattern && !dos::MatchesWildcard(plan.pattern, entry.name))
-        continue;
-      if (request_.attributes.Admits(entry)) selected.push_back(entry);
-    }
-    return selected;
-  }
-
-  void Show(const Text& directory, const lean::List<dos::EntryInfo>& selected) {
-    if (selected.empty()) return;
-    shown_ += selected.size();
+  void Show(const Text& directory, const host::FoundEntry& entry) {
+    ++shown_;
     OutputStream& out = session_.out();
     if (request_.bare) {
-      for (const dos::EntryInfo& entry : selected) {
-        out.Line(request_.recursive ? DosFormOf(dos::JoinHostPath(directory, entry.name))
-                                    : DosSafeName(entry.name));
+      if (request_.recursive) {
+        out.Line(host::DosFormOf(host::JoinHostPath(directory, entry.name)));
+      } else {
+        host::MakeDosSafeName(entry.name, line_);
+        out.Line(line_);
       }
       return;
     }
-    out.Line("");
-    out.Line(" Directory of " + DosFormOf(directory));
-    out.Line("");
-    for (const dos::EntryInfo& entry : selected) {
-      Text line = DosSafeName(entry.name);
-      const Text size =
-          entry.kind == dos::EntryKind::kDirectory
-              ? Text("<DIR>")
-              : lean::Decimal(dos::HostFileSize(dos::JoinHostPath(directory, entry.name)));
-      line.append(line.size() < 24 ? 24 - line.size() : 1, ' ');
-      line.append(size.size() < 12 ? 12 - size.size() : 0, ' ');
-      line += size;
-      out.Line(line);
+    if (!headed_) {
+      out.Line("");
+      out.Line(" Directory of " + host::DosFormOf(directory));
+      out.Line("");
+      headed_ = true;
     }
+    host::MakeDosSafeName(entry.name, line_);
+    const Text size = entry.kind == host::EntryKind::kDirectory ? Text("<DIR>")
+                                                                 : lean::Decimal(entry.size);
+    line_.append(line_.size() < 24 ? 24 - line_.size() : 1, ' ');
+    line_.append(size.size() < 12 ? 12 - size.size() : 0, ' ');
+    line_ += size;
+    out.Line(line_);
   }
 
   const DirRequest& request_;
   Session& session_;
+  host::SearchRequest search_;
   size_t shown_ = 0;
-  unsigned long long startDevice_ = 0;
-  lean::List<dos::ObjectIdentity> ancestors_;
+  bool headed_ = false;  // the directory's heading is written
+  Text line_;
+  uint64_t startVolume_ = 0;
+  lean::List<host::FileIdentity> ancestors_;
 };
 
 }  // namespace
 
 void RunDir(const Command& command, const Redirection&, Session& session) {
   const DirRequest request = ParseDirRequest(command.arguments);
-  if (request.paths.size() > 1) return session.Report(kTooManyParameters + request.paths[1]);
+  if (request.paths.size() > 1) {
+    return session.Report(Message::kTooManyParameters, request.paths[1]);
+  }
   ListingPlan plan;
   if (!PlanListing(request.paths.empty() ? View() : View(request.paths.front()), request.recursive,
                    session, plan)) {

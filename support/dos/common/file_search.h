@@ -17,7 +17,7 @@
 namespace host {
 
 struct FoundEntry {
-  lean::View name;  // as the host spells it; valid until the next entry
+  lean::View name;  // as the host spells it; valid until the search starts again or ends
   // Links followed; kLink for a link that leads nowhere.
   EntryKind kind = EntryKind::kMissing;
   bool hidden = false;

@@ -1,11 +1,10 @@
-// What the lean interpreter needs of the C++ runtime it is built without:
-// allocation. Without exceptions there is nothing to unwind when memory runs
-// out: the command cannot go on, and the interpreter says so and ends.
+// Allocation in the lean interpreter, which is built without the C++
+// runtime: its twin is allocation_ordinary.cpp, and both end the same way
+// when memory runs out.
 
 #include <stdlib.h>
-#include <unistd.h>
 
-#include "interpreter/messages.h"
+#include "interpreter/out_of_memory.h"
 
 namespace {
 
@@ -25,14 +24,6 @@ bool InRegion(const void* memory) {
   return byte >= g_region && byte < g_region + sizeof g_region;
 }
 
-[[noreturn]] void OutOfMemory() {
-  const tallycmd::View message = tallycmd::kOutOfMemory;
-  ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
-  ignored = write(STDERR_FILENO, "\r\n", 2);
-  (void)ignored;
-  _exit(1);
-}
-
 void* Allocate(size_t size) {
   const size_t rounded = (size + kAlignment - 1) & ~(kAlignment - 1);
   if (rounded >= size && rounded <= sizeof g_region - g_used) {
@@ -41,7 +32,7 @@ void* Allocate(size_t size) {
     return g_last;
   }
   void* memory = malloc(size != 0 ? size : 1);
-  if (memory == nullptr) OutOfMemory();
+  if (memory == nullptr) tallycmd::EndForWantOfMemory();
   return memory;
 }
 

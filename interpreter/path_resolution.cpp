@@ -1,0 +1,26 @@
+#include "interpreter/path_resolution.h"
+
+#include "support/dos/common/host_paths.h"
+
+namespace tallycmd {
+
+const host::Components* CurrentDirectory::Components() {
+  if (!read_) {
+    error_ = host::ReadCurrentDirectory(components_);
+    read_ = true;
+  }
+  return error_.failed() ? nullptr : &components_;
+}
+
+host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, host::LongPath& path) {
+  if (!host::IsRelativeLongPath(text)) {
+    path = host::ParseLongPath(text, {});
+    return {};
+  }
+  const host::Components* components = currentDirectory.Components();
+  if (components == nullptr) return currentDirectory.error();
+  path = host::ParseLongPath(text, *components);
+  return {};
+}
+
+}  // namespace tallycmd
