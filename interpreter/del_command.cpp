@@ -15,8 +15,7 @@ void RunDel(const Command& command, const Redirection&, Session& session) {
                                       /*readOnly=*/true);
   if (named.otherDrive) return session.Report(Message::kInvalidDrive);
   if (named.hostError.failed()) {
-    return session.Report(
-        MessageOf(host::FailureOf(named.hostError), HostOperation::kFinding));
+    return session.Report(MessageOf(host::FailureOf(named.hostError), HostOperation::kFinding));
   }
   bool matched = false;
   for (const NamedFile& file : named.files) {

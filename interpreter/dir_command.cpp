@@ -171,8 +171,8 @@ class Lister {
       headed_ = true;
     }
     host::MakeDosSafeName(entry.name, line_);
-    const Text size = entry.kind == host::EntryKind::kDirectory ? Text("<DIR>")
-                                                                 : lean::Decimal(entry.size);
+    const Text size =
+        entry.kind == host::EntryKind::kDirectory ? Text("<DIR>") : lean::Decimal(entry.size);
     line_.append(line_.size() < 24 ? 24 - line_.size() : 1, ' ');
     line_.append(size.size() < 12 ? 12 - size.size() : 0, ' ');
     line_ += size;

@@ -141,7 +141,7 @@ void VtScreen::Finish(int row, int column) {
 
 void VtScreen::Flush() {
   if (out_.empty()) return;
-  dos::WriteIgnoringFailures(fd_, out_);
+  dos::WriteIgnoringFailures(stream_, out_);
   out_.clear();
 }
 

@@ -7,13 +7,15 @@
 #include <optional>
 #include <string_view>
 
+#include "support/dos/common/host_handle.h"
+
 namespace dos {
 
-inline constexpr int kStandardInput = 0;
-inline constexpr int kStandardOutput = 1;
-inline constexpr int kStandardError = 2;
+inline constexpr host::StandardStream kStandardInput = host::StandardStream::kInput;
+inline constexpr host::StandardStream kStandardOutput = host::StandardStream::kOutput;
+inline constexpr host::StandardStream kStandardError = host::StandardStream::kError;
 
-bool IsTerminal(int fd);
+bool IsTerminal(host::StandardStream stream);
 
 struct Geometry {
   int rows = 25;
@@ -21,7 +23,7 @@ struct Geometry {
 };
 
 // The terminal's size, when it tells one.
-std::optional<Geometry> TerminalGeometry(int fd);
+std::optional<Geometry> TerminalGeometry(host::StandardStream stream);
 
 // Whether the terminal can address the cursor: TERM is set and not "dumb".
 bool TerminalCanAddressCursor();
@@ -31,7 +33,7 @@ bool ColoursRefused();
 
 // Writes every byte, retrying interrupted and partial writes. A failed write
 // is not noticed: a closed standard output must not stop a run.
-void WriteIgnoringFailures(int fd, std::string_view bytes);
+void WriteIgnoringFailures(host::StandardStream stream, std::string_view bytes);
 
 // SIGPIPE and SIGXFSZ become failed writes rather than deaths: a closed
 // pipe is not noticed, a file size limit is a full disk.

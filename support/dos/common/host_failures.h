@@ -35,6 +35,7 @@ struct Failure {
   int code = kGeneralFailure;
   bool sharingOrLock = false;     // extended errors 20h and 21h
   bool noDirectoryEntry = false;  // extended error 52h
+  bool fileExists = false;        // extended error 50h: a name to be made is taken
   Critical critical = Critical::kNone;
   bool onDisk = true;  // a critical error of a disk rather than another device
   // The host ran out of room or met a file size limit: a write that stops

@@ -23,10 +23,13 @@ Failure FailureOf(HostError error, HostService service) {
     case ELOOP:
       f.code = kPathNotFound;
       break;
+    case EEXIST:
+      f.code = kAccessDenied;
+      f.fileExists = true;
+      break;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EEXIST:
     case ENOTEMPTY:
       f.code = kAccessDenied;
       break;

@@ -347,7 +347,7 @@ TEST_F(Channels, AFailureNamesItsFileAndTheHostsReason) {
     EXPECT_EQ(detail.dosName, c.dosName);
     // The path as the run reached it: from the working directory it holds.
     EXPECT_EQ(detail.hostPath, c.entry);
-    EXPECT_EQ(detail.hostError, c.hostError);
+    EXPECT_EQ(detail.hostError.code, c.hostError);
     channels_.CloseChannels({1});
   }
 }

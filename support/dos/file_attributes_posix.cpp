@@ -1,5 +1,3 @@
-#include "support/dos/file_attributes.h"
-
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_handle_posix.h"
 #include "support/dos/dos_error.h"
+#include "support/dos/file_attributes.h"
 
 namespace dos {
 namespace {
@@ -23,7 +22,7 @@ std::vector<std::string> AttributeNames(int handle) {
     const ssize_t size = flistxattr(handle, nullptr, 0);
     if (size < 0) {
       if (errno == ENOTSUP) return {};
-      ThrowErrno(errno);
+      ThrowHostError(host::LastHostError());
     }
     names.resize(static_cast<std::size_t>(size));
     const ssize_t got = flistxattr(handle, names.data(), names.size());
@@ -31,7 +30,7 @@ std::vector<std::string> AttributeNames(int handle) {
       names.resize(static_cast<std::size_t>(got));
       break;
     }
-    if (errno != ERANGE) ThrowErrno(errno);  // ERANGE: one was added meanwhile
+    if (errno != ERANGE) ThrowHostError(host::LastHostError());  // ERANGE: one was added meanwhile
   }
   std::vector<std::string> list;
   for (std::size_t start = 0; start < names.size();) {
@@ -46,14 +45,14 @@ std::string AttributeValue(int handle, const std::string& name) {
   std::string value;
   for (;;) {
     const ssize_t size = fgetxattr(handle, name.c_str(), nullptr, 0);
-    if (size < 0) ThrowErrno(errno);
+    if (size < 0) ThrowHostError(host::LastHostError());
     value.resize(static_cast<std::size_t>(size));
     const ssize_t got = fgetxattr(handle, name.c_str(), value.data(), value.size());
     if (got >= 0) {
       value.resize(static_cast<std::size_t>(got));
       return value;
     }
-    if (errno != ERANGE) ThrowErrno(errno);
+    if (errno != ERANGE) ThrowHostError(host::LastHostError());
   }
 }
 
@@ -78,15 +77,18 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 // another user's with a file of its own.
 bool CarryOwner(int to, const struct stat& from) {
   if (fchown(to, from.st_uid, from.st_gid) == 0) return true;
-  if (errno != EPERM) ThrowErrno(errno);
+  if (errno != EPERM) ThrowHostError(host::LastHostError());
   return false;
 }
 
 }  // namespace
 
-bool CarryAttributes(int from, int to) {
+bool CarryAttributes(host::Handle fromFile, host::Handle toFile) {
+  const int from = host::DescriptorOf(fromFile);
+  const int to = host::DescriptorOf(toFile);
+  // The owner and the permission bits, which the entry record leaves out.
   struct stat source {};
-  if (fstat(from, &source) != 0) ThrowErrno(errno);
+  if (fstat(from, &source) != 0) ThrowHostError(host::LastHostError());
   // The owner first: a change of owner may clear set-id bits.
   if (!CarryOwner(to, source)) return false;
   const std::vector<std::string> wanted = AttributeNames(from);
@@ -97,7 +99,7 @@ bool CarryAttributes(int from, int to) {
     }
   }
   // The bits before the ACL, which sets the group's bits to its mask.
-  if (fchmod(to, source.st_mode & 07777) != 0) ThrowErrno(errno);
+  if (fchmod(to, source.st_mode & 07777) != 0) ThrowHostError(host::LastHostError());
   for (const std::string& name : wanted) {
     const std::string value = AttributeValue(from, name);
     if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0) continue;

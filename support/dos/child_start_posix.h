@@ -1,11 +1,12 @@
 #pragma once
 
-// Starting a child program with as few system calls as the host allows:
-// the child shares the program's memory until it has started the new
-// program (a clone that waits, as vfork does), only the signals the
+// For the POSIX implementations alone (the child program, the benchmarks'
+// floor): starting a child program with as few system calls as the host
+// allows. The child shares the program's memory until it has started the
+// new program (a clone that waits, as vfork does), only the signals the
 // program changed are set back to their defaults, and nothing else is
 // copied or reset. Written with the C library and POSIX alone, without
-// exceptions, so that the benchmarks' floor starts programs the same way.
+// exceptions.
 
 #include <sys/types.h>
 
@@ -15,7 +16,6 @@ namespace dos {
 enum class ChildOutput {
   kToHandle,               // both to `handle` (the write end of a pipe, say)
   kJoinedToStandardError,  // standard output to the program's standard error
-  kNowhere,                // both to /dev/null
 };
 
 struct ChildStart {
@@ -35,10 +35,13 @@ struct StartedChild {
 };
 
 // Starts the program and returns once it runs (or could not be run: then
-// the child has already been waited for). The child runs with SIGPIPE,
-// SIGXFSZ, SIGINT, SIGHUP, SIGTERM, SIGQUIT and SIGTSTP at their defaults
-// and an empty signal mask, in its working directory. Not for
-// more than one thread at a time.
+// the child has already been waited for). The child runs with every signal
+// the program changed at its default (changed_signals_posix.h) and an empty
+// signal mask, in its working directory. Not for more than one thread at a
+// time.
 StartedChild StartChild(const ChildStart& start);
+
+// Waits until the child has ended; its exit status is not looked at.
+void WaitForChild(pid_t child);
 
 }  // namespace dos

@@ -1,8 +1,7 @@
 // The directory reader against std::filesystem on real directories.
 
-#include "support/dos/common/directory_reader.h"
+#include "support/dos/common/directory_reading.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,13 +16,15 @@ namespace {
 
 using test_tools::TempDir;
 
-// Every entry but "." and "..", with the type the directory tells.
-std::map<std::string, unsigned char> Read(const std::string& directory) {
-  dos::DirectoryReader reader(directory.c_str());
-  EXPECT_EQ(reader.error(), 0);
-  std::map<std::string, unsigned char> entries;
+using host::EntryKind;
+
+// Every entry but "." and "..", with the kind the directory tells.
+std::map<std::string, EntryKind> Read(const std::string& directory) {
+  host::DirectoryReader reader(host::kWorkingDirectory, directory.c_str());
+  EXPECT_FALSE(reader.error().failed());
+  std::map<std::string, EntryKind> entries;
   lean::View name;
-  unsigned char type = DT_UNKNOWN;
+  EntryKind type = EntryKind::kUnknown;
   bool dots = false;
   while (reader.Next(name, type)) {
     const std::string text(name);
@@ -40,22 +41,22 @@ std::map<std::string, unsigned char> Read(const std::string& directory) {
 TEST(DirectoryReader, ReadsEveryEntryOfALargeDirectoryOnce) {
   // More than one buffer of records, names of every length.
   TempDir dir;
-  std::map<std::string, unsigned char> expected;
+  std::map<std::string, EntryKind> expected;
   for (int i = 0; i < 700; ++i) {
     const std::string name = std::string(1 + i % 200, 'n') + std::to_string(i);
     test_tools::WriteFile(dir / name, "");
-    expected[name] = DT_REG;
+    expected[name] = EntryKind::kFile;
   }
   test_tools::MakeDirectory(dir / "sub");
-  expected["sub"] = DT_DIR;
+  expected["sub"] = EntryKind::kDirectory;
   ASSERT_EQ(symlink("sub", (dir / "link").c_str()), 0);
-  expected["link"] = DT_LNK;
+  expected["link"] = EntryKind::kLink;
   const auto entries = Read(dir.path());
   ASSERT_EQ(entries.size(), expected.size());
   for (const auto& [name, type] : entries) {
     ASSERT_TRUE(expected.count(name)) << name;
-    // A file system may leave the type unknown; the callers look then.
-    if (type != DT_UNKNOWN) {
+    // A file system may leave the kind unknown; the callers look then.
+    if (type != EntryKind::kUnknown) {
       EXPECT_EQ(type, expected[name]) << name;
     }
   }
@@ -69,10 +70,10 @@ TEST(DirectoryReader, TellsWhyADirectoryCannotBeRead) {
     int error;
   } cases[] = {{dir / "missing", ENOENT}, {dir / "file", ENOTDIR}};
   for (const auto& c : cases) {
-    dos::DirectoryReader reader(c.path.c_str());
-    EXPECT_EQ(reader.error(), c.error) << c.path;
+    host::DirectoryReader reader(host::kWorkingDirectory, c.path.c_str());
+    EXPECT_EQ(reader.error().code, c.error) << c.path;
     lean::View name;
-    unsigned char type = DT_UNKNOWN;
+    EntryKind type = EntryKind::kUnknown;
     EXPECT_FALSE(reader.Next(name, type)) << c.path;
   }
 }

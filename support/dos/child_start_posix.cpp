@@ -1,20 +1,25 @@
-#include "support/dos/child_start.h"
+#include "support/dos/child_start_posix.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/dos/changed_signals_posix.h"
+
 namespace dos {
 namespace {
 
-// Every signal the program sets for its own running (support/dos/terminal:
-// ignored SIGPIPE and SIGXFSZ, handlers for the rest). A handler is undone
-// by the exec anyway; it is reset before, so that it cannot run in the
-// child while the child still shares the program's memory.
-constexpr int kChangedSignals[] = {SIGPIPE, SIGXFSZ, SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGTSTP};
+// A handler is undone by the exec anyway; it is reset before, so that it
+// cannot run in the child while the child still shares the program's memory.
+__attribute__((no_sanitize("address", "undefined"))) void ResetChangedSignals() {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  for (const int signalNumber : kFailureSignals) sigaction(signalNumber, &standard, nullptr);
+  for (const int signalNumber : kEndingSignals) sigaction(signalNumber, &standard, nullptr);
+  sigaction(kSuspendSignal, &standard, nullptr);
+}
 
 // The child runs here until its exec, while the program waits: one start
 // at a time.
@@ -32,20 +37,15 @@ struct ChildRun {
   _exit(127);
 }
 
-// A handle already in its place stays across the exec only without its
-// close-on-exec flag (a pipe made while a standard handle was closed).
-bool Duplicate(int from, int to) {
-  if (from == to) return fcntl(to, F_SETFD, 0) == 0;
-  return dup2(from, to) == to;
-}
+// The standard handles are never closed (host::MakeStandardHandlesSafe), so
+// no handle handed to the child stands in a standard handle's place already.
+bool Duplicate(int from, int to) { return dup2(from, to) == to; }
 
 // Only calls that are safe in a child that shares the program's memory.
 __attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* argument) {
   ChildRun& run = *static_cast<ChildRun*>(argument);
   const ChildStart& start = *run.start;
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  for (const int signalNumber : kChangedSignals) sigaction(signalNumber, &standard, nullptr);
+  ResetChangedSignals();
   switch (start.output) {
     case ChildOutput::kToHandle:
       if (!Duplicate(start.handle, STDOUT_FILENO) || !Duplicate(start.handle, STDERR_FILENO))
@@ -54,13 +54,6 @@ __attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* argumen
     case ChildOutput::kJoinedToStandardError:
       if (!Duplicate(STDERR_FILENO, STDOUT_FILENO)) GiveUp(run);
       break;
-    case ChildOutput::kNowhere: {
-      const int nowhere = open("/dev/null", O_WRONLY);
-      if (nowhere < 0 || !Duplicate(nowhere, STDOUT_FILENO) || !Duplicate(nowhere, STDERR_FILENO))
-        GiveUp(run);
-      if (nowhere > STDERR_FILENO) close(nowhere);
-      break;
-    }
   }
   if (start.workingDirectory >= 0 && fchdir(start.workingDirectory) != 0) GiveUp(run);
   sigprocmask(SIG_SETMASK, &run.mask, nullptr);
@@ -84,12 +77,16 @@ StartedChild StartChild(const ChildStart& start) {
   sigprocmask(SIG_SETMASK, &saved, nullptr);
   if (pid < 0) return StartedChild{-1, cloneError};
   if (run.error != 0) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    WaitForChild(pid);
     return StartedChild{-1, run.error};
   }
   return StartedChild{pid, 0};
+}
+
+void WaitForChild(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace dos

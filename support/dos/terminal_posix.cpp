@@ -1,5 +1,3 @@
-#include "support/dos/terminal.h"
-
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -9,11 +7,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/dos/changed_signals_posix.h"
 #include "support/dos/clock.h"
-#include "support/dos/common/host_handles.h"
+#include "support/dos/common/file_handles.h"
+#include "support/dos/common/host_handle_posix.h"
+#include "support/dos/terminal.h"
 
 namespace dos {
 namespace {
+
+int DescriptorOf(host::StandardStream stream) {
+  return host::DescriptorOf(host::StandardHandle(stream));
+}
+
+// The signal path takes no time to look the numbers up.
+constexpr int kKeyboard = STDIN_FILENO;
+constexpr int kScreen = STDOUT_FILENO;
 
 volatile sig_atomic_t g_terminalHeld = 0;
 volatile sig_atomic_t g_row = 1;
@@ -42,7 +51,7 @@ char* AppendText(char* out, const char* text) {
 }
 
 void WriteGiveBack() {
-  if (g_termiosChanged) tcsetattr(kStandardInput, TCSANOW, &g_savedTermios);
+  if (g_termiosChanged) tcsetattr(kKeyboard, TCSANOW, &g_savedTermios);
   if (g_terminalHeld) {
     char sequence[96];
     char* out = sequence;
@@ -52,7 +61,7 @@ void WriteGiveBack() {
     // Below the last printed row: the row in progress has output on it.
     if (g_column > 1) out = AppendText(out, "\r\n");
     out = AppendText(out, "\x1b[?25h");
-    ssize_t ignored = write(kStandardOutput, sequence, static_cast<size_t>(out - sequence));
+    ssize_t ignored = write(kScreen, sequence, static_cast<size_t>(out - sequence));
     (void)ignored;
   }
 }
@@ -67,7 +76,8 @@ void InstallHandler(int signalNumber, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGTSTP}) sigaddset(&action.sa_mask, s);
+  for (const int s : kEndingSignals) sigaddset(&action.sa_mask, s);
+  sigaddset(&action.sa_mask, kSuspendSignal);
   sigaction(signalNumber, &action, nullptr);
 }
 
@@ -89,11 +99,11 @@ void SuspendFromSignal(int signalNumber) {
 
 }  // namespace
 
-bool IsTerminal(int fd) { return isatty(fd) == 1; }
+bool IsTerminal(host::StandardStream stream) { return isatty(DescriptorOf(stream)) == 1; }
 
-std::optional<Geometry> TerminalGeometry(int fd) {
+std::optional<Geometry> TerminalGeometry(host::StandardStream stream) {
   winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+  if (ioctl(DescriptorOf(stream), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return std::nullopt;
   }
   return Geometry{size.ws_row, size.ws_col};
@@ -109,19 +119,19 @@ bool ColoursRefused() {
   return noColor != nullptr && *noColor != '\0';
 }
 
-void WriteIgnoringFailures(int fd, std::string_view bytes) {
-  WriteEveryByte(fd, bytes.data(), bytes.size());
+void WriteIgnoringFailures(host::StandardStream stream, std::string_view bytes) {
+  host::WriteEveryByte(host::StandardHandle(stream), bytes.data(), bytes.size());
 }
 
 void IgnoreFailureSignals() {
   signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  host::TakeFileSizeLimitAsFullDisk();
 }
 
 void GiveTerminalBackOnSignals() {
   g_terminalHeld = 1;
-  for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) InstallHandler(s, GiveBackFromSignal);
-  InstallHandler(SIGTSTP, SuspendFromSignal);
+  for (const int s : kEndingSignals) InstallHandler(s, GiveBackFromSignal);
+  InstallHandler(kSuspendSignal, SuspendFromSignal);
 }
 
 bool TerminalNeedsRetaking() {
@@ -144,22 +154,22 @@ void GiveTerminalBackNow() {
 
 void FlushKeysAndWaitForOne() {
   SleepMilliseconds(250);
-  if (!IsTerminal(kStandardInput) || tcgetattr(kStandardInput, &g_savedTermios) != 0) return;
+  if (!IsTerminal(kStandardInput) || tcgetattr(kKeyboard, &g_savedTermios) != 0) return;
   termios raw = g_savedTermios;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   g_termiosChanged = 1;
-  tcsetattr(kStandardInput, TCSANOW, &raw);
-  tcflush(kStandardInput, TCIFLUSH);
+  tcsetattr(kKeyboard, TCSANOW, &raw);
+  tcflush(kKeyboard, TCIFLUSH);
   char key;
-  while (read(kStandardInput, &key, 1) < 0 && errno == EINTR) {
+  while (read(kKeyboard, &key, 1) < 0 && errno == EINTR) {
     // Ctrl-Z gave the keyboard back in line mode; after fg it is taken
     // again, and the key is still awaited unechoed.
     g_termiosChanged = 1;
-    tcsetattr(kStandardInput, TCSANOW, &raw);
+    tcsetattr(kKeyboard, TCSANOW, &raw);
   }
-  tcsetattr(kStandardInput, TCSANOW, &g_savedTermios);
+  tcsetattr(kKeyboard, TCSANOW, &g_savedTermios);
   g_termiosChanged = 0;
 }
 

@@ -1,15 +1,12 @@
-#include "support/dos/process.h"
-
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-
-#include "support/dos/child_start.h"
-#include "support/dos/common/host_handles.h"
+#include "support/dos/child_start_posix.h"
+#include "support/dos/common/file_handles.h"
+#include "support/dos/common/host_handle_posix.h"
+#include "support/dos/common/host_paths.h"
 #include "support/dos/dos_error.h"
-#include "support/dos/terminal.h"
+#include "support/dos/process.h"
 
 extern char** environ;
 
@@ -26,10 +23,8 @@ struct Pipe {
   }
 };
 
-void WaitFor(pid_t child) {
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+[[noreturn]] void ThrowNotStarted(int error) {
+  throw host::DosError{host::FailureOf(host::HostError{error}, host::HostService::kChildStart)};
 }
 
 }  // namespace
@@ -46,7 +41,7 @@ std::string ExecutableDirectory() {
   std::string path(4096, '\0');
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0) ThrowErrno(errno);
+    if (n < 0) ThrowHostError(host::LastHostError());
     // A path that filled the buffer may have been cut short.
     if (static_cast<std::size_t>(n) < path.size()) {
       path.resize(static_cast<std::size_t>(n));
@@ -54,15 +49,14 @@ std::string ExecutableDirectory() {
     }
     path.resize(path.size() * 2);
   }
-  const auto slash = path.rfind('/');
-  // The host names its programs by absolute paths; anything else is no
-  // place to look for the interpreter.
-  if (slash == std::string::npos) ThrowErrno(ENOENT);
-  return slash == 0 ? "/" : path.substr(0, slash);
+  // The host names its programs by paths; anything else is no place to look
+  // for the interpreter.
+  if (path.find('/') == std::string::npos) ThrowHostError(host::HostError{ENOENT});
+  return host::ParentOfHostPath(path);
 }
 
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
-              int workingDirectory, ChildScreen screen,
+              host::Handle workingDirectory, ChildScreen screen,
               const std::function<void(std::string_view)>& onOutput) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -73,41 +67,33 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   start.program = program.c_str();
   start.arguments = argv.data();
   start.environment = environ;
-  if (workingDirectory != kWorkingDirectory) start.workingDirectory = workingDirectory;
+  if (workingDirectory != host::kWorkingDirectory) {
+    start.workingDirectory = host::DescriptorOf(workingDirectory);
+  }
   Pipe pipe;
   if (screen == ChildScreen::kCaptured) {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) ThrowErrno(errno);
+    if (pipe2(ends, O_CLOEXEC) != 0) ThrowHostError(host::LastHostError());
     pipe.read = ends[0];
     pipe.write = ends[1];
     start.output = ChildOutput::kToHandle;
     start.handle = pipe.write;
-  } else if (fcntl(kStandardError, F_GETFD) >= 0) {
-    start.output = ChildOutput::kJoinedToStandardError;
-  } else {
-    // The program has no standard error: what the command shows goes
-    // nowhere, and no file the command opens can take the screen's place.
-    start.output = ChildOutput::kNowhere;
   }
 
   const StartedChild child = StartChild(start);
-  if (child.pid < 0) {
-    if (child.error == ENOMEM || child.error == EAGAIN) ThrowCode(kInsufficientMemory);
-    ThrowErrno(child.error);
-  }
+  if (child.pid < 0) ThrowNotStarted(child.error);
 
   if (pipe.read >= 0) {
     close(pipe.write);
     pipe.write = -1;
     char buffer[4096];
-    for (;;) {
-      const ssize_t n = read(pipe.read, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      onOutput(std::string_view(buffer, static_cast<std::size_t>(n)));
+    std::size_t got = 0;
+    while (!host::ReadSome(host::HandleOf(pipe.read), buffer, sizeof buffer, got).failed() &&
+           got > 0) {
+      onOutput(std::string_view(buffer, got));
     }
   }
-  WaitFor(child.pid);
+  WaitForChild(child.pid);
 }
 
 }  // namespace dos

@@ -1,8 +1,8 @@
-#include "support/dos/clock.h"
-
 #include <time.h>
 
 #include <cerrno>
+
+#include "support/dos/clock.h"
 
 namespace dos {
 

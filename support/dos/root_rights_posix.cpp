@@ -1,5 +1,3 @@
-#include "support/dos/root_rights.h"
-
 #include <errno.h>
 #include <grp.h>
 #include <pwd.h>
@@ -11,6 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "support/dos/common/host_handle_posix.h"
+#include "support/dos/root_rights.h"
 
 namespace dos {
 namespace {
@@ -108,21 +109,25 @@ std::string RootRights::Reason() const {
     std::snprintf(text, sizeof text, "writable by others (mode %04o%s)", mode,
                   byAcl ? ", ACL" : "");
   } else if (run == RootRun::kOwnerNotTaken) {
-    std::snprintf(text, sizeof text, "owned by uid %u, who could not be become (%s)", owner,
-                  strerror(error));
+    const lean::View why = host::HostErrorText(error);
+    std::snprintf(text, sizeof text, "owned by uid %u, who could not be become (%.*s)", owner,
+                  static_cast<int>(why.size()), why.data());
   } else {
     return {};
   }
   return text;
 }
 
-RootRights TakeDirectoryOwnersRights(int handle) {
+RootRights TakeDirectoryOwnersRights(host::Handle directory) {
   RootRights rights;
   if (geteuid() != 0) return rights;
+  const int handle = host::DescriptorOf(directory);
+  // The owner and the permission bits, which the entry record leaves out:
+  // no other host has them.
   struct stat st {};
   if (fstat(handle, &st) != 0) {
     rights.run = RootRun::kOwnerNotTaken;
-    rights.error = errno;
+    rights.error = host::LastHostError();
     return rights;
   }
   rights.owner = st.st_uid;
@@ -131,8 +136,8 @@ RootRights TakeDirectoryOwnersRights(int handle) {
     if (OthersMayWrite(handle, st, rights.byAcl)) rights.run = RootRun::kOthersMayWrite;
     return rights;
   }
-  rights.error = BecomeUser(st.st_uid, st.st_gid);
-  rights.run = rights.error == 0 ? RootRun::kAsOwner : RootRun::kOwnerNotTaken;
+  rights.error = host::HostError{BecomeUser(st.st_uid, st.st_gid)};
+  rights.run = rights.error.failed() ? RootRun::kOwnerNotTaken : RootRun::kAsOwner;
   return rights;
 }
 
