@@ -62,7 +62,7 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   run.console.ClearScreen();
 
   run.Step(1);
-  state.Argument = TakeArgument(commandTail);
+  state.argument = TakeArgument(commandTail);
   run.Step(2);
   const Request request = TakeRequest(commandTail);
   if (request != Request::UpdatePage) {
@@ -88,11 +88,11 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   }
 
   run.Step(17);
-  state.ListName = JoinTexts({state.Argument, ".DAT"});
+  state.listName = JoinTexts({state.argument, ".DAT"});
   run.Step(18);
-  state.PageName = JoinTexts({state.Argument, ".HTM"});
+  state.pageName = JoinTexts({state.argument, ".HTM"});
   run.Step(19);
-  state.PageName = UpperCase(state.PageName);
+  state.pageName = UpperCase(state.pageName);
 
   CheckRunDirectory(run);
   OpenListFile(run);

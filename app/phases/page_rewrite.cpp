@@ -116,9 +116,9 @@ void RewritePage(Run& run) {
   auto& console = run.console;
 
   run.Step(71);
-  channels.OpenChannel(state.PageName, kPageChannel, files::Mode::kInput,
+  channels.OpenChannel(state.pageName, kPageChannel, files::Mode::kInput,
                        files::Source::kRegularFile);
-  run.replacement.HoldPage(channels, kPageChannel, state.PageName);
+  run.replacement.HoldPage(channels, kPageChannel, state.pageName);
   run.Step(72);
   // A temporary page left by an earlier run that stopped is removed, so that
   // none of its lines reach the new page; the new one is a file of the run's
@@ -169,17 +169,17 @@ void RewritePage(Run& run) {
   Dot(run, 90, true);
   Heading(run, 91, 92, "** Adding total count ", true);
   run.Step(93);
-  const auto records = static_cast<std::size_t>(state.RecordsRead);
+  const auto records = static_cast<std::size_t>(state.recordsRead);
   for (std::size_t m = 1; m <= records; ++m) {
-    const DirectoryRecord& record = state.Records[m];
+    const DirectoryRecord& record = state.records[m];
     run.Step(94);
     channels.WriteLine(kTemporaryPageChannel,
-                       CountLine(record.LeadText, record.EntryCount, record.TrailText), listEnd);
+                       CountLine(record.leadText, record.entryCount, record.trailText), listEnd);
     run.Step(95);
   }
   run.Step(96);
   channels.WriteLine(kTemporaryPageChannel,
-                     CountLine(state.TotalLead, state.GrandTotal, state.TotalTrail), listEnd);
+                     CountLine(state.totalLead, state.grandTotal, state.totalTrail), listEnd);
 
   run.Step(97);
   console.PrintText("** Looking for End Command ", false);
@@ -226,12 +226,12 @@ void ReplacePage(Run& run) {
   // the rename then puts the new page in its place in one step, so that the
   // page is never missing.
   run.Step(117);
-  run.channels.CheckDeletable(run.state.PageName);
+  run.channels.CheckDeletable(run.state.pageName);
   // The page must be the one the run read: a page uploaded or rewritten
   // meanwhile stays, and the new page waits beside it.
   run.replacement.CheckPageUnchanged();
   run.Step(118);
-  run.replacement.Replace(run.channels, kTemporaryPage, run.state.PageName);
+  run.replacement.Replace(run.channels, kTemporaryPage, run.state.pageName);
 }
 
 }  // namespace app
