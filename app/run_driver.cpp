@@ -9,6 +9,7 @@
 #include "app/run_ending_services.h"
 #include "app/screens.h"
 #include "app/texts.h"
+#include "support/console/colours.h"
 
 namespace app {
 
@@ -100,11 +101,11 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   TakeWorkingDirectory(run);
 
   run.Step(48);
-  run.console.SetColor(9, 0);
+  run.console.SetColor(console::kLightBlue, console::kBlack);
   run.Step(49);
   run.console.PrintText("** Gathering Up File Information ", false);
   run.Step(50);
-  run.console.SetColor(8, 0);
+  run.console.SetColor(console::kDarkGrey, console::kBlack);
 
   CountDirectories(run);
   CloseListFile(run);

@@ -7,6 +7,7 @@
 #include "app/notices.h"
 #include "app/run.h"
 #include "app/texts.h"
+#include "support/console/colours.h"
 
 namespace app {
 namespace {
@@ -25,7 +26,7 @@ constexpr std::string_view kVersion = "tallyup 1.1";
 // line.
 void ShowUsageTitle(Run& run) {
   run.Step(3);
-  run.console.SetColor(4, 0);
+  run.console.SetColor(console::kRed, console::kBlack);
   run.Step(4);
   run.console.PrintText(TitleLine(run.settings), true);
 }
@@ -40,29 +41,29 @@ void ShowUsageScreen(Run& run) {
   auto& console = run.console;
   ShowUsageTitle(run);
   run.Step(5);
-  console.SetColor(8, 0);
+  console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(6);
   console.PrintText(std::string(55, '-'), true);
   run.Step(7);
-  console.SetColor(12, 0);
+  console.SetColor(console::kLightRed, console::kBlack);
   run.Step(8);
   console.PrintText("SYNTAX : TALLYUP [HTML_NAME]", true);
   run.Step(9);
-  console.SetColor(15, 0);
+  console.SetColor(console::kWhite, console::kBlack);
   run.Step(10);
   console.PrintText("Example : TALLYUP INDEX", true);
   run.Step(11);
-  console.SetColor(7, 0);
+  console.SetColor(console::kLightGrey, console::kBlack);
   run.Step(12);
   console.PrintText(kUsageAdvice, true);
   run.Step(13);
-  console.SetColor(9, 0);
+  console.SetColor(console::kLightBlue, console::kBlack);
   run.Step(14);
   console.PrintText(kUsageMarkers, true);
 }
 
 void ShowOptions(Run& run) {
-  run.console.SetColor(7, 0);
+  run.console.SetColor(console::kLightGrey, console::kBlack);
   run.console.PrintText(kOptions, true);
   run.console.PrintText(kManual, true);
 }
@@ -83,7 +84,7 @@ void ShowTitle(Run& run) {
   run.Step(24);
   run.console.ClearScreen();
   run.Step(25);
-  run.console.SetColor(4, 0);
+  run.console.SetColor(console::kRed, console::kBlack);
   run.Step(26);
   run.console.PrintText(TitleLine(run.settings), true);
 }
@@ -92,7 +93,7 @@ void ShowClosingMessage(Run& run) {
   run.Step(113);
   run.console.PrintText(".", true);
   run.Step(114);
-  run.console.SetColor(20, 0);
+  run.console.SetColor(console::Blinking(console::kRed), console::kBlack);
   run.Step(115);
   run.console.PrintText("FINISHED!", true);
 }

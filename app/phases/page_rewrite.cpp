@@ -8,6 +8,7 @@
 #include "app/phases/markers.h"
 #include "app/run.h"
 #include "app/texts.h"
+#include "support/console/colours.h"
 #include "support/console/number_forms.h"
 #include "support/files/channels.h"
 #include "support/files/page_replacement.h"
@@ -24,7 +25,7 @@ void Dot(Run& run, errors::StepNumber step, bool lineEnd = false) {
 void Heading(Run& run, errors::StepNumber colourStep, errors::StepNumber textStep, const char* text,
              bool lineEnd) {
   run.Step(colourStep);
-  run.console.SetColor(9, 0);
+  run.console.SetColor(console::kLightBlue, console::kBlack);
   run.Step(textStep);
   run.console.PrintText(text, lineEnd);
 }
@@ -129,7 +130,7 @@ void RewritePage(Run& run) {
 
   Heading(run, 74, 75, "** Looking for Start Command ", false);
   run.Step(76);
-  console.SetColor(8, 0);
+  console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(77);
   // The head is only counted here; it is copied in a second reading of the
   // page, so that no part of the page is held in memory.
@@ -149,7 +150,7 @@ void RewritePage(Run& run) {
   Dot(run, 82, true);
   Heading(run, 83, 84, "** Adding File List ", false);
   run.Step(85);
-  console.SetColor(8, 0);
+  console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(86);
   // The page is read again from its start on the handle it is open on, so
   // that the head copied is the one counted; a failure of that reading is
@@ -184,7 +185,7 @@ void RewritePage(Run& run) {
   run.Step(97);
   console.PrintText("** Looking for End Command ", false);
   run.Step(98);
-  console.SetColor(8, 0);
+  console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(99);
   bool endFound = false;
   std::string endLine;
@@ -204,7 +205,7 @@ void RewritePage(Run& run) {
   run.Step(106);
   channels.WriteLine(kTemporaryPageChannel, endLine, ends.For(endLineEnd));
   run.Step(107);
-  console.SetColor(8, 0);
+  console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(108);
   HeldLine line(run);
   bool atEnd = false;
