@@ -105,21 +105,13 @@ class HeldLine final : public files::LineSink {
   bool writing_ = false;
 };
 
-}  // namespace
-
-std::string CountLine(const std::string& lead, float count, const std::string& trail) {
-  return JoinTexts({lead, console::FormatSingle(count), " ", trail});
-}
-
-void RewritePage(Run& run) {
-  RunState& state = run.state;
+// Steps 71 to 73: the page and a new temporary page opened and held.
+void OpenPages(Run& run) {
   auto& channels = run.channels;
-  auto& console = run.console;
-
+  const std::string& pageName = run.state.pageName;
   run.Step(71);
-  channels.OpenChannel(state.pageName, kPageChannel, files::Mode::kInput,
-                       files::Source::kRegularFile);
-  run.replacement.HoldPage(channels, kPageChannel, state.pageName);
+  channels.OpenChannel(pageName, kPageChannel, files::Mode::kInput, files::Source::kRegularFile);
+  run.replacement.HoldPage(channels, kPageChannel, pageName);
   run.Step(72);
   // A temporary page left by an earlier run that stopped is removed, so that
   // none of its lines reach the new page; the new one is a file of the run's
@@ -127,10 +119,14 @@ void RewritePage(Run& run) {
   channels.OpenNewChannel(kTemporaryPage, kTemporaryPageChannel);
   run.replacement.HoldTemporaryPage(channels, kTemporaryPageChannel, kTemporaryPage);
   Dot(run, 73, true);
+}
 
+// Steps 74 to 82: the page read up to its start marker. Gives the number of
+// head lines, the marker's included.
+std::uint64_t CountHead(Run& run) {
   Heading(run, 74, 75, "** Looking for Start Command ", false);
   run.Step(76);
-  console.SetColor(console::kDarkGrey, console::kBlack);
+  run.console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(77);
   // The head is only counted here; it is copied in a second reading of the
   // page, so that no part of the page is held in memory.
@@ -142,70 +138,95 @@ void RewritePage(Run& run) {
     ++headLines;
     run.Step(80);
     MarkerWatch start(kStartMarker);
-    channels.ReadLine(kPageChannel, start);
+    run.channels.ReadLine(kPageChannel, start);
     run.Step(81);
     startFound = start.Matched();
   } while (!startFound);
-
   Dot(run, 82, true);
+  return headLines;
+}
+
+// Steps 83 to 90: the head copied into the temporary page. Gives the line
+// end of the start marker's line.
+files::LineEnding CopyHead(Run& run, std::uint64_t headLines, PageLineEnds& ends) {
+  auto& channels = run.channels;
   Heading(run, 83, 84, "** Adding File List ", false);
   run.Step(85);
-  console.SetColor(console::kDarkGrey, console::kBlack);
+  run.console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(86);
   // The page is read again from its start on the handle it is open on, so
   // that the head copied is the one counted; a failure of that reading is
   // the copy's, at 88.
   channels.Rewind(kPageChannel);
-  PageLineEnds ends;
   LineCopy copy(channels, ends);
-  // The new list lines end as the start marker's line does.
-  files::LineEnding listEnd = files::LineEnding::kCrLf;
+  files::LineEnding markerEnd = files::LineEnding::kCrLf;
   for (std::uint64_t k = 1; k <= headLines; ++k) {
     Dot(run, 87);
     run.Step(88);
-    listEnd = copy.CopyLine();
+    markerEnd = copy.CopyLine();
     run.Step(89);
   }
-
   Dot(run, 90, true);
+  return markerEnd;
+}
+
+// Steps 91 to 96: a list line per record, then the total line, each ending
+// with `listEnd`.
+void WriteList(Run& run, files::LineEnding listEnd) {
+  const RunState& state = run.state;
   Heading(run, 91, 92, "** Adding total count ", true);
   run.Step(93);
   const auto records = static_cast<std::size_t>(state.recordsRead);
   for (std::size_t m = 1; m <= records; ++m) {
     const DirectoryRecord& record = state.records[m];
     run.Step(94);
-    channels.WriteLine(kTemporaryPageChannel,
-                       CountLine(record.leadText, record.entryCount, record.trailText), listEnd);
+    run.channels.WriteLine(kTemporaryPageChannel,
+                           CountLine(record.leadText, record.entryCount, record.trailText),
+                           listEnd);
     run.Step(95);
   }
   run.Step(96);
-  channels.WriteLine(kTemporaryPageChannel,
-                     CountLine(state.totalLead, state.grandTotal, state.totalTrail), listEnd);
+  run.channels.WriteLine(kTemporaryPageChannel,
+                         CountLine(state.totalLead, state.grandTotal, state.totalTrail), listEnd);
+}
 
+// The end marker's line as the page has it.
+struct EndMarkerLine {
+  std::string text;
+  files::LineEnd end = files::LineEnd::kCrLf;
+};
+
+// Steps 97 to 103: the old list read and dropped, up to the end marker.
+EndMarkerLine SkipOldList(Run& run) {
   run.Step(97);
-  console.PrintText("** Looking for End Command ", false);
+  // The heading keeps the colour of the one before.
+  run.console.PrintText("** Looking for End Command ", false);
   run.Step(98);
-  console.SetColor(console::kDarkGrey, console::kBlack);
+  run.console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(99);
   bool endFound = false;
-  std::string endLine;
-  files::LineEnd endLineEnd = files::LineEnd::kCrLf;
+  EndMarkerLine marker;
   do {
     Dot(run, 100);
     run.Step(101);
     MarkerWatch end(kEndMarker);
-    endLineEnd = channels.ReadLine(kPageChannel, end);
+    marker.end = run.channels.ReadLine(kPageChannel, end);
     run.Step(102);
     endFound = end.Matched();
-    if (endFound) endLine = end.Line();
+    if (endFound) marker.text = end.Line();
   } while (!endFound);
-
   Dot(run, 103, true);
+  return marker;
+}
+
+// Steps 104 to 112: the end marker and the rest of the page copied.
+void CopyTail(Run& run, const EndMarkerLine& marker, PageLineEnds& ends) {
+  auto& channels = run.channels;
   Heading(run, 104, 105, "** Finishing up the HTML ", false);
   run.Step(106);
-  channels.WriteLine(kTemporaryPageChannel, endLine, ends.For(endLineEnd));
+  channels.WriteLine(kTemporaryPageChannel, marker.text, ends.For(marker.end));
   run.Step(107);
-  console.SetColor(console::kDarkGrey, console::kBlack);
+  run.console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(108);
   HeldLine line(run);
   bool atEnd = false;
@@ -218,6 +239,23 @@ void RewritePage(Run& run) {
     run.Step(112);
     atEnd = channels.AtEnd(kPageChannel);
   }
+}
+
+}  // namespace
+
+std::string CountLine(const std::string& lead, float count, const std::string& trail) {
+  return JoinTexts({lead, console::FormatSingle(count), " ", trail});
+}
+
+void RewritePage(Run& run) {
+  OpenPages(run);
+  const std::uint64_t headLines = CountHead(run);
+  PageLineEnds ends;
+  // The new list lines end as the start marker's line does.
+  const files::LineEnding listEnd = CopyHead(run, headLines, ends);
+  WriteList(run, listEnd);
+  const EndMarkerLine marker = SkipOldList(run);
+  CopyTail(run, marker, ends);
 }
 
 void ReplacePage(Run& run) {
