@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/faults/fault_site.h"
+#include "tests/tools/screen_cells.h"
 #include "tests/tools/tmux_session.h"
 
 namespace {
@@ -100,7 +101,7 @@ void ExpectTerminalGivenBack(test_tools::TmuxSession& tmux) {
   EXPECT_EQ(tmux.Display("#{wrap_flag}"), "1") << "autowrap on";
   EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,24")
       << "the whole screen scrolls";
-  EXPECT_EQ(faults::PlainAttributesAt(tmux.RowsWithEscapes(), "AFTER"), true)
+  EXPECT_EQ(test_tools::PlainAttributesAt(tmux.RowsWithEscapes(), "AFTER"), true)
       << "the next text has the terminal's own attributes";
   bool onItsOwnRow = false;
   for (const auto& row : tmux.Rows()) {

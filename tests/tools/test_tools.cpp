@@ -88,6 +88,10 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return bytes;
 }
 
+int CountOf(const std::string& text, char c) {
+  return static_cast<int>(std::count(text.begin(), text.end(), c));
+}
+
 std::string Lf(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const auto& line : lines) bytes += line + "\n";

@@ -68,6 +68,9 @@ struct RunResult {
 // Runs argv[0] (a path) with standard output and standard error as pipes.
 RunResult Run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
+// How often `c` stands in `text`.
+int CountOf(const std::string& text, char c);
+
 // Bytes written as CR LF lines.
 std::string CrLf(const std::vector<std::string>& lines);
 // Bytes written as LF lines: the stream form of the screens.
