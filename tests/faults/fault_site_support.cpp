@@ -6,14 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <regex>
 #include <stdexcept>
 #include <thread>
 
 #include "tests/faults/fault_site.h"
-
-extern char** environ;
+#include "tests/tools/child_process.h"
 
 namespace faults {
 
@@ -84,56 +82,24 @@ BackgroundRun::BackgroundRun(const std::string& dir, const std::vector<std::stri
   std::vector<std::string> argv = {test_tools::TallyupExe()};
   argv.insert(argv.end(), args.begin(), args.end());
   // The fast clock, in case the run ends on the error screen.
-  std::vector<std::string> env;
-  const std::vector<std::string> clock = test_tools::FastClockEnvironment();
-  auto replaced = [&](const std::string& entry) {
-    if (entry.rfind("FAST_CLOCK_SPEED=", 0) == 0) return true;
-    for (const auto& c : clock) {
-      if (entry.rfind(c.substr(0, c.find('=') + 1), 0) == 0) return true;
-    }
-    return false;
+  const test_tools::RunOptions options{
+      .cwd = dir, .env = {"FAST_CLOCK_SPEED=1000"}, .fastClock = true};
+  std::vector<int> opened;
+  auto openHandle = [&](const std::string& path, int flags, bool closed) {
+    if (closed) return -1;
+    const int handle = open(path.c_str(), flags | O_CLOEXEC);
+    if (handle < 0) throw std::runtime_error("open " + path);
+    opened.push_back(handle);
+    return handle;
   };
-  for (char** e = environ; *e; ++e) {
-    if (!replaced(*e)) env.emplace_back(*e);
-  }
-  env.insert(env.end(), clock.begin(), clock.end());
-  env.push_back("FAST_CLOCK_SPEED=1000");
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork");
-  if (pid_ == 0) {
-    setpgid(0, 0);
-    auto place = [](int fd, const std::string& path, int flags, bool closed) {
-      if (closed) {
-        close(fd);
-        return;
-      }
-      const int opened = open(path.c_str(), flags);
-      if (opened < 0) _exit(125);
-      if (opened != fd) {
-        dup2(opened, fd);
-        close(opened);
-      }
-    };
-    if (handles.outputDescriptor >= 0) {
-      dup2(handles.outputDescriptor, 1);
-      close(handles.outputDescriptor);
-    } else {
-      place(1, handles.output, O_WRONLY, handles.closeOutput);
-    }
-    place(0, handles.input, O_RDONLY, handles.closeInput);
-    place(2, handles.error, O_WRONLY, handles.closeError);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> raw;
-    for (auto& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    std::vector<char*> rawEnv;
-    for (auto& e : env) rawEnv.push_back(e.data());
-    rawEnv.push_back(nullptr);
-    execve(raw[0], raw.data(), rawEnv.data());
-    _exit(127);
-  }
-  // Both sides set the group, so that a signal sent at once finds it.
-  setpgid(pid_, pid_);
+  test_tools::ChildHandles child;
+  child.input = openHandle(handles.input, O_RDONLY, handles.closeInput);
+  child.output = handles.outputDescriptor >= 0
+                     ? handles.outputDescriptor
+                     : openHandle(handles.output, O_WRONLY, handles.closeOutput);
+  child.error = openHandle(handles.error, O_WRONLY, handles.closeError);
+  pid_ = test_tools::StartChild(argv, options, child, true);
+  for (const int handle : opened) close(handle);
 }
 
 BackgroundRun::~BackgroundRun() {
