@@ -67,8 +67,6 @@ std::mt19937 Generator(unsigned& seed) {
   return std::mt19937(seed);
 }
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
 // In a terminal: the shell survives the signal (it traps it, so that the
 // program gets it as the system gives it), records the program's status
 // and prints a word behind it in whatever state the program left. A signal
@@ -80,7 +78,8 @@ struct TerminalRun {
   TerminalRun(const LongSite& site, const std::string& pidFile)
       : pidFile(pidFile),
         tmux("trap : INT HUP TERM; sh -c " +
-                 Quote("echo $$ > " + pidFile + "; exec " + test_tools::TallyupExe() + " index") +
+                 test_tools::ShellQuote("echo $$ > " + pidFile + "; exec " +
+                                        test_tools::TallyupExe() + " index") +
                  "; status=$?; printf AFTER; trap '' INT HUP TERM; (exit $status)",
              site.dir.path(), 80, 25) {}
 

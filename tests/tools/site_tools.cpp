@@ -79,19 +79,4 @@ RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& arg
   return Run(argv, options);
 }
 
-std::vector<std::string> Lines(const std::string& text, const std::string& lineEnd) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find(lineEnd, start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + lineEnd.size();
-  }
-  return lines;
-}
-
 }  // namespace test_tools

@@ -59,8 +59,4 @@ inline constexpr const char* kOneBlockLimit = "ulimit -f 1; ";
 RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
                      RunOptions options = {});
 
-// The lines of a CR LF text, or of one with other line ends (a redirected
-// run's output has LF).
-std::vector<std::string> Lines(const std::string& text, const std::string& lineEnd = "\r\n");
-
 }  // namespace test_tools
