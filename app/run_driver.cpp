@@ -100,10 +100,7 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   ShowTitle(run);
   TakeWorkingDirectory(run);
 
-  run.Step(48);
-  run.console.SetColor(console::kLightBlue, console::kBlack);
-  run.Step(49);
-  run.console.PrintText("** Gathering Up File Information ", false);
+  ShowHeading(run, 48, 49, "** Gathering Up File Information ", false);
   run.Step(50);
   run.console.SetColor(console::kDarkGrey, console::kBlack);
 

@@ -22,12 +22,12 @@ constexpr std::string_view kManual =
     "Manual : man tallyup, with every error number and what to do about it";
 constexpr std::string_view kVersion = "tallyup 1.1";
 
-// Steps 3 and 4: the title line in its colour, the usage screen's first
-// line.
-void ShowUsageTitle(Run& run) {
-  run.Step(3);
+// The title line in its colour: the colour at `colourStep`, the line at
+// `lineStep`.
+void ShowTitleLine(Run& run, errors::StepNumber colourStep, errors::StepNumber lineStep) {
+  run.Step(colourStep);
   run.console.SetColor(console::kRed, console::kBlack);
-  run.Step(4);
+  run.Step(lineStep);
   run.console.PrintText(TitleLine(run.settings), true);
 }
 
@@ -39,7 +39,8 @@ std::string TitleLine(const InstallationSettings& settings) {
 
 void ShowUsageScreen(Run& run) {
   auto& console = run.console;
-  ShowUsageTitle(run);
+  // The usage screen's first line.
+  ShowTitleLine(run, 3, 4);
   run.Step(5);
   console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(6);
@@ -70,7 +71,7 @@ void ShowOptions(Run& run) {
 
 void ShowVersion(Run& run) {
   run.console.PrintText(kVersion, true);
-  ShowUsageTitle(run);
+  ShowTitleLine(run, 3, 4);
 }
 
 void TellUsageMistake(Run& run, std::string_view given) {
@@ -83,15 +84,24 @@ void TellUsageMistake(Run& run, std::string_view given) {
 void ShowTitle(Run& run) {
   run.Step(24);
   run.console.ClearScreen();
-  run.Step(25);
-  run.console.SetColor(console::kRed, console::kBlack);
-  run.Step(26);
-  run.console.PrintText(TitleLine(run.settings), true);
+  ShowTitleLine(run, 25, 26);
+}
+
+void ShowHeading(Run& run, errors::StepNumber colourStep, errors::StepNumber textStep,
+                 std::string_view text, bool lineEnd) {
+  run.Step(colourStep);
+  run.console.SetColor(console::kLightBlue, console::kBlack);
+  run.Step(textStep);
+  run.console.PrintText(text, lineEnd);
+}
+
+void ShowDot(Run& run, errors::StepNumber step, bool lineEnd) {
+  run.Step(step);
+  run.console.PrintText(".", lineEnd);
 }
 
 void ShowClosingMessage(Run& run) {
-  run.Step(113);
-  run.console.PrintText(".", true);
+  ShowDot(run, 113, true);
   run.Step(114);
   run.console.SetColor(console::Blinking(console::kRed), console::kBlack);
   run.Step(115);

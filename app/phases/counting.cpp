@@ -10,6 +10,7 @@
 #include "app/phases/list_file.h"
 #include "app/phases/listing_path.h"
 #include "app/run.h"
+#include "app/screens.h"
 #include "app/texts.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
@@ -57,8 +58,7 @@ void CountDirectories(Run& run) {
   bool done = false;
   run.Step(51);
   while (!done) {
-    run.Step(52);
-    run.console.PrintText(".", false);
+    ShowDot(run, 52);
     run.Step(53);
     state.recordsRead = state.recordsRead + 1.0f;
     DirectoryRecord& slot = state.records[static_cast<std::size_t>(state.recordsRead)];

@@ -7,6 +7,7 @@
 #include "app/phases/channel_numbers.h"
 #include "app/phases/markers.h"
 #include "app/run.h"
+#include "app/screens.h"
 #include "app/texts.h"
 #include "support/console/colours.h"
 #include "support/console/number_forms.h"
@@ -15,20 +16,6 @@
 
 namespace app {
 namespace {
-
-void Dot(Run& run, errors::StepNumber step, bool lineEnd = false) {
-  run.Step(step);
-  run.console.PrintText(".", lineEnd);
-}
-
-// The heading's colour, then its text.
-void Heading(Run& run, errors::StepNumber colourStep, errors::StepNumber textStep, const char* text,
-             bool lineEnd) {
-  run.Step(colourStep);
-  run.console.SetColor(console::kLightBlue, console::kBlack);
-  run.Step(textStep);
-  run.console.PrintText(text, lineEnd);
-}
 
 // The line end a page line is written with: its own, so that a Unix page
 // comes back Unix; a lone CR becomes CR LF, as before. The page's last line,
@@ -118,13 +105,13 @@ void OpenPages(Run& run) {
   // own, never one that another name leads to.
   channels.OpenNewChannel(kTemporaryPage, kTemporaryPageChannel);
   run.replacement.HoldTemporaryPage(channels, kTemporaryPageChannel, kTemporaryPage);
-  Dot(run, 73, true);
+  ShowDot(run, 73, true);
 }
 
 // Steps 74 to 82: the page read up to its start marker. Gives the number of
 // head lines, the marker's included.
 std::uint64_t CountHead(Run& run) {
-  Heading(run, 74, 75, "** Looking for Start Command ", false);
+  ShowHeading(run, 74, 75, "** Looking for Start Command ", false);
   run.Step(76);
   run.console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(77);
@@ -133,7 +120,7 @@ std::uint64_t CountHead(Run& run) {
   std::uint64_t headLines = 0;
   bool startFound = false;
   do {
-    Dot(run, 78);
+    ShowDot(run, 78);
     run.Step(79);
     ++headLines;
     run.Step(80);
@@ -142,7 +129,7 @@ std::uint64_t CountHead(Run& run) {
     run.Step(81);
     startFound = start.Matched();
   } while (!startFound);
-  Dot(run, 82, true);
+  ShowDot(run, 82, true);
   return headLines;
 }
 
@@ -150,7 +137,7 @@ std::uint64_t CountHead(Run& run) {
 // end of the start marker's line.
 files::LineEnding CopyHead(Run& run, std::uint64_t headLines, PageLineEnds& ends) {
   auto& channels = run.channels;
-  Heading(run, 83, 84, "** Adding File List ", false);
+  ShowHeading(run, 83, 84, "** Adding File List ", false);
   run.Step(85);
   run.console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(86);
@@ -161,12 +148,12 @@ files::LineEnding CopyHead(Run& run, std::uint64_t headLines, PageLineEnds& ends
   LineCopy copy(channels, ends);
   files::LineEnding markerEnd = files::LineEnding::kCrLf;
   for (std::uint64_t k = 1; k <= headLines; ++k) {
-    Dot(run, 87);
+    ShowDot(run, 87);
     run.Step(88);
     markerEnd = copy.CopyLine();
     run.Step(89);
   }
-  Dot(run, 90, true);
+  ShowDot(run, 90, true);
   return markerEnd;
 }
 
@@ -174,7 +161,7 @@ files::LineEnding CopyHead(Run& run, std::uint64_t headLines, PageLineEnds& ends
 // with `listEnd`.
 void WriteList(Run& run, files::LineEnding listEnd) {
   const RunState& state = run.state;
-  Heading(run, 91, 92, "** Adding total count ", true);
+  ShowHeading(run, 91, 92, "** Adding total count ", true);
   run.Step(93);
   const auto records = static_cast<std::size_t>(state.recordsRead);
   for (std::size_t m = 1; m <= records; ++m) {
@@ -207,7 +194,7 @@ EndMarkerLine SkipOldList(Run& run) {
   bool endFound = false;
   EndMarkerLine marker;
   do {
-    Dot(run, 100);
+    ShowDot(run, 100);
     run.Step(101);
     MarkerWatch end(kEndMarker);
     marker.end = run.channels.ReadLine(kPageChannel, end);
@@ -215,14 +202,14 @@ EndMarkerLine SkipOldList(Run& run) {
     endFound = end.Matched();
     if (endFound) marker.text = end.Line();
   } while (!endFound);
-  Dot(run, 103, true);
+  ShowDot(run, 103, true);
   return marker;
 }
 
 // Steps 104 to 112: the end marker and the rest of the page copied.
 void CopyTail(Run& run, const EndMarkerLine& marker, PageLineEnds& ends) {
   auto& channels = run.channels;
-  Heading(run, 104, 105, "** Finishing up the HTML ", false);
+  ShowHeading(run, 104, 105, "** Finishing up the HTML ", false);
   run.Step(106);
   channels.WriteLine(kTemporaryPageChannel, marker.text, ends.For(marker.end));
   run.Step(107);
@@ -231,7 +218,7 @@ void CopyTail(Run& run, const EndMarkerLine& marker, PageLineEnds& ends) {
   HeldLine line(run);
   bool atEnd = false;
   while (!atEnd) {
-    Dot(run, 109);
+    ShowDot(run, 109);
     run.Step(110);
     const files::LineEnd end = channels.ReadLine(kPageChannel, line);
     run.Step(111);
