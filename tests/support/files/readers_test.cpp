@@ -65,7 +65,7 @@ class Readers : public InTempDir {
   using Read = std::function<std::string(files::Channels&, int)>;
   using ReadRecord = std::function<std::string(files::Channel&)>;
 
-  // Through the channel table, with its 512-byte buffers.
+  // Through the channel table, with its own buffers.
   void Run(const std::vector<Case>& cases, const Read& read) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.why);
