@@ -20,14 +20,22 @@ constexpr size_t kNameAt = 19;
 // in the high half, the offset in the low one. A record is its type byte,
 // the name's length in two bytes, then the name, padded with NULs (at least
 // one) to a whole number of words so that names are compared a word at a
-// time; a name is never longer than a getdents64 record.
-constexpr size_t kBlockBytes = size_t{1} << 16;
+// time. A name of more than the first block (the host's names are at most
+// 255 bytes) is not taken.
+constexpr size_t kFirstBlockBytes = 2048;
+constexpr size_t kMostBlockBytes = size_t{1} << 16;
 constexpr size_t kMaxBlocks = size_t{1} << 16;
+// A page of records holds a hundred names or so; a directory that has more
+// is read on in larger pieces.
+constexpr size_t kEntriesInSmallReads = 128;
 constexpr size_t kReadBytes = 32 * 1024;
 constexpr size_t kWord = sizeof(uint64_t);
 constexpr size_t kNameInRecord = 3;
 
 size_t PaddedLength(size_t nameLength) { return (nameLength / kWord + 1) * kWord; }
+
+// Blocks double in size from the first to the largest a place can reach in.
+size_t BlockBytes(size_t index) { return index < 5 ? kFirstBlockBytes << index : kMostBlockBytes; }
 
 // The word at `bytes` with its first byte the most significant, so that
 // words compare as their bytes do.
@@ -55,10 +63,7 @@ bool NameBefore(const char* a, const char* b) {
 
 }  // namespace
 
-DirectoryReader::DirectoryReader(const char* directory) : DirectoryReader(directory, nullptr, 0) {}
-
-DirectoryReader::DirectoryReader(const char* directory, char* buffer, size_t size)
-    : buffer_(buffer != nullptr ? buffer : own_), size_(buffer != nullptr ? size : sizeof own_) {
+DirectoryReader::DirectoryReader(const char* directory) {
   do {
     handle_ = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (handle_ < 0 && errno == EINTR);
@@ -69,9 +74,19 @@ DirectoryReader::~DirectoryReader() {
   if (handle_ >= 0) close(handle_);
 }
 
+void DirectoryReader::ReadInto(char* buffer, size_t size) {
+  nextBuffer_ = buffer;
+  nextSize_ = size;
+}
+
 bool DirectoryReader::Next(lean::View& name, unsigned char& type) {
   if (handle_ < 0) return false;
   if (at_ >= filled_) {
+    if (nextBuffer_ != nullptr) {
+      buffer_ = nextBuffer_;
+      size_ = nextSize_;
+      nextBuffer_ = nullptr;
+    }
     long got;
     do {
       got = syscall(SYS_getdents64, handle_, buffer_, size_);
@@ -119,19 +134,20 @@ bool SortedDirectory::KindTold(size_t at, EntryKind& kind) const {
 }
 
 bool SortedDirectory::MakeRoom(size_t bytes) {
-  if (!blocks_.empty() && used_ + bytes <= kBlockBytes) return true;
+  if (bytes > kFirstBlockBytes) return false;
+  if (!blocks_.empty() && used_ + bytes <= BlockBytes(blocks_.size() - 1)) return true;
   if (blocks_.size() == kMaxBlocks) return false;
-  blocks_.push_back(new char[kBlockBytes]);
+  blocks_.push_back(new char[BlockBytes(blocks_.size())]);
   used_ = 0;
   return true;
 }
 
 int SortedDirectory::Read(const char* directory) {
   Release();
-  char* buffer = new char[kReadBytes];
+  char* larger = nullptr;
   int error = 0;
   {
-    DirectoryReader reader(directory, buffer, kReadBytes);
+    DirectoryReader reader(directory);
     error = reader.error();
     lean::View entry;
     unsigned char type = 0;
@@ -151,9 +167,13 @@ int SortedDirectory::Read(const char* directory) {
       memset(record + kNameInRecord + entry.size(), '\0', padded - entry.size());
       places_.push_back(static_cast<uint32_t>(((blocks_.size() - 1) << 16) | used_));
       used_ += bytes;
+      if (places_.size() == kEntriesInSmallReads) {
+        larger = new char[kReadBytes];
+        reader.ReadInto(larger, kReadBytes);
+      }
     }
   }
-  delete[] buffer;
+  delete[] larger;
   if (error != 0) {
     Release();
     return error;
