@@ -18,21 +18,20 @@ constexpr size_t kNameAt = 19;
 
 // A sorted directory's blocks, and the place of a record in them: the block
 // in the high half, the offset in the low one. A record is its type byte,
-// the name's length in two bytes, then the name, padded with NULs (at least
-// one) to a whole number of words so that names are compared a word at a
-// time. A name of more than the first block (the host's names are at most
-// 255 bytes) is not taken.
+// the name's length in one byte (the host's names are at most 255 bytes; a
+// longer one is not taken), then the name. Every block has a word to spare
+// at its end, so that names are compared a word at a time, the bytes read
+// past a name's end masked off.
 constexpr size_t kFirstBlockBytes = 2048;
 constexpr size_t kMostBlockBytes = size_t{1} << 16;
 constexpr size_t kMaxBlocks = size_t{1} << 16;
+constexpr size_t kLongestName = 255;
+constexpr size_t kNameInRecord = 2;
+constexpr size_t kWord = sizeof(uint64_t);
 // A page of records holds a hundred names or so; a directory that has more
 // is read on in larger pieces.
 constexpr size_t kEntriesInSmallReads = 128;
 constexpr size_t kReadBytes = 32 * 1024;
-constexpr size_t kWord = sizeof(uint64_t);
-constexpr size_t kNameInRecord = 3;
-
-size_t PaddedLength(size_t nameLength) { return (nameLength / kWord + 1) * kWord; }
 
 // Blocks double in size from the first to the largest a place can reach in.
 size_t BlockBytes(size_t index) { return index < 5 ? kFirstBlockBytes << index : kMostBlockBytes; }
@@ -45,20 +44,23 @@ uint64_t WordAt(const char* bytes) {
   return __builtin_bswap64(word);
 }
 
-bool HoldsNul(uint64_t word) {
-  return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
-}
-
 // Byte order, as lean::View compares: a name before every longer name that
-// begins with it. Names hold no NUL, so the padding ends the shorter one
-// first, and two words alike that hold a NUL end two names alike.
-bool NameBefore(const char* a, const char* b) {
-  for (;; a += kWord, b += kWord) {
-    const uint64_t x = WordAt(a);
-    const uint64_t y = WordAt(b);
+// begins with it.
+bool NameBefore(const char* a, size_t aSize, const char* b, size_t bSize) {
+  const size_t common = aSize < bSize ? aSize : bSize;
+  size_t at = 0;
+  for (; at + kWord <= common; at += kWord) {
+    const uint64_t x = WordAt(a + at);
+    const uint64_t y = WordAt(b + at);
     if (x != y) return x < y;
-    if (HoldsNul(x)) return false;
   }
+  if (at < common) {
+    const uint64_t kept = ~uint64_t{0} << (8 * (kWord - (common - at)));
+    const uint64_t x = WordAt(a + at) & kept;
+    const uint64_t y = WordAt(b + at) & kept;
+    if (x != y) return x < y;
+  }
+  return aSize < bSize;
 }
 
 }  // namespace
@@ -121,9 +123,7 @@ const char* SortedDirectory::Record(size_t at) const {
 
 lean::View SortedDirectory::name(size_t at) const {
   const char* record = Record(at);
-  uint16_t length = 0;
-  memcpy(&length, record + 1, sizeof length);
-  return lean::View(record + kNameInRecord, length);
+  return lean::View(record + kNameInRecord, static_cast<unsigned char>(record[1]));
 }
 
 bool SortedDirectory::KindTold(size_t at, EntryKind& kind) const {
@@ -134,10 +134,9 @@ bool SortedDirectory::KindTold(size_t at, EntryKind& kind) const {
 }
 
 bool SortedDirectory::MakeRoom(size_t bytes) {
-  if (bytes > kFirstBlockBytes) return false;
   if (!blocks_.empty() && used_ + bytes <= BlockBytes(blocks_.size() - 1)) return true;
   if (blocks_.size() == kMaxBlocks) return false;
-  blocks_.push_back(new char[BlockBytes(blocks_.size())]);
+  blocks_.push_back(new char[BlockBytes(blocks_.size()) + kWord]);
   used_ = 0;
   return true;
 }
@@ -153,18 +152,15 @@ int SortedDirectory::Read(const char* directory) {
     unsigned char type = 0;
     while (error == 0 && reader.Next(entry, type)) {
       if (entry == "." || entry == "..") continue;
-      const size_t padded = PaddedLength(entry.size());
-      const size_t bytes = kNameInRecord + padded;
-      if (!MakeRoom(bytes)) {
+      const size_t bytes = kNameInRecord + entry.size();
+      if (entry.size() > kLongestName || !MakeRoom(bytes)) {
         error = ENOMEM;
         break;
       }
       char* record = blocks_.back() + used_;
-      const uint16_t length = static_cast<uint16_t>(entry.size());
       record[0] = static_cast<char>(type);
-      memcpy(record + 1, &length, sizeof length);
+      record[1] = static_cast<char>(entry.size());
       memcpy(record + kNameInRecord, entry.data(), entry.size());
-      memset(record + kNameInRecord + entry.size(), '\0', padded - entry.size());
       places_.push_back(static_cast<uint32_t>(((blocks_.size() - 1) << 16) | used_));
       used_ += bytes;
       if (places_.size() == kEntriesInSmallReads) {
@@ -179,8 +175,10 @@ int SortedDirectory::Read(const char* directory) {
     return error;
   }
   lean::Sort(places_, [this](uint32_t a, uint32_t b) {
-    return NameBefore(blocks_[a >> 16] + (a & 0xFFFF) + kNameInRecord,
-                      blocks_[b >> 16] + (b & 0xFFFF) + kNameInRecord);
+    const char* x = blocks_[a >> 16] + (a & 0xFFFF);
+    const char* y = blocks_[b >> 16] + (b & 0xFFFF);
+    return NameBefore(x + kNameInRecord, static_cast<unsigned char>(x[1]), y + kNameInRecord,
+                      static_cast<unsigned char>(y[1]));
   });
   return 0;
 }

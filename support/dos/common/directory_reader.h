@@ -52,7 +52,7 @@ class DirectoryReader {
 // sorted by name in byte order, each with the type the directory tells.
 // The names are packed into blocks with a few bytes of their own each, and
 // an entry is found by a 4-byte place: a directory of 100,000 entries costs
-// about the length of its names, 7 bytes more per name, and 8 bytes per
+// about the length of its names, 2 bytes more per name, and 8 bytes per
 // entry while sorting. A small directory takes small blocks and reads of a
 // page, so that the lean interpreter's listing of it sets up no heap.
 class SortedDirectory {

@@ -81,13 +81,21 @@ TEST(DirectoryReader, TellsWhyADirectoryCannotBeRead) {
 
 // Names compared a word at a time must come out as byte order has them:
 // names that begin with others, that end on either side of a word's end,
-// that differ only in a byte above 7Fh; and more names than one block holds.
+// that differ only in a byte above 7Fh or below 20h; and more names than
+// one block holds.
 TEST(SortedDirectory, GivesEveryEntryOnceInByteOrderWithItsType) {
   TempDir dir;
   std::vector<std::string> names = {
       "a", "aa", "aaaaaaa",           "aaaaaaaa", "aaaaaaaaa", "aaaaaaaab", "aaaaaaab",
       "Z", "z",  "\xC3\xA9t\xC3\xA9", "\xFF",     "~tilde",    "A B",       std::string(255, 'L')};
   for (int i = 0; i < 3000; ++i) names.push_back(std::string(1 + i % 37, 'p') + std::to_string(i));
+  // A name just before a longer one that goes on with a low byte: what the
+  // store holds after the shorter name must not count.
+  for (const char* stem : {"b", "cc", "ddddddd", "eeeeeeee", "fffffffff"}) {
+    names.push_back(stem);
+    names.push_back(std::string(stem) + "\x01");
+    names.push_back(std::string(stem) + "\x01\x01");
+  }
   for (const std::string& name : names) test_tools::WriteFile(dir / name, "");
   test_tools::MakeDirectory(dir / "sub");
   names.push_back("sub");
