@@ -3,6 +3,7 @@
 #include "interpreter/dir_switches.h"
 #include "interpreter/dos_paths.h"
 #include "interpreter/messages.h"
+#include "support/dos/common/directory_reader.h"
 #include "support/dos/common/host_names.h"
 #include "support/dos/interpreter/interpreter_files.h"
 
@@ -101,84 +102,104 @@ class Lister {
   }
 
   // False when the listing stops: the directory named cannot be read, or
-  // the output cannot be written.
+  // the output cannot be written. The entries are shown as they are met in
+  // name order, then the directories among them are walked in that order.
   bool Walk(const Text& directory, const ListingPlan& plan, bool top) {
-    lean::List<dos::EntryInfo> entries;
+    dos::SortedDirectory entries;
     if (plan.selection != Selection::kName || request_.recursive) {
-      const int error = dos::ReadDirectory(directory, request_.attributes.NeedsReadOnly(), entries);
-      if (error != 0) {
+      if (const int error = entries.Read(directory.c_str())) {
         // A directory below the one named that cannot be read is passed by.
         if (!top) return true;
         session_.Report(MessageOfHostError(error));
         return false;
       }
     }
-    Show(directory, Select(directory, plan, entries));
+    headed_ = false;
+    if (plan.selection == Selection::kName) ShowNamed(directory, plan.pattern);
+    lean::List<size_t> below;
+    for (size_t at = 0; at < entries.size(); ++at) {
+      const View name = entries.name(at);
+      const dos::EntryInfo& entry = Describe(directory, name, entries, at);
+      if (plan.selection != Selection::kName &&
+          (plan.selection == Selection::kAll || dos::MatchesWildcard(plan.pattern, name)) &&
+          request_.attributes.Admits(entry)) {
+        Show(directory, name, entry);
+      }
+      if (request_.recursive && entry.kind == dos::EntryKind::kDirectory &&
+          (!entry.hidden || request_.attributes.given)) {
+        below.push_back(at);
+      }
+    }
     if (session_.out().failed()) return false;
-    if (!request_.recursive) return true;
-    for (const dos::EntryInfo& entry : entries) {
-      if (entry.kind != dos::EntryKind::kDirectory) continue;
-      if (entry.hidden && !request_.attributes.given) continue;
-      const Text below = dos::JoinHostPath(directory, entry.name);
-      const dos::Identity identity = Entered(below);
+    for (const size_t at : below) {
+      const Text inner = dos::JoinHostPath(directory, entries.name(at));
+      const dos::Identity identity = Entered(inner);
       if (!identity.known) continue;
       ancestors_.push_back(identity.object);
-      const bool goOn = Walk(below, plan, false);
+      const bool goOn = Walk(inner, plan, false);
       ancestors_.pop_back();
       if (!goOn) return false;
     }
     return true;
   }
 
-  lean::List<dos::EntryInfo> Select(const Text& directory, const ListingPlan& plan,
-                                    const lean::List<dos::EntryInfo>& entries) const {
-    lean::List<dos::EntryInfo> selected;
-    if (plan.selection == Selection::kName) {
-      const Text spelled = dos::FindEntry(directory, plan.pattern);
-      if (spelled.empty()) return selected;
-      dos::EntryInfo entry = dos::Inspect(dos::JoinHostPath(directory, spelled));
-      entry.name = spelled;
-      if (request_.attributes.Admits(entry)) selected.push_back(lean::Move(entry));
-      return selected;
+  // What an entry is, looked at only when the directory does not tell or
+  // the read-only flag is asked for. The name is left out: the entry's
+  // name stays in the directory's store.
+  const dos::EntryInfo& Describe(const Text& directory, View name,
+                                 const dos::SortedDirectory& entries, size_t at) {
+    described_.hidden = dos::IsHiddenName(name);
+    described_.readOnly = false;
+    if (request_.attributes.NeedsReadOnly() || !entries.KindTold(at, described_.kind)) {
+      const dos::EntryInfo inspected = dos::Inspect(dos::JoinHostPath(directory, name));
+      described_.kind = inspected.kind;
+      described_.readOnly = inspected.readOnly;
     }
-    for (const dos::EntryInfo& entry : entries) {
-      if (plan.selection == Selection::kPattern && !dos::MatchesWildcard(plan.pattern, entry.name))
-        continue;
-      if (request_.attributes.Admits(entry)) selected.push_back(entry);
-    }
-    return selected;
+    return described_;
   }
 
-  void Show(const Text& directory, const lean::List<dos::EntryInfo>& selected) {
-    if (selected.empty()) return;
-    shown_ += selected.size();
+  // The one name a plain path stands for, found whatever its case.
+  void ShowNamed(const Text& directory, View wanted) {
+    const Text spelled = dos::FindEntry(directory, wanted);
+    if (spelled.empty()) return;
+    const dos::EntryInfo entry = dos::Inspect(dos::JoinHostPath(directory, spelled));
+    if (request_.attributes.Admits(entry)) Show(directory, spelled, entry);
+  }
+
+  void Show(const Text& directory, View name, const dos::EntryInfo& entry) {
+    ++shown_;
     OutputStream& out = session_.out();
     if (request_.bare) {
-      for (const dos::EntryInfo& entry : selected) {
-        out.Line(request_.recursive ? DosFormOf(dos::JoinHostPath(directory, entry.name))
-                                    : DosSafeName(entry.name));
+      if (request_.recursive) {
+        out.Line(DosFormOf(dos::JoinHostPath(directory, name)));
+      } else {
+        MakeDosSafeName(name, line_);
+        out.Line(line_);
       }
       return;
     }
-    out.Line("");
-    out.Line(" Directory of " + DosFormOf(directory));
-    out.Line("");
-    for (const dos::EntryInfo& entry : selected) {
-      Text line = DosSafeName(entry.name);
-      const Text size =
-          entry.kind == dos::EntryKind::kDirectory
-              ? Text("<DIR>")
-              : lean::Decimal(dos::HostFileSize(dos::JoinHostPath(directory, entry.name)));
-      line.append(line.size() < 24 ? 24 - line.size() : 1, ' ');
-      line.append(size.size() < 12 ? 12 - size.size() : 0, ' ');
-      line += size;
-      out.Line(line);
+    if (!headed_) {
+      out.Line("");
+      out.Line(" Directory of " + DosFormOf(directory));
+      out.Line("");
+      headed_ = true;
     }
+    MakeDosSafeName(name, line_);
+    const Text size = entry.kind == dos::EntryKind::kDirectory
+                          ? Text("<DIR>")
+                          : lean::Decimal(dos::HostFileSize(dos::JoinHostPath(directory, name)));
+    line_.append(line_.size() < 24 ? 24 - line_.size() : 1, ' ');
+    line_.append(size.size() < 12 ? 12 - size.size() : 0, ' ');
+    line_ += size;
+    out.Line(line_);
   }
 
   const DirRequest& request_;
   Session& session_;
   size_t shown_ = 0;
+  bool headed_ = false;  // the directory's heading is written
+  dos::EntryInfo described_;
+  Text line_;
   unsigned long long startDevice_ = 0;
   lean::List<dos::ObjectIdentity> ancestors_;
 };

@@ -9,6 +9,20 @@ bool IsForbiddenInDosName(unsigned char c) {
   return dos::IsForbiddenInName(c) || c == 0x7F || c == '*' || c == '?' || c == '\\' || c == '/';
 }
 
+// The same rule for every byte, made once: a listing looks up each byte of
+// every name it writes.
+class ForbiddenBytes {
+ public:
+  ForbiddenBytes() {
+    for (unsigned c = 0; c < 256; ++c)
+      forbidden_[c] = IsForbiddenInDosName(static_cast<unsigned char>(c));
+  }
+  bool operator()(char c) const { return forbidden_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool forbidden_[256];
+};
+
 }  // namespace
 
 bool IsRelativePath(View text) { return dos::IsRelativeLongPath(text); }
@@ -44,11 +58,18 @@ int ResolvePath(View text, WorkingDirectory& workingDirectory, InterpreterPath& 
 }
 
 Text DosSafeName(View name) {
-  Text safe(name);
-  for (char& c : safe) {
-    if (IsForbiddenInDosName(static_cast<unsigned char>(c))) c = '_';
-  }
+  Text safe;
+  MakeDosSafeName(name, safe);
   return safe;
+}
+
+void MakeDosSafeName(View name, Text& safe) {
+  static const ForbiddenBytes forbidden;
+  safe.clear();
+  safe.append(name);
+  for (char& c : safe) {
+    if (forbidden(c)) c = '_';
+  }
 }
 
 Text DosFormOf(View hostPath) {

@@ -49,6 +49,8 @@ int ResolvePath(View text, WorkingDirectory& workingDirectory, InterpreterPath& 
 // A host name with every byte that no DOS name can hold written as '_', so
 // that it stays one line and one comma-free item of a listing.
 Text DosSafeName(View name);
+// The same, in place of what `safe` held, reusing its room.
+void MakeDosSafeName(View name, Text& safe);
 
 // "C:\..." for an absolute host path, each component made DOS-safe.
 Text DosFormOf(View hostPath);

@@ -148,9 +148,11 @@ std::string ExecutableDirectory() {
 // The child's command line is the program's name and the arguments joined
 // by blanks, as they stand: the command interpreter reads "/C command" from
 // it itself, with its own rules, and any quoting added here would be text
-// of the command to it.
+// of the command to it. The child starts in the process's current
+// directory, which on this host is the run's own.
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
-              ChildScreen screen, const std::function<void(std::string_view)>& onOutput) {
+              int /*workingDirectory*/, ChildScreen screen,
+              const std::function<void(std::string_view)>& onOutput) {
   const std::wstring application = WideFromUtf8(program);
   std::wstring commandLine = QuotedProgram(application);
   for (const auto& argument : arguments) commandLine += L" " + WideFromUtf8(argument);

@@ -1,5 +1,6 @@
 #include "support/dos/common/directory_reader.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -15,6 +16,53 @@ constexpr size_t kLengthAt = 16;
 constexpr size_t kTypeAt = 18;
 constexpr size_t kNameAt = 19;
 
+// A sorted directory's blocks, and the place of a record in them: the block
+// in the high half, the offset in the low one. A record is its type byte,
+// the name's length in one byte (the host's names are at most 255 bytes; a
+// longer one is not taken), then the name. Every block has a word to spare
+// at its end, so that names are compared a word at a time, the bytes read
+// past a name's end masked off.
+constexpr size_t kFirstBlockBytes = 2048;
+constexpr size_t kMostBlockBytes = size_t{1} << 16;
+constexpr size_t kMaxBlocks = size_t{1} << 16;
+constexpr size_t kLongestName = 255;
+constexpr size_t kNameInRecord = 2;
+constexpr size_t kWord = sizeof(uint64_t);
+// A page of records holds a hundred names or so; a directory that has more
+// is read on in larger pieces.
+constexpr size_t kEntriesInSmallReads = 128;
+constexpr size_t kReadBytes = 32 * 1024;
+
+// Blocks double in size from the first to the largest a place can reach in.
+size_t BlockBytes(size_t index) { return index < 5 ? kFirstBlockBytes << index : kMostBlockBytes; }
+
+// The word at `bytes` with its first byte the most significant, so that
+// words compare as their bytes do.
+uint64_t WordAt(const char* bytes) {
+  uint64_t word = 0;
+  memcpy(&word, bytes, sizeof word);
+  return __builtin_bswap64(word);
+}
+
+// Byte order, as lean::View compares: a name before every longer name that
+// begins with it.
+bool NameBefore(const char* a, size_t aSize, const char* b, size_t bSize) {
+  const size_t common = aSize < bSize ? aSize : bSize;
+  size_t at = 0;
+  for (; at + kWord <= common; at += kWord) {
+    const uint64_t x = WordAt(a + at);
+    const uint64_t y = WordAt(b + at);
+    if (x != y) return x < y;
+  }
+  if (at < common) {
+    const uint64_t kept = ~uint64_t{0} << (8 * (kWord - (common - at)));
+    const uint64_t x = WordAt(a + at) & kept;
+    const uint64_t y = WordAt(b + at) & kept;
+    if (x != y) return x < y;
+  }
+  return aSize < bSize;
+}
+
 }  // namespace
 
 DirectoryReader::DirectoryReader(const char* directory) {
@@ -28,12 +76,22 @@ DirectoryReader::~DirectoryReader() {
   if (handle_ >= 0) close(handle_);
 }
 
+void DirectoryReader::ReadInto(char* buffer, size_t size) {
+  nextBuffer_ = buffer;
+  nextSize_ = size;
+}
+
 bool DirectoryReader::Next(lean::View& name, unsigned char& type) {
   if (handle_ < 0) return false;
   if (at_ >= filled_) {
+    if (nextBuffer_ != nullptr) {
+      buffer_ = nextBuffer_;
+      size_ = nextSize_;
+      nextBuffer_ = nullptr;
+    }
     long got;
     do {
-      got = syscall(SYS_getdents64, handle_, buffer_, sizeof buffer_);
+      got = syscall(SYS_getdents64, handle_, buffer_, size_);
     } while (got < 0 && errno == EINTR);
     // An error ends the reading as the end does, as readdir has it.
     if (got <= 0) return false;
@@ -47,6 +105,82 @@ bool DirectoryReader::Next(lean::View& name, unsigned char& type) {
   name = lean::View(record + kNameAt);
   at_ += length;
   return true;
+}
+
+SortedDirectory::~SortedDirectory() { Release(); }
+
+void SortedDirectory::Release() {
+  for (char* block : blocks_) delete[] block;
+  blocks_.clear();
+  places_.clear();
+  used_ = 0;
+}
+
+const char* SortedDirectory::Record(size_t at) const {
+  const uint32_t place = places_[at];
+  return blocks_[place >> 16] + (place & 0xFFFF);
+}
+
+lean::View SortedDirectory::name(size_t at) const {
+  const char* record = Record(at);
+  return lean::View(record + kNameInRecord, static_cast<unsigned char>(record[1]));
+}
+
+bool SortedDirectory::KindTold(size_t at, EntryKind& kind) const {
+  const unsigned char told = type(at);
+  if (told == DT_UNKNOWN || told == DT_LNK) return false;
+  kind = KindOfMode(DTTOIF(told));
+  return true;
+}
+
+bool SortedDirectory::MakeRoom(size_t bytes) {
+  if (!blocks_.empty() && used_ + bytes <= BlockBytes(blocks_.size() - 1)) return true;
+  if (blocks_.size() == kMaxBlocks) return false;
+  blocks_.push_back(new char[BlockBytes(blocks_.size()) + kWord]);
+  used_ = 0;
+  return true;
+}
+
+int SortedDirectory::Read(const char* directory) {
+  Release();
+  char* larger = nullptr;
+  int error = 0;
+  {
+    DirectoryReader reader(directory);
+    error = reader.error();
+    lean::View entry;
+    unsigned char type = 0;
+    while (error == 0 && reader.Next(entry, type)) {
+      if (entry == "." || entry == "..") continue;
+      const size_t bytes = kNameInRecord + entry.size();
+      if (entry.size() > kLongestName || !MakeRoom(bytes)) {
+        error = ENOMEM;
+        break;
+      }
+      char* record = blocks_.back() + used_;
+      record[0] = static_cast<char>(type);
+      record[1] = static_cast<char>(entry.size());
+      memcpy(record + kNameInRecord, entry.data(), entry.size());
+      places_.push_back(static_cast<uint32_t>(((blocks_.size() - 1) << 16) | used_));
+      used_ += bytes;
+      if (places_.size() == kEntriesInSmallReads) {
+        larger = new char[kReadBytes];
+        reader.ReadInto(larger, kReadBytes);
+      }
+    }
+  }
+  delete[] larger;
+  if (error != 0) {
+    Release();
+    return error;
+  }
+  lean::Sort(places_, [this](uint32_t a, uint32_t b) {
+    const char* x = blocks_[a >> 16] + (a & 0xFFFF);
+    const char* y = blocks_[b >> 16] + (b & 0xFFFF);
+    return NameBefore(x + kNameInRecord, static_cast<unsigned char>(x[1]), y + kNameInRecord,
+                      static_cast<unsigned char>(y[1]));
+  });
+  return 0;
 }
 
 }  // namespace dos

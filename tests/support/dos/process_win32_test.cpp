@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/dos/common/host_handles.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
 #include "support/dos/wide_text.h"
@@ -18,7 +19,7 @@ std::string Comspec() {
 // What the child wrote to the screen, captured.
 std::string Captured(const std::string& program, const std::vector<std::string>& arguments) {
   std::string screen;
-  RunChild(program, arguments, ChildScreen::kCaptured,
+  RunChild(program, arguments, kWorkingDirectory, ChildScreen::kCaptured,
            [&](std::string_view bytes) { screen.append(bytes); });
   return screen;
 }
@@ -67,14 +68,14 @@ TEST(RunChild, ScreenOutputGoesToStandardErrorWhenNotCaptured) {
   const HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
   SetStdHandle(STD_ERROR_HANDLE, file);
   bool called = false;
-  RunChild(Comspec(), {"/C", "echo to the screen"}, ChildScreen::kStandardError,
+  RunChild(Comspec(), {"/C", "echo to the screen"}, kWorkingDirectory, ChildScreen::kStandardError,
            [&](std::string_view) { called = true; });
   SetStdHandle(STD_ERROR_HANDLE, saved);
   char bytes[64] = {};
   DWORD n = 0;
   SetFilePointer(file, 0, nullptr, FILE_BEGIN);
   ReadFile(file, bytes, sizeof bytes - 1, &n, nullptr);
-  CloseHandle(file);
+  ::CloseHandle(file);
   DeleteFileA(path.c_str());
   EXPECT_FALSE(called);
   EXPECT_EQ(std::string(bytes, n), "to the screen\r\n");
