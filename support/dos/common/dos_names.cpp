@@ -105,6 +105,7 @@ WrittenName ParseWrittenName(View text) {
   WrittenName written;
   View rest = text;
   if (HasDrive(text)) {
+    written.driveGiven = true;
     written.drive = FoldCase(text[0]);
     rest.remove_prefix(2);
   }
@@ -125,7 +126,7 @@ bool IsRelativeLongPath(View text) { return !ParseWrittenName(text).fromRoot; }
 LongPath ParseLongPath(View text, const Components& workingDirectory) {
   const WrittenName written = ParseWrittenName(text);
   LongPath path;
-  path.otherDrive = written.drive != 0 && !DriveExists(written.drive);
+  path.otherDrive = written.driveGiven && !DriveExists(written.drive);
   path.endsWithSeparator = written.endsWithSeparator;
   if (!written.fromRoot) {
     path.components = workingDirectory;
