@@ -4,7 +4,7 @@
 
 #include "interpreter/command_parser.h"
 #include "interpreter/texts.h"
-#include "support/dos/common/host_names.h"
+#include "support/dos/common/file_search.h"
 
 namespace tallycmd {
 
@@ -27,7 +27,7 @@ struct AttributeRule {
   bool operator==(const AttributeRule&) const = default;
   bool NeedsReadOnly() const { return ((required | excluded) & kReadOnlyAttribute) != 0; }
   // Files and directories only: other host objects are never listed.
-  bool Admits(const dos::EntryInfo& entry) const;
+  bool Admits(const host::FoundEntry& entry) const;
 };
 
 struct DirRequest {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/dos/common/host_handle.h"
+
 namespace console {
 class Console;
 }
@@ -15,7 +17,7 @@ namespace app {
 class CommandRunner {
  public:
   // The interpreter starts in the directory of the handle `workingDirectory`.
-  CommandRunner(console::Console& console, int workingDirectory)
+  CommandRunner(console::Console& console, host::Handle workingDirectory)
       : console_(console), workingDirectory_(workingDirectory) {}
 
   // Returns when the command has ended; what the command itself achieved
@@ -34,7 +36,7 @@ class CommandRunner {
 
  private:
   console::Console& console_;
-  int workingDirectory_;
+  host::Handle workingDirectory_;
 };
 
 }  // namespace app

@@ -4,6 +4,8 @@
 // directory itself, taken through the run's handle of it, so that no lock
 // file is made in the site.
 
+#include "support/dos/common/host_handle.h"
+
 namespace dos {
 
 enum class LockAttempt {
@@ -16,7 +18,7 @@ class WorkingDirectoryLock {
  public:
   // `directory` is the run's handle of its working directory; it stays the
   // caller's. It is never inherited: a command the run starts holds no lock.
-  explicit WorkingDirectoryLock(int directory) : directory_(directory) {}
+  explicit WorkingDirectoryLock(host::Handle directory) : directory_(directory) {}
   ~WorkingDirectoryLock() { Release(); }
   WorkingDirectoryLock(const WorkingDirectoryLock&) = delete;
   WorkingDirectoryLock& operator=(const WorkingDirectoryLock&) = delete;
@@ -27,7 +29,7 @@ class WorkingDirectoryLock {
   void Release() noexcept;
 
  private:
-  int directory_;
+  host::Handle directory_;
   bool held_ = false;
 };
 

@@ -40,13 +40,13 @@ class OwnedHandle {
 // Windows' error numbers up to 88 are DOS's own; both of its memory
 // failures are DOS's one.
 [[noreturn]] void ThrowWindowsError(DWORD error) {
-  Failure failure;
+  host::Failure failure;
   if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) {
-    failure.code = kInsufficientMemory;
+    failure.code = host::kInsufficientMemory;
   } else if (error != 0 && error <= 88) {
     failure.code = static_cast<int>(error);
   }
-  throw DosError{failure};
+  throw host::DosError{failure};
 }
 
 // A copy of `handle` that the child inherits, or none when the program has
@@ -151,7 +151,7 @@ std::string ExecutableDirectory() {
 // of the command to it. The child starts in the process's current
 // directory, which on this host is the run's own.
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
-              int /*workingDirectory*/, ChildScreen screen,
+              host::Handle /*workingDirectory*/, ChildScreen screen,
               const std::function<void(std::string_view)>& onOutput) {
   const std::wstring application = WideFromUtf8(program);
   std::wstring commandLine = QuotedProgram(application);

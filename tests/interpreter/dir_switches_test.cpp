@@ -61,11 +61,12 @@ TEST(DirSwitches, KnowsItsSwitchesAndLeavesEverythingElseAPath) {
 }
 
 TEST(DirSwitches, AdmitsEntriesByTheirAttributes) {
-  const dos::EntryInfo file{"a.txt", dos::EntryKind::kFile, false, false};
-  const dos::EntryInfo hidden{".a", dos::EntryKind::kFile, true, false};
-  const dos::EntryInfo directory{"sub", dos::EntryKind::kDirectory, false, false};
-  const dos::EntryInfo readOnly{"r.txt", dos::EntryKind::kFile, false, true};
-  const dos::EntryInfo socket{"s", dos::EntryKind::kOther, false, false};
+  using host::EntryKind;
+  const host::FoundEntry file{"a.txt", EntryKind::kFile, false, true, false};
+  const host::FoundEntry hidden{".a", EntryKind::kFile, true, true, false};
+  const host::FoundEntry directory{"sub", EntryKind::kDirectory, false, true, false};
+  const host::FoundEntry readOnly{"r.txt", EntryKind::kFile, false, true, true};
+  const host::FoundEntry socket{"s", EntryKind::kSocket, false, true, false};
 
   const AttributeRule none;
   EXPECT_TRUE(none.Admits(file));

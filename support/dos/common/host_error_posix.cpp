@@ -1,0 +1,9 @@
+#include <string.h>
+
+#include "support/dos/common/host_error.h"
+
+namespace host {
+
+lean::View HostErrorText(HostError error) { return lean::View(strerror(error.code)); }
+
+}  // namespace host
