@@ -1,0 +1,151 @@
+// A name found whatever its case, on real directories: in a small directory
+// by reading its names, in a crowded one by asking for each spelling. Both
+// must find what the names themselves say: the exact spelling, else the
+// first match in byte order.
+
+#include "support/dos/common/name_lookup.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/dos/common/file_handles.h"
+#include "tests/tools/test_tools.h"
+
+namespace {
+
+using host::EntryKind;
+using test_tools::TempDir;
+
+long SizeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// Other names until the directory is large enough for a name of eight
+// letters to be asked for by its spellings.
+void Crowd(const TempDir& dir) {
+  for (int i = 0; SizeOf(dir.path()) < 256 * 64; ++i) {
+    test_tools::WriteFile(dir / ("other" + std::to_string(i) + ".htm"), "");
+  }
+}
+
+std::vector<std::string> SpellingsOf(const std::string& name) {
+  std::vector<std::string> spellings = {""};
+  for (const char c : name) {
+    std::vector<std::string> longer;
+    for (const std::string& s : spellings) {
+      if (c >= 'a' && c <= 'z') longer.push_back(s + static_cast<char>(c - 'a' + 'A'));
+      longer.push_back(s + c);
+    }
+    spellings = longer;
+  }
+  std::sort(spellings.begin(), spellings.end());
+  return spellings;
+}
+
+struct Looked {
+  std::string spelled;
+  EntryKind kind;
+  bool operator==(const Looked&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Looked& looked) {
+    return out << '"' << looked.spelled << "\" kind " << static_cast<int>(looked.kind);
+  }
+};
+
+Looked Find(host::Handle base, const std::string& directory, const std::string& name) {
+  const host::FoundName found = host::FindEntry(base, directory, name);
+  EXPECT_FALSE(found.error.failed());
+  return {std::string(found.spelled), found.kind};
+}
+
+// The same spellings in both directories, asked for in both ways the
+// system asks: by a directory's path, and from a held directory.
+void ExpectBothFind(const TempDir& small, const TempDir& crowded, const std::string& name,
+                    const Looked& expected) {
+  EXPECT_EQ(Find(host::kWorkingDirectory, small.path(), name), expected) << name;
+  EXPECT_EQ(Find(host::kWorkingDirectory, crowded.path(), name), expected) << name;
+  const host::Opened held = host::OpenDirectory(host::kWorkingDirectory, crowded.path().c_str(),
+                                                host::DirectoryUse::kReadingOrNaming);
+  ASSERT_TRUE(held.handle.open());
+  EXPECT_EQ(Find(held.handle, ".", name), expected) << name << ", from the held directory";
+  host::CloseHandle(held.handle);
+}
+
+TEST(FindEntry, ACrowdedDirectoryFindsWhatASmallOneFinds) {
+  TempDir small, crowded;
+  Crowd(crowded);
+  ASSERT_LT(SizeOf(small.path()), 128 * 64) << "the small directory is read";
+  const std::vector<std::string> spellings = SpellingsOf("spit.dog");
+  ASSERT_EQ(spellings.size(), 128u);
+  // Sets of spellings that stand, from none to many, drawn alike each run.
+  std::uint32_t seed = 12345;
+  auto draw = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::set<std::string> standing;
+    const std::uint32_t count = round == 0 ? 0 : 1 + draw(round % 5 == 0 ? 40 : 3);
+    while (standing.size() < count) standing.insert(spellings[draw(128)]);
+    for (const std::string& s : standing) {
+      test_tools::WriteFile(small / s, "");
+      test_tools::WriteFile(crowded / s, "");
+    }
+    for (int ask = 0; ask < 4; ++ask) {
+      const std::string name =
+          ask == 0 && !standing.empty() ? *standing.rbegin() : spellings[draw(128)];
+      Looked expected{"", EntryKind::kMissing};
+      if (standing.count(name)) {
+        expected = {name, EntryKind::kFile};
+      } else if (!standing.empty()) {
+        expected = {*standing.begin(), EntryKind::kFile};
+      }
+      ExpectBothFind(small, crowded, name, expected);
+    }
+    for (const std::string& s : standing) {
+      unlink((small / s).c_str());
+      unlink((crowded / s).c_str());
+    }
+  }
+}
+
+// What a spelling stands for: a link is followed, one that leads nowhere is
+// a link; a name without letters has one spelling; a name of many letters
+// is looked for among the names whatever the directory holds.
+TEST(FindEntry, EveryKindIsToldWhicheverWayTheNameIsFound) {
+  TempDir small, crowded;
+  Crowd(crowded);
+  for (const TempDir* dir : {&small, &crowded}) {
+    test_tools::MakeDirectory(*dir / "Sub");
+    ASSERT_EQ(symlink("Sub", (*dir / "LINK.DIR").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (*dir / "Dangling").c_str()), 0);
+    test_tools::WriteFile(*dir / "1234.567", "");
+    test_tools::WriteFile(*dir / "TallyUp.Aaa", "");
+    test_tools::WriteFile(*dir / "LongFileName.Text", "");
+  }
+  const struct {
+    const char* name;
+    Looked expected;
+  } cases[] = {
+      {"sub", {"Sub", EntryKind::kDirectory}},
+      {"link.dir", {"LINK.DIR", EntryKind::kDirectory}},
+      {"dangling", {"Dangling", EntryKind::kLink}},
+      {"1234.567", {"1234.567", EntryKind::kFile}},
+      {"1234.568", {"", EntryKind::kMissing}},
+      {"tallyup.aaa", {"TallyUp.Aaa", EntryKind::kFile}},
+      {"LONGFILENAME.TEXT", {"LongFileName.Text", EntryKind::kFile}},
+      {"longfilename.txt", {"", EntryKind::kMissing}},
+  };
+  for (const auto& c : cases) ExpectBothFind(small, crowded, c.name, c.expected);
+}
+
+}  // namespace
