@@ -27,16 +27,22 @@ std::string CommandRunner::InterpreterPath(std::string_view comspec) {
   return host::LookUp(host::kWorkingDirectory, host::RootPath(), path.components).path;
 }
 
+// Where the program is installed is asked once: a run starts its
+// interpreter three times for every directory.
+const std::string& CommandRunner::InstalledInterpreter() {
+  if (installedInterpreter_.empty()) {
+    installedInterpreter_ = host::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter);
+  }
+  return installedInterpreter_;
+}
+
 void CommandRunner::RunCommand(std::string_view command) {
   if (command.size() > kCommandLimit) errors::RaiseError(errors::kIllegalFunctionCall);
   const std::optional<std::string> comspec = dos::EnvironmentValue("COMSPEC=");
   std::string interpreter;
   std::optional<host::Failure> notStarted;
   try {
-    interpreter =
-        comspec
-            ? InterpreterPath(*comspec)
-            : std::string(host::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter));
+    interpreter = comspec ? InterpreterPath(*comspec) : InstalledInterpreter();
   } catch (const host::DosError& error) {
     if (comspec) {
       // The working directory cannot be had: the name is tried as it stands.

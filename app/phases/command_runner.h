@@ -35,8 +35,12 @@ class CommandRunner {
   static std::string InterpreterPath(std::string_view comspec);
 
  private:
+  // The companion interpreter beside the program.
+  const std::string& InstalledInterpreter();
+
   console::Console& console_;
   host::Handle workingDirectory_;
+  std::string installedInterpreter_;
 };
 
 }  // namespace app
