@@ -109,7 +109,8 @@ Opened OpenFile(Handle base, const char* path, const OpenRequest& request) {
       }
     }
   }
-  Opened opened = OpenDescriptor(base, path, FlagsOf(request));
+  const int flags = FlagsOf(request);
+  Opened opened = OpenDescriptor(base, path, flags);
   if (!opened.handle.open()) {
     // O_NOFOLLOW answers ELOOP for a link that appeared meanwhile.
     const bool link = request.refuseLink && opened.error.code == ELOOP && IsLinkAt(base, path);
@@ -133,9 +134,9 @@ Opened OpenFile(Handle base, const char* path, const OpenRequest& request) {
     if (ftruncate(DescriptorOf(handle), 0) != 0) return Refused(handle, LastHostError());
     status.size = 0;
   }
-  // Reads and writes wait as usual; only the open must not.
-  const int flags = fcntl(DescriptorOf(handle), F_GETFL);
-  if (flags < 0 || fcntl(DescriptorOf(handle), F_SETFL, flags & ~O_NONBLOCK) < 0) {
+  // Reads and writes wait as usual; only the open must not. Of the flags
+  // given, the host changes only the status flags, which are the open's.
+  if (fcntl(DescriptorOf(handle), F_SETFL, flags & ~O_NONBLOCK) < 0) {
     return Refused(handle, LastHostError());
   }
   return opened;
