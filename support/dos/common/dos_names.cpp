@@ -32,25 +32,33 @@ bool MatchPart(View pattern, View text) {
 
 bool HasDrive(View text) { return text.size() >= 2 && text[1] == ':'; }
 
-// Besides what the name rules refuse: the wildcards, the separators, and
-// DEL, which shows as nothing on a screen.
-bool IsForbiddenInDosName(unsigned char c) {
-  return IsForbiddenInName(c) || c == 0x7F || c == '*' || c == '?' || IsSeparator(c);
+constexpr bool IsIn(const char* set, unsigned char c) {
+  for (; *set != '\0'; ++set) {
+    if (static_cast<unsigned char>(*set) == c) return true;
+  }
+  return false;
 }
 
-// The same rule for every byte, made once: a listing looks up each byte of
-// every name it writes.
-class ForbiddenBytes {
- public:
-  ForbiddenBytes() {
-    for (unsigned c = 0; c < 256; ++c)
-      forbidden_[c] = IsForbiddenInDosName(static_cast<unsigned char>(c));
-  }
-  bool operator()(char c) const { return forbidden_[static_cast<unsigned char>(c)]; }
+constexpr bool RefusedByNameRules(unsigned char c) { return c < 0x20 || IsIn("\"+,:;<=>[]|", c); }
 
- private:
-  bool forbidden_[256];
+// Besides what the name rules refuse: the wildcards, the separators, and
+// DEL, which shows as nothing on a screen.
+constexpr bool IsForbiddenInDosName(unsigned char c) {
+  return RefusedByNameRules(c) || c == 0x7F || IsIn("*?\\/", c);
+}
+
+// The same rule for every byte, made when the system is built: a listing
+// looks up each byte of every name it writes, and an interpreter that lists
+// a few names would spend more on making the table than on the names.
+struct ForbiddenBytes {
+  constexpr ForbiddenBytes() {
+    for (unsigned c = 0; c < 256; ++c)
+      forbidden[c] = IsForbiddenInDosName(static_cast<unsigned char>(c));
+  }
+  bool operator()(char c) const { return forbidden[static_cast<unsigned char>(c)]; }
+  bool forbidden[256] = {};
 };
+constexpr ForbiddenBytes kForbiddenBytes;
 
 }  // namespace
 
@@ -72,9 +80,7 @@ Text FoldedCopy(View text) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool IsForbiddenInName(unsigned char c) {
-  return c < 0x20 || View("\"+,:;<=>[]|").find(static_cast<char>(c)) != View::npos;
-}
+bool IsForbiddenInName(unsigned char c) { return RefusedByNameRules(c); }
 
 bool HasWildcards(View name) { return name.find_first_of("*?") != View::npos; }
 
@@ -150,11 +156,10 @@ LongPath ParseLongPath(View text, const Components& workingDirectory) {
 }
 
 void MakeDosSafeName(View name, Text& safe) {
-  static const ForbiddenBytes forbidden;
   safe.clear();
   safe.append(name);
   for (char& c : safe) {
-    if (forbidden(c)) c = '_';
+    if (kForbiddenBytes(c)) c = '_';
   }
 }
 
