@@ -17,29 +17,30 @@ enum class Selection { kAll, kPattern, kName };
 // What a DIR path stands for: entries of one directory (and, with /S, of
 // the directories below it).
 struct ListingPlan {
-  Text directory;  // host path
+  Text directory;  // host path, relative to the working directory unless from the root
   Selection selection = Selection::kAll;
   Text pattern;  // the wildcard, or the one name
+  Text shown;    // the directory as a person reads it, when a listing shows it
 };
 
 // False, with the reason reported, when the path stands for nothing to
 // list. With /S a plain name is looked for in every directory of the tree,
 // so it need not stand in the first one.
-bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan) {
-  host::LongPath path;
-  if (const Message refusal = ResolvePathOnDrive(text, session.currentDirectory(), path);
+bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan,
+                 ReachedPath& reached) {
+  if (const Message refusal = ResolvePathOnDrive(text, session.currentDirectory(), reached);
       refusal != Message::kNone) {
     session.Report(refusal);
     return false;
   }
+  const host::LongPath& path = reached.path;
   if (path.aboveRoot) {
     session.Report(Message::kFileNotFound);
     return false;
   }
-  const host::HostLookup whole = host::LookUp(host::kWorkingDirectory, host::RootPath(),
-                                              path.components, path.fromWorkingDirectory);
+  const host::HostLookup whole = LookUpComponents(reached, path.components.size());
   if (whole.found && whole.kind == host::EntryKind::kDirectory) {
-    plan = ListingPlan{whole.path, Selection::kAll, "*.*"};
+    plan = ListingPlan{whole.path, Selection::kAll, "*.*", {}};
     return true;
   }
   if (path.components.empty() || path.endsWithSeparator || !whole.directoryFound) {
@@ -51,15 +52,17 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan)
     // DIR adds the extension a pattern leaves out: "*" is "*.*".
     Text pattern = last;
     if (pattern.find('.') == Text::npos) pattern += ".*";
-    plan = ListingPlan{host::ParentOfHostPath(whole.path), Selection::kPattern, pattern};
+    plan = ListingPlan{host::ParentOfHostPath(whole.path), Selection::kPattern, pattern, {}};
     return true;
   }
   if (!whole.found && !recursive) {
     session.Report(Message::kFileNotFound);
     return false;
   }
-  plan = ListingPlan{host::ParentOfHostPath(whole.path), Selection::kName,
-                     host::LastComponentOfHostPath(whole.path)};
+  plan = ListingPlan{host::ParentOfHostPath(whole.path),
+                     Selection::kName,
+                     host::LastComponentOfHostPath(whole.path),
+                     {}};
   return true;
 }
 
@@ -83,7 +86,7 @@ class Lister {
         startVolume_ = start.identity.volume;
       }
     }
-    if (!Walk(plan.directory, plan, true)) return;
+    if (!Walk(plan.directory, plan.shown, plan, true)) return;
     if (shown_ == 0) {
       session_.Report(Message::kFileNotFound);
     } else if (!request_.bare) {
@@ -115,7 +118,7 @@ class Lister {
   // False when the listing stops: the directory named cannot be read, or
   // the output cannot be written. The entries are shown as they are met in
   // name order, then the directories among them are walked in that order.
-  bool Walk(const Text& directory, const ListingPlan& plan, bool top) {
+  bool Walk(const Text& directory, const Text& shown, const ListingPlan& plan, bool top) {
     host::FileSearch entries;
     if (const host::HostError error =
             entries.Start(host::kWorkingDirectory, directory, plan.pattern, search_);
@@ -129,7 +132,7 @@ class Lister {
     lean::List<View> below;
     host::FoundEntry entry;
     while (entries.Next(entry)) {
-      if (entry.matches && request_.attributes.Admits(entry)) Show(directory, entry);
+      if (entry.matches && request_.attributes.Admits(entry)) Show(shown, entry);
       if (request_.recursive && entry.kind == host::EntryKind::kDirectory &&
           (!entry.hidden || request_.attributes.given)) {
         below.push_back(entry.name);
@@ -141,19 +144,20 @@ class Lister {
       host::FileIdentity identity;
       if (!Enters(inner, identity)) continue;
       ancestors_.push_back(identity);
-      const bool goOn = Walk(inner, plan, false);
+      const bool goOn = Walk(inner, host::JoinHostPath(shown, name), plan, false);
       ancestors_.pop_back();
       if (!goOn) return false;
     }
     return true;
   }
 
-  void Show(const Text& directory, const host::FoundEntry& entry) {
+  // `shown` is the entry's directory as a person reads it.
+  void Show(const Text& shown, const host::FoundEntry& entry) {
     ++shown_;
     OutputStream& out = session_.out();
     if (request_.bare) {
       if (request_.recursive) {
-        out.Line(host::DosFormOf(host::JoinHostPath(directory, entry.name)));
+        out.Line(host::DosFormOf(host::JoinHostPath(shown, entry.name)));
       } else {
         host::MakeDosSafeName(entry.name, line_);
         out.Line(line_);
@@ -162,7 +166,7 @@ class Lister {
     }
     if (!headed_) {
       out.Line("");
-      out.Line(" Directory of " + host::DosFormOf(directory));
+      out.Line(" Directory of " + host::DosFormOf(shown));
       out.Line("");
       headed_ = true;
     }
@@ -193,9 +197,18 @@ void RunDir(const Command& command, const Redirection&, Session& session) {
     return session.Report(Message::kTooManyParameters, request.paths[1]);
   }
   ListingPlan plan;
+  ReachedPath reached;
   if (!PlanListing(request.paths.empty() ? View() : View(request.paths.front()), request.recursive,
-                   session, plan)) {
+                   session, plan, reached)) {
     return;
+  }
+  // Only a listing that shows where its entries stand asks where that is.
+  if (request.recursive || !request.bare) {
+    if (const host::HostError error =
+            ShownPath(reached, plan.directory, session.currentDirectory(), plan.shown);
+        error.failed()) {
+      return session.Report(MessageOf(host::FailureOf(error), HostOperation::kFinding));
+    }
   }
   Lister(request, session).List(plan);
 }

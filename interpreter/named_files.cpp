@@ -8,20 +8,16 @@ namespace tallycmd {
 
 NamedFiles FilesNamed(View name, CurrentDirectory& currentDirectory, bool readOnly) {
   NamedFiles named;
-  host::LongPath path;
-  named.hostError = ResolvePath(name, currentDirectory, path);
+  ReachedPath reached;
+  named.hostError = ResolvePath(name, currentDirectory, reached);
+  const host::LongPath& path = reached.path;
   named.otherDrive = path.otherDrive;
   if (named.hostError.failed() || path.otherDrive || path.aboveRoot || path.components.empty() ||
       path.endsWithSeparator) {
     return named;
   }
-  const Text last = path.components.back();
-  path.components.pop_back();
-  if (path.fromWorkingDirectory > path.components.size()) {
-    path.fromWorkingDirectory = path.components.size();
-  }
-  const host::HostLookup directory = host::LookUp(host::kWorkingDirectory, host::RootPath(),
-                                                  path.components, path.fromWorkingDirectory);
+  const Text& last = path.components.back();
+  const host::HostLookup directory = LookUpComponents(reached, path.components.size() - 1);
   if (!directory.found || directory.kind != host::EntryKind::kDirectory) return named;
   host::SearchRequest request;
   request.statusOfMatches = readOnly;

@@ -13,22 +13,65 @@ const host::Components* CurrentDirectory::Components() {
   return error_.failed() ? nullptr : &components_;
 }
 
-host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, host::LongPath& path) {
+host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, ReachedPath& reached) {
+  reached = ReachedPath{};
+  reached.path = host::ParseLongPath(text, {});
   if (!host::IsRelativeLongPath(text)) {
-    path = host::ParseLongPath(text, {});
+    reached.start = host::RootPath();
     return {};
   }
+  // Below the working directory: what the host calls it is no concern.
+  if (!reached.path.aboveRoot && !reached.path.components.empty()) return {};
   const host::Components* components = currentDirectory.Components();
-  if (components == nullptr) return currentDirectory.error();
-  path = host::ParseLongPath(text, *components);
+  if (components == nullptr) {
+    reached = ReachedPath{};
+    return currentDirectory.error();
+  }
+  reached.path = host::ParseLongPath(text, *components);
+  reached.known = reached.path.fromWorkingDirectory;
+  for (size_t i = reached.known; i < components->size(); ++i) {
+    reached.start = host::JoinHostPath(reached.start, "..");
+  }
   return {};
 }
 
-Message ResolvePathOnDrive(View text, CurrentDirectory& currentDirectory, host::LongPath& path) {
-  if (const host::HostError error = ResolvePath(text, currentDirectory, path); error.failed()) {
+Message ResolvePathOnDrive(View text, CurrentDirectory& currentDirectory, ReachedPath& reached) {
+  if (const host::HostError error = ResolvePath(text, currentDirectory, reached); error.failed()) {
     return MessageOf(host::FailureOf(error), HostOperation::kFinding);
   }
-  return path.otherDrive ? Message::kInvalidDrive : Message::kNone;
+  return reached.path.otherDrive ? Message::kInvalidDrive : Message::kNone;
+}
+
+host::HostLookup LookUpComponents(const ReachedPath& reached, size_t count) {
+  Text start = reached.start;
+  size_t known = reached.known;
+  // Fewer components than the start stands for: a directory above it.
+  for (; known > count; --known) start = host::JoinHostPath(start, "..");
+  host::Components added;
+  added.reserve(count - known);
+  for (size_t i = known; i < count; ++i) added.push_back(reached.path.components[i]);
+  return host::LookUp(host::kWorkingDirectory, start, added);
+}
+
+host::HostError ShownPath(const ReachedPath& reached, const Text& found,
+                          CurrentDirectory& currentDirectory, Text& shown) {
+  shown = found;
+  if (reached.start == host::RootPath()) return {};
+  const host::Components* components = currentDirectory.Components();
+  if (components == nullptr) return currentDirectory.error();
+  View below = found;
+  size_t climbs = 0;
+  while (below == ".." || below.starts_with("../")) {
+    ++climbs;
+    below.remove_prefix(below.size() == 2 ? 2 : 3);
+  }
+  if (below == ".") below = View();
+  shown = host::RootPath();
+  for (size_t i = 0; i + climbs < components->size(); ++i) {
+    shown = host::JoinHostPath(shown, (*components)[i]);
+  }
+  if (!below.empty()) shown = host::JoinHostPath(shown, below);
+  return {};
 }
 
 }  // namespace tallycmd

@@ -1,13 +1,16 @@
 #pragma once
 
 // Paths as the interpreter takes them, through the one parse of DOS names
-// (support/dos/common/dos_names.h), relative ones from the process's working
-// directory.
+// (support/dos/common/dos_names.h). A relative path is reached from the
+// process's working directory itself, never through a path rebuilt from
+// the root: the host looks up only what the path adds, and whoever renames
+// a directory above meanwhile sends nothing elsewhere.
 
 #include "interpreter/messages.h"
 #include "interpreter/texts.h"
 #include "support/dos/common/dos_names.h"
 #include "support/dos/common/host_error.h"
+#include "support/dos/common/name_lookup.h"
 
 namespace tallycmd {
 
@@ -25,12 +28,35 @@ class CurrentDirectory {
   host::Components components_;
 };
 
+// A path and where its components are looked up from.
+struct ReachedPath {
+  // From the root when the path starts there or climbs into the working
+  // directory's own components (or names the working directory itself);
+  // otherwise the components below the working directory alone, and the
+  // working directory is never asked for.
+  host::LongPath path;
+  // Where path.components[known] on are looked up: the root, the working
+  // directory ("."), or a directory above it ("../..").
+  Text start = ".";
+  size_t known = 0;  // the leading components that `start` stands for
+};
+
 // The path a text names, the working directory asked for only when the text
-// needs it: no failure, or the host's when it cannot be had.
-host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, host::LongPath& path);
+// climbs into it: no failure, or the host's when it cannot be had.
+host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, ReachedPath& reached);
 
 // The same for a path that must be on the host's drive: the message that
 // refuses it (the host's failure, or an invalid drive), or kNone.
-Message ResolvePathOnDrive(View text, CurrentDirectory& currentDirectory, host::LongPath& path);
+Message ResolvePathOnDrive(View text, CurrentDirectory& currentDirectory, ReachedPath& reached);
+
+// The first `count` components looked up, each whatever its case. The
+// found path is relative to the working directory unless the path starts
+// at the root.
+host::HostLookup LookUpComponents(const ReachedPath& reached, size_t count);
+
+// A found path (from LookUpComponents) as a person reads it, from the root:
+// no failure, or the host's when the working directory cannot be had.
+host::HostError ShownPath(const ReachedPath& reached, const Text& found,
+                          CurrentDirectory& currentDirectory, Text& shown);
 
 }  // namespace tallycmd

@@ -3,7 +3,6 @@
 #include "interpreter/messages.h"
 #include "interpreter/path_resolution.h"
 #include "support/dos/common/file_handles.h"
-#include "support/dos/common/host_paths.h"
 #include "support/dos/common/name_lookup.h"
 
 namespace tallycmd {
@@ -26,20 +25,20 @@ host::Opened OpenOutputFile(const Text& hostPath, bool append) {
 
 bool OpenRedirection(const Redirection& redirection, Session& session) {
   if (redirection.kind == RedirectionKind::kNone) return true;
-  host::LongPath path;
+  ReachedPath reached;
   if (const Message refusal =
-          ResolvePathOnDrive(redirection.target, session.currentDirectory(), path);
+          ResolvePathOnDrive(redirection.target, session.currentDirectory(), reached);
       refusal != Message::kNone) {
     session.Report(refusal);
     return false;
   }
+  const host::LongPath& path = reached.path;
   if (path.aboveRoot || path.components.empty() || path.endsWithSeparator ||
       host::HasWildcards(path.components.back())) {
     session.Report(Message::kFileCreationError);
     return false;
   }
-  const host::HostLookup found = host::LookUp(host::kWorkingDirectory, host::RootPath(),
-                                              path.components, path.fromWorkingDirectory);
+  const host::HostLookup found = LookUpComponents(reached, path.components.size());
   if (!found.directoryFound) {
     session.Report(Message::kFileCreationError);
     return false;

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -547,6 +549,63 @@ TEST_F(TallycmdTest, AClosedStandardHandleIsNeverAFileOfTheCommand) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
   EXPECT_EQ(ReadFile(work + "/spit.dog"), "");
+}
+
+// A relative name is reached from the working directory itself, never
+// through the directory's path: another process keeps moving the working
+// directory away and putting an empty one under its name, and the passes
+// write only into their own directory, never into the one put in its place.
+TEST_F(TallycmdTest, RelativeNamesAreReachedFromTheWorkingDirectoryItself) {
+  const std::string moved = root / "moved";
+  const int handle = open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(handle, 0);
+  const pid_t mover = fork();
+  ASSERT_GE(mover, 0);
+  if (mover == 0) {
+    for (;;) {
+      if (rename(work.c_str(), moved.c_str()) != 0) continue;
+      if (mkdir(work.c_str(), 0755) == 0 && rmdir(work.c_str()) != 0) _exit(1);  // written into
+      rename(moved.c_str(), work.c_str());
+    }
+  }
+  test_tools::RunOptions options;
+  options.cwdHandle = handle;
+  const std::string expected = CrLf(SiteNames()) + "---\r\n";
+  int passes = 0;
+  bool moverFailed = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until && !moverFailed) {
+    std::string screen;
+    for (const char* command :
+         {"if exist spit.dog del spit.dog", "dir/b files >>spit.dog", "echo --- >>spit.dog"}) {
+      const RunResult result = test_tools::Run({test_tools::TallycmdExe(), "/C", command}, options);
+      screen += result.out + result.err;
+    }
+    EXPECT_EQ(screen, "");
+    const int listing = openat(handle, "spit.dog", O_RDONLY | O_CLOEXEC);
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; listing >= 0 && (n = read(listing, buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, n);
+    }
+    if (listing >= 0) close(listing);
+    EXPECT_EQ(bytes, expected) << "pass " << passes;
+    ++passes;
+    int status = 0;
+    moverFailed = waitpid(mover, &status, WNOHANG) == mover;
+  }
+  kill(mover, SIGKILL);
+  int status = 0;
+  const bool ended = waitpid(mover, &status, 0) == mover;
+  EXPECT_FALSE(moverFailed) << "a pass wrote into the directory put in the working one's place";
+  EXPECT_TRUE(ended && WIFSIGNALED(status)) << "the mover ended by itself";
+  // The directory back under its name, whatever the mover was doing.
+  if (!Exists(site)) {
+    rmdir(work.c_str());
+    ASSERT_EQ(rename(moved.c_str(), work.c_str()), 0);
+  }
+  close(handle);
+  EXPECT_GT(passes, 0);
 }
 
 }  // namespace
