@@ -12,8 +12,9 @@ namespace {
 // otherwise. Never through a link: a symbolic link there, or a file with
 // another name besides (a hard link), is access denied, and nothing is
 // emptied before the checks.
-host::Opened OpenOutputFile(const Text& hostPath, bool append) {
+host::Opened OpenOutputFile(const Text& hostPath, bool append, host::EntryKind seen) {
   host::OpenRequest request{host::Access::kWriteOnly, host::Creation::kExistingOrNew};
+  request.seen = seen;
   request.refuseLink = true;
   request.refuseHardLinked = true;
   request.appendOnly = append;
@@ -48,7 +49,8 @@ bool OpenRedirection(const Redirection& redirection, Session& session) {
     return false;
   }
   const host::Opened opened =
-      OpenOutputFile(found.path, redirection.kind == RedirectionKind::kAppend);
+      OpenOutputFile(found.path, redirection.kind == RedirectionKind::kAppend,
+                     found.found ? found.kind : host::EntryKind::kMissing);
   if (!opened.handle.open()) {
     session.Report(MessageOf(host::FailureOf(opened.error), HostOperation::kCreating));
     return false;

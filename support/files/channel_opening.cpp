@@ -56,6 +56,7 @@ dos::OpenFile OpenForInput(const ResolvedName& name, Source source) {
     errors::RaiseError(errors::OpenForInputErrorNumber(host::FailureWithCode(host::kPathNotFound)));
   }
   host::OpenRequest request{host::Access::kRead};
+  request.seen = name.kind;
   request.refuseLink = source == Source::kNoLink;
   if (source == Source::kRegularFile) request.expected = host::Expected::kRegularFile;
   return errors::WithErrorNumbers(errors::OpenForInputErrorNumber, [&] {

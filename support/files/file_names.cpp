@@ -164,6 +164,7 @@ ResolvedName MakeFullName(std::string_view name, host::Handle base) {
     resolved.hostPath = start;
     resolved.directoryFound = true;
     resolved.found = true;
+    resolved.kind = host::EntryKind::kDirectory;
     resolved.hostDirectory = host::ParentOfHostPath(start);
     resolved.lastComponent = std::string(host::LastComponentOfHostPath(start));
     return resolved;
@@ -173,6 +174,7 @@ ResolvedName MakeFullName(std::string_view name, host::Handle base) {
   resolved.hostPath = lookup.path;
   resolved.directoryFound = lookup.directoryFound;
   resolved.found = lookup.found;
+  resolved.kind = lookup.found ? lookup.kind : host::EntryKind::kMissing;
   resolved.hostDirectory = host::ParentOfHostPath(lookup.path);
   resolved.lastComponent = std::string(host::LastComponentOfHostPath(lookup.path));
   return resolved;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/dos/common/entry_status.h"
 #include "support/dos/common/host_handle.h"
 
 namespace files {
@@ -48,6 +49,9 @@ struct ResolvedName {
   bool wildcards = false;
   bool directoryFound = false;  // every directory of the name exists
   bool found = false;           // the last component exists (without wildcards)
+  // What the last component is when found, links followed (kLink for one
+  // that leads nowhere).
+  host::EntryKind kind = host::EntryKind::kMissing;
   // The handle the host path starts at when it is relative: the working
   // directory's, held by the run.
   host::Handle base = host::kWorkingDirectory;

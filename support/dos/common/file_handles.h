@@ -58,6 +58,10 @@ struct OpenRequest {
   bool refuseHardLinked = false;
   bool appendOnly = false;  // every write goes to the end
   bool emptied = false;     // an existing file is emptied, once it has passed the checks
+  // What the caller's own look at the name found just before, links
+  // followed: a regular file, or nothing, spares the open a look of its own
+  // before it. The checks on the opened handle are made all the same.
+  EntryKind seen = EntryKind::kUnknown;
 };
 
 struct Opened {

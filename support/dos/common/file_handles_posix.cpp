@@ -96,7 +96,8 @@ void TakeFileSizeLimitAsFullDisk() { signal(SIGXFSZ, SIG_IGN); }
 
 Opened OpenFile(Handle base, const char* path, const OpenRequest& request) {
   const bool judged = request.expected != Expected::kAnything;
-  if (judged) {
+  const bool seenAsFile = request.seen == EntryKind::kFile || request.seen == EntryKind::kMissing;
+  if (judged && !seenAsFile) {
     EntryStatus named;
     const Links links = request.refuseLink ? Links::kNotFollowed : Links::kFollowed;
     if (!StatusAt(base, path, links, named).failed()) {

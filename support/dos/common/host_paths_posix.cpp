@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <unistd.h>
 
 #include "support/dos/common/host_handle_posix.h"
@@ -61,14 +62,21 @@ Text DosFormOf(View hostPath) {
 }
 
 HostError ReadCurrentDirectory(Text& path) {
-  path.clear();
-  path.append(256, '\0');
-  while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return LastHostError();
-    path.append(path.size(), '\0');
+  // The host's longest path fits a page; a host that has longer ones gets
+  // the room it asks for.
+  char page[4096];
+  if (getcwd(page, sizeof page) != nullptr) {
+    path = View(page);
+    return {};
   }
-  const size_t length = View(path.c_str()).size();
-  while (path.size() > length) path.pop_back();
+  if (errno != ERANGE) return LastHostError();
+  Text room;
+  room.append(2 * sizeof page, '\0');
+  while (getcwd(room.data(), room.size()) == nullptr) {
+    if (errno != ERANGE) return LastHostError();
+    room.append(room.size(), '\0');
+  }
+  path = View(room.c_str());
   return {};
 }
 

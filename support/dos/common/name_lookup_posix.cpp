@@ -162,6 +162,19 @@ HostLookup LookUp(Handle base, View start, const Components& components, size_t 
   for (size_t i = 0; i < known && i < components.size(); ++i) {
     result.path = JoinHostPath(result.path, components[i]);
   }
+  // Components spelled as the host spells them are found by one status
+  // call for all of them: each stands, and each exact spelling wins.
+  if (components.size() > known + 1) {
+    Text exact = result.path;
+    for (size_t i = known; i < components.size(); ++i) exact = JoinHostPath(exact, components[i]);
+    EntryStatus status;
+    if (!StatusAt(base, exact.c_str(), Links::kFollowed, status).failed()) {
+      result.path = exact;
+      result.kind = status.kind;
+      result.readOnly = status.readOnly;
+      return result;
+    }
+  }
   for (size_t i = known; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
     FoundName entry;

@@ -148,4 +148,48 @@ TEST(FindEntry, EveryKindIsToldWhicheverWayTheNameIsFound) {
   for (const auto& c : cases) ExpectBothFind(small, crowded, c.name, c.expected);
 }
 
+// A path spelled as the host spells it is found in one look; any other
+// spelling, component by component, to the same answer.
+TEST(LookUp, APathIsFoundWhicheverWayItIsSpelled) {
+  TempDir dir;
+  test_tools::MakeDirectory(dir / "Sub");
+  test_tools::MakeDirectory(dir / "Sub/Inner");
+  test_tools::WriteFile(dir / "Sub/Inner/File.txt", "");
+  ASSERT_EQ(symlink("nowhere", (dir / "Sub/Dangling").c_str()), 0);
+  ASSERT_EQ(symlink("Inner", (dir / "Sub/Link").c_str()), 0);
+  const struct {
+    std::vector<std::string> components;
+    std::string path;
+    bool directoryFound, found;
+    EntryKind kind;
+  } cases[] = {
+      {{"Sub", "Inner", "File.txt"}, "Sub/Inner/File.txt", true, true, EntryKind::kFile},
+      {{"sub", "INNER", "file.txt"}, "Sub/Inner/File.txt", true, true, EntryKind::kFile},
+      {{"Sub", "Link", "File.txt"}, "Sub/Link/File.txt", true, true, EntryKind::kFile},
+      {{"Sub", "Inner"}, "Sub/Inner", true, true, EntryKind::kDirectory},
+      {{"Sub", "Dangling"}, "Sub/Dangling", true, true, EntryKind::kLink},
+      {{"Sub", "dangling"}, "Sub/Dangling", true, true, EntryKind::kLink},
+      {{"Sub", "Inner", "None.txt"}, "Sub/Inner/None.txt", true, false, EntryKind::kMissing},
+      {{"Sub", "None", "File.txt"}, "Sub/None/File.txt", false, false, EntryKind::kMissing},
+      {{"Sub", "Inner", "File.txt", "x"},
+       "Sub/Inner/File.txt/x",
+       false,
+       false,
+       EntryKind::kMissing},
+  };
+  const host::Opened held = host::OpenDirectory(host::kWorkingDirectory, dir.path().c_str(),
+                                                host::DirectoryUse::kReading);
+  ASSERT_TRUE(held.handle.open());
+  for (const auto& c : cases) {
+    const host::HostLookup found = host::LookUp(held.handle, ".", host::Components(c.components));
+    EXPECT_EQ(std::string(found.path), c.path) << c.path;
+    EXPECT_EQ(found.directoryFound, c.directoryFound) << c.path;
+    EXPECT_EQ(found.found, c.found) << c.path;
+    if (c.found) {
+      EXPECT_EQ(found.kind, c.kind) << c.path;
+    }
+  }
+  host::CloseHandle(held.handle);
+}
+
 }  // namespace
