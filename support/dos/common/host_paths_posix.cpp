@@ -62,16 +62,17 @@ Text DosFormOf(View hostPath) {
 }
 
 HostError ReadCurrentDirectory(Text& path) {
-  // The host's longest path fits a page; a host that has longer ones gets
-  // the room it asks for.
-  char page[4096];
-  if (getcwd(page, sizeof page) != nullptr) {
-    path = View(page);
+  // Most paths fit a few hundred bytes; a longer one gets the room the host
+  // asks for. A page of stack would cost a start of the interpreter a page
+  // fault.
+  char shortPath[256];
+  if (getcwd(shortPath, sizeof shortPath) != nullptr) {
+    path = View(shortPath);
     return {};
   }
   if (errno != ERANGE) return LastHostError();
   Text room;
-  room.append(2 * sizeof page, '\0');
+  room.append(4 * sizeof shortPath, '\0');
   while (getcwd(room.data(), room.size()) == nullptr) {
     if (errno != ERANGE) return LastHostError();
     room.append(room.size(), '\0');

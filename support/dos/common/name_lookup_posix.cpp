@@ -115,6 +115,31 @@ bool FoundBySpellings(Handle base, const Text& directory, View name, FoundName& 
   return false;
 }
 
+// Among the directory's names: the first match in byte order. Out of
+// line, so that a lookup that finds its exact spelling does not take the
+// reader's page of stack, which a start of the interpreter would pay for
+// with a page fault.
+__attribute__((noinline)) void FindAmongNames(Handle base, View directory, View name,
+                                              FoundName& found) {
+  const Text directoryPath(directory.empty() ? View(".") : directory);
+  DirectoryReader reader(base, directoryPath.c_str());
+  if (IsHandleLimit(FailureOf(reader.error()))) {
+    found.error = reader.error();
+    return;
+  }
+  View candidate;
+  EntryKind told = EntryKind::kUnknown;
+  while (reader.Next(candidate, told)) {
+    if (candidate == "." || candidate == "..") continue;
+    if (EqualFolded(candidate, name) && (found.spelled.empty() || candidate < found.spelled)) {
+      found.spelled = candidate;
+    }
+  }
+  if (!found.spelled.empty() && !Describe(base, JoinHostPath(directory, found.spelled), found)) {
+    found.kind = EntryKind::kMissing;  // gone meanwhile: the spelling is kept all the same
+  }
+}
+
 }  // namespace
 
 FoundName FindEntry(Handle base, View directory, View name) {
@@ -128,26 +153,13 @@ FoundName FindEntry(Handle base, View directory, View name) {
     Describe(base, exactPath.c_str(), own, found);
     return found;
   }
-  const Text directoryPath(directory.empty() ? View(".") : directory);
   // Only "no such entry" says that the directory was searched and the
   // spelling is not there.
-  if (exact.code == ENOENT && FoundBySpellings(base, directoryPath, name, found)) return found;
-  DirectoryReader reader(base, directoryPath.c_str());
-  if (IsHandleLimit(FailureOf(reader.error()))) {
-    found.error = reader.error();
+  if (exact.code == ENOENT &&
+      FoundBySpellings(base, Text(directory.empty() ? View(".") : directory), name, found)) {
     return found;
   }
-  View candidate;
-  EntryKind told = EntryKind::kUnknown;
-  while (reader.Next(candidate, told)) {
-    if (candidate == "." || candidate == "..") continue;
-    if (EqualFolded(candidate, name) && (found.spelled.empty() || candidate < found.spelled)) {
-      found.spelled = candidate;
-    }
-  }
-  if (!found.spelled.empty() && !Describe(base, JoinHostPath(directory, found.spelled), found)) {
-    found.kind = EntryKind::kMissing;  // gone meanwhile: the spelling is kept all the same
-  }
+  FindAmongNames(base, directory, name, found);
   return found;
 }
 
