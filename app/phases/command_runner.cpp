@@ -38,7 +38,12 @@ const std::string& CommandRunner::InstalledInterpreter() {
 
 void CommandRunner::RunCommand(std::string_view command) {
   if (command.size() > kCommandLimit) errors::RaiseError(errors::kIllegalFunctionCall);
-  const std::optional<std::string> comspec = dos::EnvironmentValue("COMSPEC=");
+  // The environment is the program's own: nothing else changes it.
+  if (!comspecRead_) {
+    comspec_ = dos::EnvironmentValue("COMSPEC=");
+    comspecRead_ = true;
+  }
+  const std::optional<std::string>& comspec = comspec_;
   std::string interpreter;
   std::optional<host::Failure> notStarted;
   try {

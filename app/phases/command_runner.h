@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,8 @@ class CommandRunner {
   console::Console& console_;
   host::Handle workingDirectory_;
   std::string installedInterpreter_;
+  bool comspecRead_ = false;
+  std::optional<std::string> comspec_;
 };
 
 }  // namespace app

@@ -16,7 +16,11 @@ constexpr std::size_t kExtensionLength = 3;
 // four characters after it in the full name.
 constexpr std::size_t kSplitExtensionLength = 4;
 
-std::string Folded(std::string_view text) { return host::FoldedCopy(text); }
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = host::FoldCase(c);
+  return folded;
+}
 
 [[noreturn]] void BadName() { errors::RaiseError(errors::kBadFileName); }
 
@@ -81,6 +85,7 @@ DosName ApplyNameRules(std::string_view name,
     } catch (const host::DosError&) {
       errors::RaiseError(errors::kDeviceUnavailable);
     }
+    result.components.reserve(directory.size() + written.components.size());
     for (auto& component : directory) {
       result.components.push_back({Folded(component), std::move(component), true});
     }
