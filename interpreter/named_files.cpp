@@ -20,8 +20,9 @@ NamedFiles FilesNamed(View name, CurrentDirectory& currentDirectory, bool readOn
   if (path.fromWorkingDirectory > path.components.size()) {
     path.fromWorkingDirectory = path.components.size();
   }
-  const host::HostLookup directory = host::LookUp(host::kWorkingDirectory, host::RootPath(),
-                                                  path.components, path.fromWorkingDirectory);
+  const host::HostLookup directory =
+      host::LookUp(host::kWorkingDirectory, host::RootPath(path.drive), path.components,
+                   path.fromWorkingDirectory);
   if (!directory.found || directory.kind != host::EntryKind::kDirectory) return named;
   host::SearchRequest request;
   request.statusOfMatches = readOnly;

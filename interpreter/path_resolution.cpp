@@ -4,10 +4,10 @@
 
 namespace tallycmd {
 
-const host::Components* CurrentDirectory::Components() {
-  if (!read_) {
-    error_ = host::ReadCurrentDirectory(components_);
-    read_ = true;
+const host::Components* CurrentDirectory::Components(char drive) {
+  if (drive != drive_) {
+    error_ = host::ReadCurrentDirectory(drive, components_);
+    drive_ = drive;
   }
   return error_.failed() ? nullptr : &components_;
 }
@@ -17,7 +17,7 @@ host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, host:
     path = host::ParseLongPath(text, {});
     return {};
   }
-  const host::Components* components = currentDirectory.Components();
+  const host::Components* components = currentDirectory.Components(host::WrittenDrive(text));
   if (components == nullptr) return currentDirectory.error();
   path = host::ParseLongPath(text, *components);
   return {};
