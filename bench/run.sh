@@ -2,9 +2,11 @@
 # Measures the program end to end on synthetic sites, beside what it is
 # compared with on the same site in the same round: the shell script a
 # maintainer would write instead (bench/baseline.sh), the bare starts of the
-# command interpreter (the floor), and a plain 512-byte copy of the page;
-# and one start of the interpreter beside the cheapest start of a program
-# (bench/tools/nothing, no C library at all) and /bin/true.
+# command interpreter (the floor), a plain 512-byte copy of the page and
+# `sed -i` making the same page; a bare listing beside the least program
+# that lists the same (bench/tools/list_names); the page copy near a full
+# disk; and one start of the interpreter beside the cheapest start of a
+# program (bench/tools/nothing, no C library at all) and /bin/true.
 # Figures are medians over the rounds; ratios are taken within one round,
 # then their median is shown.
 #
@@ -12,8 +14,10 @@
 #                [--entries-sweep 1,10,100,1000] [--entries-dirs 100]
 #                [--page-sizes 1,10,50] [--head-mb 1] [--tail-pages 10,50]
 #                [--heads 1,10,50,250] [--starts 1000]
-#                [--only dirs,entries,page,memory,heads,start]
-#                [--tmp DIRECTORY] [--build DIRECTORY] [--no-build] [--keep]
+#                [--crowded 10000] [--crowded-dirs 100] [--sed-pages 1,50,250]
+#                [--near-full-mb 50] [--listing 100000]
+#                [--only dirs,entries,page,memory,heads,start,crowded,sed,nearfull,listing]
+#                [--tmp DIRECTORY] [--build DIRECTORY] [--no-build] [--jobs 3] [--keep]
 #
 # The program runs in stream mode (standard output to /dev/null). Peak
 # memory is /usr/bin/time's %M when it is there, otherwise wait4's figure
@@ -35,7 +39,13 @@ head_mb=1
 tail_pages=10,50
 heads=1,10,50,250
 starts=1000
-only=dirs,entries,page,memory,heads,start
+crowded=10000
+crowded_dirs=100
+sed_pages=1,50,250
+near_full_mb=50
+listing=100000
+only=dirs,entries,page,memory,heads,start,crowded,sed,nearfull,listing
+jobs=3
 temporary_root=${TMPDIR:-/tmp}
 do_build=yes
 keep=no
@@ -58,6 +68,12 @@ while [ $# -gt 0 ]; do
     --tail-pages) tail_pages=$2; shift 2 ;;
     --heads) heads=$2; shift 2 ;;
     --starts) starts=$2; shift 2 ;;
+    --crowded) crowded=$2; shift 2 ;;
+    --crowded-dirs) crowded_dirs=$2; shift 2 ;;
+    --sed-pages) sed_pages=$2; shift 2 ;;
+    --near-full-mb) near_full_mb=$2; shift 2 ;;
+    --listing) listing=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --tmp) temporary_root=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
@@ -74,7 +90,7 @@ wanted() { case ",$only," in *",$1,"*) return 0 ;; *) return 1 ;; esac; }
 
 if [ "$do_build" = yes ]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALLYUP_BENCH=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target tallyup tallycmd >/dev/null
+  cmake --build "$build" -j "$jobs" --target tallyup tallycmd >/dev/null
 fi
 program=$build/bin/tallyup
 interpreter=$build/bin/tallycmd
@@ -85,8 +101,8 @@ interpreter=$build/bin/tallycmd
 tools=$build/bench-tools
 mkdir -p "$tools"
 # The floor starts programs with the program's own start primitive.
-start_primitive=$top/support/dos/child_start.cpp
-for tool in timed_run spawn_floor pass_commands copy512 nothing; do
+start_primitive=$top/support/dos/child_start_posix.cpp
+for tool in timed_run spawn_floor pass_commands copy512 nothing list_names; do
   source=$top/bench/tools/$tool.cpp
   stale=no
   [ -x "$tools/$tool" ] || stale=yes
@@ -99,12 +115,20 @@ for tool in timed_run spawn_floor pass_commands copy512 nothing; do
     case $tool in
       spawn_floor | pass_commands) extra="-I$top $start_primitive" ;;
       nothing) extra="-nostdlib -static -fno-pie -no-pie" ;;
+      # Static, as the interpreter is: a start of the same cost.
+      list_names) extra="-static" ;;
       *) extra= ;;
     esac
     # shellcheck disable=SC2086
     ${CXX:-c++} -O2 -std=c++20 -Wall -Wextra $extra -o "$tools/$tool" "$source"
   fi
 done
+# The error screen's pause of the near-full rows passes quickly with the
+# test suite's fast clock.
+fast_clock=$tools/fast_clock.so
+if [ "$top/tests/tools/fast_clock.cpp" -nt "$fast_clock" ] || [ ! -f "$fast_clock" ]; then
+  ${CXX:-c++} -O2 -std=c++20 -shared -fPIC -o "$fast_clock" "$top/tests/tools/fast_clock.cpp" -ldl
+fi
 if [ -x /usr/bin/time ]; then memory_tool="/usr/bin/time -f %M"; else memory_tool="wait4"; fi
 
 work=$(mktemp -d "$temporary_root/tallyup-bench.XXXXXX")
@@ -405,6 +429,235 @@ if wanted heads; then
         "$(ratio_of "$label-program" "$label-copy-fsync") | $kb |"
       rm -rf "$work/$label"
     done
+  done
+  say ""
+fi
+
+# --- A crowded working directory ------------------------------------------------
+
+# The same passes in a working directory with `crowded` other entries and in
+# an empty one, in the same rounds: the program, the passes' commands alone
+# and the floor.
+run_crowd_program_empty() { timed crowd-empty-program "$crowd_empty/prog" "$program" index; }
+run_crowd_program_full() { timed crowd-full-program "$crowd_full/prog" "$program" index; }
+run_crowd_commands_empty() {
+  timed crowd-empty-commands "$crowd_empty/commands" "$tools/pass_commands" "$interpreter" <"$crowd_empty/paths"
+}
+run_crowd_commands_full() {
+  timed crowd-full-commands "$crowd_full/commands" "$tools/pass_commands" "$interpreter" <"$crowd_full/paths"
+}
+run_crowd_floor() { timed crowd-floor "$crowd_empty/prog" "$tools/spawn_floor" "$floor_starts" "$interpreter" /C REM; }
+
+make_crowd_site() { # name others
+  make_site "$1" "$crowded_dirs" "$entries" "$half" "$half"
+  rm -rf "$site/shell"
+  mkdir -p "$site/commands"
+  awk -v n="$crowded_dirs" -v tree="../../tree-$entries" \
+    'BEGIN { for (i = 1; i <= n; i++) printf "%s/d%04d\n", tree, i }' >"$site/paths"
+  for where in prog commands; do
+    (cd "$site/$where" && awk -v n="$2" 'BEGIN { for (i = 1; i <= n; i++) printf "other%06d.htm\n", i }' | xargs -r touch)
+  done
+}
+
+if wanted crowded; then
+  clear_results
+  half=$(($(mb_bytes "$page_mb") / 2))
+  make_crowd_site crowd-empty 0
+  crowd_empty=$site
+  make_crowd_site crowd-full "$crowded"
+  crowd_full=$site
+  site=
+  floor_starts=$((3 * crowded_dirs))
+  rounds run_crowd_program_empty run_crowd_program_full run_crowd_commands_empty \
+    run_crowd_commands_full run_crowd_floor
+  say "## A crowded working directory ($crowded_dirs directories of $entries entries, page $page_mb MB)"
+  say ""
+  say "| other entries | program ms | commands ms | floor ms | program/floor | program/empty | commands/empty |"
+  say "|---:|---:|---:|---:|---:|---:|---:|"
+  say "| 0 | $(ms "$(seconds_of crowd-empty-program)") | $(ms "$(seconds_of crowd-empty-commands)") |" \
+    "$(ms "$(seconds_of crowd-floor)") | $(ratio_of crowd-empty-program crowd-floor) | 1.00 | 1.00 |"
+  say "| $crowded | $(ms "$(seconds_of crowd-full-program)") | $(ms "$(seconds_of crowd-full-commands)") |" \
+    "$(ms "$(seconds_of crowd-floor)") | $(ratio_of crowd-full-program crowd-floor) |" \
+    "$(ratio_of crowd-full-program crowd-empty-program) | $(ratio_of crowd-full-commands crowd-empty-commands) |"
+  say ""
+  rm -rf "$crowd_empty" "$crowd_full"
+fi
+
+# --- The page copy beside sed -i ------------------------------------------------
+
+# sed -i makes the page the program makes: the list lines (those of the
+# script's first run) in place of the old list, the markers kept.
+cat >"$work/list.sed" <<'SED'
+/^<!--#LIST -->\r$/,/^<!--#ENDLIST -->\r$/{
+/^<!--#LIST -->\r$/r baseline.lines
+/^<!--#LIST -->\r$/b
+/^<!--#ENDLIST -->\r$/b
+d
+}
+SED
+
+run_sed() { timed "$label-sed" "$site/shell" sed -i -f "$work/list.sed" index.htm; }
+
+if wanted sed; then
+  say "## The page copy beside sed -i (3 directories of $entries entries, markers in the middle)"
+  say ""
+  say "| page MB | program ms | sed -i ms | program/sed | program peak KB | sed peak KB |"
+  say "|---:|---:|---:|---:|---:|---:|"
+  for m in $(commas "$sed_pages"); do
+    clear_results
+    total=$(mb_bytes "$m")
+    label=sed-$m
+    make_site "$label" 3 "$entries" $((total / 2)) $((total - total / 2))
+    (cd "$site/shell" && /bin/sh "$top/bench/baseline.sh" index.dat index.htm)
+    floor_starts=9
+    # check_round compares the program's page with the one sed made.
+    rounds run_program run_sed
+    kb=$(peak_memory "$site/prog" "$program" index)
+    sed_kb=$(peak_memory "$site/shell" sed -i -f "$work/list.sed" index.htm)
+    say "| $m | $(ms "$(seconds_of "$label-program")") | $(ms "$(seconds_of "$label-sed")") |" \
+      "$(ratio_of "$label-program" "$label-sed") | $kb | $sed_kb |"
+    rm -rf "$site"
+  done
+  say ""
+fi
+
+# --- Near a full disk -------------------------------------------------------------
+
+# One run that stops on a full disk, its output and temporary page kept:
+# the error and step shown, the dots of the head's copy, the bytes left, and
+# whether they are those of blocks written one at a time: a prefix of the
+# new page, and the line that holds the byte after the first block that did
+# not fit (limit / 512 + 1 blocks) is the one whose dot was the last shown.
+judge_full_run() { # directory output new_page
+  stored=$(wc -c <"$1/tallyup.aaa")
+  shown=$(awk '/^Error *:/ { e = $3 } /^On line *:/ { l = $4 } END { printf "%s at %s", e, l }' "$2")
+  dots=$(awk '/^\*\* Adding File List / { sub(/^\*\* Adding File List /, ""); counting = 1 }
+    counting { match($0, /^\.*/); n += RLENGTH; if ($0 !~ /^\.*\r?$/) exit }
+    END { print n + 0 }' "$2")
+  line=$(LC_ALL=C awk -v due=$(((stored / 512 + 1) * 512)) \
+    '{ at += length($0) + 1; if (at > due) { print NR; exit } }' "$3")
+  if cmp -s -n "$stored" "$1/tallyup.aaa" "$3" && [ "$line" = "$dots" ]; then exact=yes; else exact=NO; fi
+}
+
+# The program started through prlimit with the fast clock (the error
+# screen's pause then passes in a fraction of a millisecond; timed_run
+# keeps the real clock), its output kept.
+full_program() { # limit
+  echo env "LD_PRELOAD=$fast_clock" FAST_CLOCK_SPEED=100000 prlimit --fsize="$1" "$program" index
+}
+run_full() { # result directory limit
+  # shellcheck disable=SC2046
+  (cd "$2" && "$tools/timed_run" "$results/$1" $(full_program "$3") >"$work/$1.out" 2>&1) || true
+}
+run_full_room() { run_full full-room "$full_site" unlimited; }
+run_full_limit() {
+  run_full full-limit "$full_site" "$full_limit"
+  judge_full_run "$full_site" "$work/full-limit.out" "$work/full-new.htm"
+  echo "$shown $dots $stored $exact" >>"$results/full-limit-judged"
+}
+
+# The same on a tmpfs of its own in a mount namespace of its own, made
+# afresh for each run: the page, and a file of `filler` bytes besides.
+cat >"$work/on_tmpfs.sh" <<'SH'
+# on_tmpfs.sh MOUNT SIZE SITE FILLER OUTPUT COPY COMMAND...
+mount -t tmpfs -o size="$2" tallyup-bench "$1" || exit 77
+cp "$3"/index.dat "$3"/index.htm "$1"/ && head -c "$4" /dev/zero >"$1/other" || exit 78
+output=$5 copy=$6
+cd "$1" && shift 6 && "$@" >"$output" 2>&1
+cp tallyup.aaa "$copy" 2>/dev/null
+exit 0
+SH
+run_tmpfs() { # result size filler
+  rm -f "$work/$1.aaa"
+  # shellcheck disable=SC2046
+  unshare --mount --propagation private /bin/sh "$work/on_tmpfs.sh" "$work/mnt/fs" "$2" \
+    "$full_site" "$3" "$work/$1.out" "$work/$1.aaa" "$tools/timed_run" "$results/$1" \
+    $(full_program unlimited) >/dev/null 2>&1
+}
+run_tmpfs_room() { run_tmpfs tmpfs-room "$tmpfs_room" 0; }
+run_tmpfs_full() {
+  run_tmpfs tmpfs-full "$tmpfs_full" "$tmpfs_filler"
+  mkdir -p "$work/judge" && cp "$work/tmpfs-full.aaa" "$work/judge/tallyup.aaa"
+  judge_full_run "$work/judge" "$work/tmpfs-full.out" "$work/full-new.htm"
+  echo "$shown $dots $stored $exact" >>"$results/tmpfs-full-judged"
+}
+
+full_row() { # what room_result full_result
+  judged=$(sort -u "$results/$3-judged")
+  if [ "$(printf '%s\n' "$judged" | wc -l)" -ne 1 ]; then judged="differs by round: $judged"; fi
+  # shellcheck disable=SC2086
+  set -- "$1" "$2" "$3" $judged
+  say "| $1 | $(ms "$(seconds_of "$2")") | $(ms "$(seconds_of "$3")") | $(ratio_of "$3" "$2") |" \
+    "$4 $5 $6 | $7 | $8 | $9 |"
+}
+
+if wanted nearfull; then
+  clear_results
+  head_bytes=$(mb_bytes "$near_full_mb")
+  make_site full 3 "$entries" "$head_bytes" 0
+  rm -rf "$site/shell"
+  full_site=$site/prog
+  site=
+  # The new page, made once with room.
+  run_full full-first "$full_site" unlimited
+  cp "$full_site/index.htm" "$work/full-new.htm"
+  new_bytes=$(wc -c <"$work/full-new.htm")
+  # A limit 1 MiB and a few bytes short of the new page: its head is
+  # written with room, the last MiB near the limit.
+  full_limit=$((new_bytes - 1048576 - 123))
+  rounds run_full_room run_full_limit
+  say "## Near a full disk (a page of $near_full_mb MB, its head before the list; 3 directories)"
+  say ""
+  say "Each run that stops is judged: a prefix of the new page is on disk, and the last dot shown"
+  say "is that of the line holding the byte after the first block that did not fit."
+  say ""
+  say "| where | with room ms | near the limit ms | near/room | error at step | dots | bytes on disk | as blocks one at a time |"
+  say "|---|---:|---:|---:|---|---:|---:|---|"
+  full_row "file size limit $full_limit" full-room full-limit
+  mkdir -p "$work/mnt/fs"
+  if unshare --mount --propagation private /bin/sh -c \
+    "mount -t tmpfs -o size=1m tallyup-bench '$work/mnt/fs'" >/dev/null 2>&1; then
+    old_bytes=$(wc -c <"$full_site/index.htm")
+    tmpfs_room=$(((old_bytes + new_bytes) / 1024 + 65536))k
+    # Room for the old page, 5 MiB of filler, and the new page less 1 MiB.
+    tmpfs_filler=5242880
+    tmpfs_full=$(((old_bytes + new_bytes + 4194304) / 4096 * 4))k
+    rounds run_tmpfs_room run_tmpfs_full
+    full_row "tmpfs $tmpfs_full, 1 MiB short" tmpfs-room tmpfs-full
+  else
+    say "| tmpfs | (no mount namespace of the bench's own here: left out) | | | | | | |"
+  fi
+  say ""
+  rm -rf "$work/full" "$work/judge"
+fi
+
+# --- A bare listing of a large directory ----------------------------------------
+
+run_listing() { timed "$label-tallycmd" "$listing_work" "$interpreter" /C "dir/b $listing_dir >spit.dog"; }
+run_listing_child() { timed "$label-child" "$listing_work" "$tools/list_names" "$listing_dir" spit.min; }
+
+if wanted listing; then
+  say "## A bare listing: \`tallycmd /C \"dir/b DIRECTORY >spit.dog\"\` beside bench/tools/list_names"
+  say ""
+  say "| entries | tallycmd ms | minimal child ms | tallycmd/child | tallycmd peak KB | child peak KB |"
+  say "|---:|---:|---:|---:|---:|---:|"
+  for n in $(commas "$listing"); do
+    clear_results
+    label=listing-$n
+    listing_dir=$work/$label
+    listing_work=$work/$label-work
+    mkdir -p "$listing_dir" "$listing_work"
+    (cd "$listing_dir" && awk -v n="$n" 'BEGIN { for (i = 1; i <= n; i++) printf "entry-%06d.htm\n", i }' | xargs touch)
+    site=
+    rounds run_listing run_listing_child
+    cmp -s "$listing_work/spit.dog" "$listing_work/spit.min" || {
+      echo "run.sh: tallycmd and list_names listed $listing_dir differently" >&2
+      exit 1
+    }
+    say "| $n | $(ms "$(seconds_of "$label-tallycmd")") | $(ms "$(seconds_of "$label-child")") |" \
+      "$(ratio_of "$label-tallycmd" "$label-child") | $(median_of "$results/$label-tallycmd" 2) |" \
+      "$(median_of "$results/$label-child" 2) |"
+    rm -rf "$listing_dir" "$listing_work"
   done
   say ""
 fi

@@ -1,4 +1,4 @@
-// Every input read through both paths of the readers: over a whole 512-byte
+// Every input read through both paths of the readers: over a whole channel
 // buffer, where the common item or line is taken from the buffer in one
 // piece, and through a one-byte buffer, where every byte goes through the
 // byte step; a third buffer size, taken from the input, puts block ends in
@@ -194,7 +194,7 @@ void Same(const std::vector<std::string>& whole, const std::vector<std::string>&
   std::size_t at = 0;
   while (at < whole.size() && at < other.size() && whole[at] == other[at]) ++at;
   std::fprintf(stderr, "%s: answer %zu differs with a buffer of %u bytes\n", what, at, bufferSize);
-  Show("512 bytes", at < whole.size() ? whole[at] : "(nothing more)");
+  Show("the whole buffer", at < whole.size() ? whole[at] : "(nothing more)");
   Show("the other", at < other.size() ? other[at] : "(nothing more)");
   Broken("the readers' paths disagree");
 }

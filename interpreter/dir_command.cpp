@@ -27,13 +27,9 @@ struct ListingPlan {
 // so it need not stand in the first one.
 bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan) {
   host::LongPath path;
-  if (const host::HostError error = ResolvePath(text, session.currentDirectory(), path);
-      error.failed()) {
-    session.Report(MessageOf(host::FailureOf(error), HostOperation::kFinding));
-    return false;
-  }
-  if (path.otherDrive) {
-    session.Report(Message::kInvalidDrive);
+  if (const Message refusal = ResolvePathOnDrive(text, session.currentDirectory(), path);
+      refusal != Message::kNone) {
+    session.Report(refusal);
     return false;
   }
   if (path.aboveRoot) {

@@ -1,5 +1,6 @@
 #include "interpreter/path_resolution.h"
 
+#include "support/dos/common/host_failures.h"
 #include "support/dos/common/host_paths.h"
 
 namespace tallycmd {
@@ -21,6 +22,13 @@ host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, host:
   if (components == nullptr) return currentDirectory.error();
   path = host::ParseLongPath(text, *components);
   return {};
+}
+
+Message ResolvePathOnDrive(View text, CurrentDirectory& currentDirectory, host::LongPath& path) {
+  if (const host::HostError error = ResolvePath(text, currentDirectory, path); error.failed()) {
+    return MessageOf(host::FailureOf(error), HostOperation::kFinding);
+  }
+  return path.otherDrive ? Message::kInvalidDrive : Message::kNone;
 }
 
 }  // namespace tallycmd

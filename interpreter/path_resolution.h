@@ -4,6 +4,7 @@
 // (support/dos/common/dos_names.h), relative ones from the process's working
 // directory.
 
+#include "interpreter/messages.h"
 #include "interpreter/texts.h"
 #include "support/dos/common/dos_names.h"
 #include "support/dos/common/host_error.h"
@@ -28,5 +29,9 @@ class CurrentDirectory {
 // The path a text names, the working directory asked for only when the text
 // needs it: no failure, or the host's when it cannot be had.
 host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, host::LongPath& path);
+
+// The same for a path that must be on the host's drive: the message that
+// refuses it (the host's failure, or an invalid drive), or kNone.
+Message ResolvePathOnDrive(View text, CurrentDirectory& currentDirectory, host::LongPath& path);
 
 }  // namespace tallycmd

@@ -27,14 +27,10 @@ host::Opened OpenOutputFile(const Text& hostPath, bool append) {
 bool OpenRedirection(const Redirection& redirection, Session& session) {
   if (redirection.kind == RedirectionKind::kNone) return true;
   host::LongPath path;
-  if (const host::HostError error =
-          ResolvePath(redirection.target, session.currentDirectory(), path);
-      error.failed()) {
-    session.Report(MessageOf(host::FailureOf(error), HostOperation::kFinding));
-    return false;
-  }
-  if (path.otherDrive) {
-    session.Report(Message::kInvalidDrive);
+  if (const Message refusal =
+          ResolvePathOnDrive(redirection.target, session.currentDirectory(), path);
+      refusal != Message::kNone) {
+    session.Report(refusal);
     return false;
   }
   if (path.aboveRoot || path.components.empty() || path.endsWithSeparator ||

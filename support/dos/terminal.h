@@ -39,6 +39,13 @@ void WriteIgnoringFailures(host::StandardStream stream, std::string_view bytes);
 // pipe is not noticed, a file size limit is a full disk.
 void IgnoreFailureSignals();
 
+// What gives a terminal that takes VT sequences back: attributes reset, the
+// full scrolling region, autowrap on (this homes the cursor); then the
+// cursor, placed below the last printed row, is shown. The console's end and
+// the signal path send the same.
+inline constexpr char kTerminalReset[] = "\x1b[0m\x1b[r\x1b[?7h";
+inline constexpr char kCursorShown[] = "\x1b[?25h";
+
 // While a console is on a terminal: on Ctrl-C, a hangup or a termination
 // signal the terminal is given back (attributes reset, full scrolling
 // region, autowrap on, cursor shown below the last printed row) before the

@@ -55,12 +55,13 @@ void WriteGiveBack() {
   if (g_terminalHeld) {
     char sequence[96];
     char* out = sequence;
-    out = AppendText(out, "\x1b[0m\x1b[r\x1b[?7h\x1b[");
+    out = AppendText(out, kTerminalReset);
+    out = AppendText(out, "\x1b[");
     out = AppendNumber(out, g_row);
     out = AppendText(out, ";1H");
     // Below the last printed row: the row in progress has output on it.
     if (g_column > 1) out = AppendText(out, "\r\n");
-    out = AppendText(out, "\x1b[?25h");
+    out = AppendText(out, kCursorShown);
     ssize_t ignored = write(kScreen, sequence, static_cast<size_t>(out - sequence));
     (void)ignored;
   }

@@ -64,9 +64,8 @@ void GiveConsoleBack() {
   const bool rowInProgress = g_column > 1;
   if (!g_taken.byApi) {
     char sequence[64];
-    const int n =
-        std::snprintf(sequence, sizeof sequence, "\x1b[0m\x1b[r\x1b[?7h\x1b[%ld;1H%s\x1b[?25h",
-                      static_cast<long>(row), rowInProgress ? "\r\n" : "");
+    const int n = std::snprintf(sequence, sizeof sequence, "%s\x1b[%ld;1H%s%s", kTerminalReset,
+                                static_cast<long>(row), rowInProgress ? "\r\n" : "", kCursorShown);
     if (n > 0) WriteRaw(g_taken.output, std::string_view(sequence, static_cast<std::size_t>(n)));
   } else {
     SetConsoleTextAttribute(g_taken.output, g_taken.attributes);

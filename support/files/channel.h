@@ -15,7 +15,13 @@ namespace files {
 // Single bits, so that a group of modes is tested with one mask.
 enum class Mode : std::uint8_t { kInput = 1, kAppend = 8 };
 
-inline constexpr std::uint16_t kBufferSize = 512;
+// What a read takes from a disk file at once, and the most an append
+// channel holds before it writes.
+inline constexpr std::uint16_t kBufferSize = 32 * 1024;
+// An append channel's bytes are due in blocks of this size: a byte that
+// finds a whole block waiting makes the block be written first. The disk is
+// full at the block that does not fit, whatever the buffer holds.
+inline constexpr std::uint16_t kBlockSize = 512;
 inline constexpr unsigned char kTextEnd = 0x1A;  // Ctrl-Z ends a text wherever it stands
 // What TakeByte answers at the end of the text instead of a byte.
 inline constexpr int kEnd = -1;
@@ -29,11 +35,21 @@ struct Channel {
   bool device = false;
   std::uint16_t bufferSize = kBufferSize;
   std::uint16_t filled = 0;  // input: bytes in the buffer
-  std::uint16_t next = 0;    // input: the next unread byte; append: bytes waiting
+  std::uint16_t next = 0;    // input: the next unread byte; append: bytes of the block waiting
   // Input: the text holds no CR at all, so that its lines end at an LF
   // alone (a Unix text); the field reader then ends a field there.
   bool lineFeedEnds = false;
-  std::array<unsigned char, kBufferSize> buffer{};
+  // Append: the blocks that came due while the file was sure to take them,
+  // held at the buffer's start and written together before the waiting
+  // block, which follows them; and how many bytes from the file's end of
+  // writing it is sure to take, those blocks among them.
+  std::uint16_t held = 0;
+  std::uint64_t room = 0;
+  // Append: the file was found too near a limit to hold blocks; each one is
+  // written when it comes due, for the rest of the channel's life.
+  bool nearLimit = false;
+  // Left as it is at the opening: only bytes read or written count.
+  std::array<unsigned char, kBufferSize> buffer;
   std::string fullName;
   // The name the program opened it by, and the host path that name reached:
   // what a failure on the channel names.

@@ -9,6 +9,7 @@
 #include "support/dos/common/host_paths.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/host_files.h"
+#include "support/dos/write_room.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 #include "support/files/channel_opening.h"
@@ -148,7 +149,9 @@ void Channels::Install(int number, Mode mode, const ResolvedName& full, std::str
                        const dos::OpenFile& opened) {
   std::unique_ptr<Channel> channel;
   try {
-    channel = std::make_unique<Channel>();
+    // The buffer is not cleared: a channel of the scratch listing is opened
+    // once per directory.
+    channel = std::make_unique_for_overwrite<Channel>();
     channel->fullName = full.fullName;
     channel->givenName = name;
     channel->hostPath = full.hostPath;
@@ -218,36 +221,91 @@ void Channels::WriteText(int number, std::string_view text) {
 
 void Channels::EndLine(int number, LineEnding end) { WriteText(number, BytesOf(end)); }
 
-// A byte that finds the buffer full makes its bytes be written first.
+// A byte that finds a whole block waiting makes that block due first.
 void Channels::WriteBytes(int number, const char* bytes, std::size_t size) {
   while (size > 0) {
     Channel& channel = *table_[number];
-    if (channel.next == channel.bufferSize) {
-      WriteWaiting(number);
+    if (channel.next == kBlockSize) {
+      BlockDue(number);
       continue;
     }
-    const std::size_t room = channel.bufferSize - channel.next;
+    const std::size_t room = kBlockSize - channel.next;
     const std::size_t count = std::min(room, size);
-    std::memcpy(channel.buffer.data() + channel.next, bytes, count);
+    std::memcpy(channel.buffer.data() + channel.held + channel.next, bytes, count);
     channel.next = static_cast<std::uint16_t>(channel.next + count);
     bytes += count;
     size -= count;
   }
 }
 
-// A refused write keeps the channel open with its buffer emptied; one the
-// disk did not take in full closes and releases it before the error.
+// A due block is held while the file is sure to take it with the blocks
+// held before it, and the buffer's worth is written at once. Otherwise the
+// held blocks are written, then the due block on its own: near a full disk
+// every block is written when it comes due, so the disk fills at the block
+// and the step it would fill at with no block ever held.
+void Channels::BlockDue(int number) {
+  Channel& channel = *table_[number];
+  const std::size_t holding = channel.held + kBlockSize;
+  if (SureToTake(channel, holding)) {
+    channel.held = static_cast<std::uint16_t>(holding);
+    channel.next = 0;
+    if (channel.held + kBlockSize > kBufferSize) WriteHeld(number);
+    return;
+  }
+  WriteHeld(number);
+  WriteWaiting(number);
+}
+
+// The room is asked for when what is known runs out, and once the file is
+// found near a limit no more.
+bool Channels::SureToTake(Channel& channel, std::size_t bytes) {
+  if (channel.room >= bytes) return true;
+  if (channel.nearLimit) return false;
+  channel.room = dos::RoomToGrow(channel.handle);
+  if (channel.room >= bytes) return true;
+  channel.nearLimit = true;
+  return false;
+}
+
+// The held blocks, which the file is sure to take: should it not (the disk
+// filled meanwhile), the channel ends as at any write the disk did not take
+// in full. The waiting block moves to the buffer's start.
+void Channels::WriteHeld(int number) {
+  Channel& channel = *table_[number];
+  const std::size_t count = channel.held;
+  if (count == 0) return;
+  channel.held = 0;
+  WriteBufferStart(number, count);
+  std::memmove(channel.buffer.data(), channel.buffer.data() + count, channel.next);
+}
+
+// The waiting block, with nothing held before it.
 void Channels::WriteWaiting(int number) {
   Channel& channel = *table_[number];
-  const std::size_t waiting = channel.next;
+  const std::size_t count = channel.next;
   channel.next = 0;
-  const std::size_t stored = OnFile(channel, [waiting](Channel& c) {
-    return OnChannelFile(c, [&] {
-      return dos::WriteUntilDiskFull(c.handle, reinterpret_cast<const char*>(c.buffer.data()),
-                                     waiting);
+  WriteBufferStart(number, count);
+}
+
+// A refused write keeps the channel open with its buffer emptied; one the
+// disk did not take in full closes and releases it before the error.
+void Channels::WriteBufferStart(int number, std::size_t count) {
+  Channel& channel = *table_[number];
+  std::size_t stored = 0;
+  try {
+    stored = OnFile(channel, [count](Channel& c) {
+      return OnChannelFile(c, [&] {
+        return dos::WriteUntilDiskFull(c.handle, reinterpret_cast<const char*>(c.buffer.data()),
+                                       count);
+      });
     });
-  });
-  if (stored < waiting) {
+  } catch (...) {
+    channel.held = 0;
+    channel.next = 0;
+    throw;
+  }
+  channel.room = channel.room > stored ? channel.room - stored : 0;
+  if (stored < count) {
     dos::CloseQuietly(channel.handle);
     const std::unique_ptr<Channel> released = std::move(table_[number]);
     RaiseOn(errors::ShortWriteErrorNumber(false), *released);
@@ -285,10 +343,12 @@ void Channels::Close(int number) {
     try {
       stored = OnFile(*channel, [](Channel& c) {
         return OnChannelFile(c, [&] {
-          const std::size_t waiting = c.next;
-          return dos::WriteUntilDiskFull(c.handle, reinterpret_cast<const char*>(c.buffer.data()),
-                                         waiting) == waiting &&
-                 dos::SyncHandle(c.handle);
+          // The held blocks first, then the waiting bytes as a write of their own.
+          const char* const bytes = reinterpret_cast<const char*>(c.buffer.data());
+          const std::size_t held = c.held;
+          std::size_t written = dos::WriteUntilDiskFull(c.handle, bytes, held);
+          if (written == held) written += dos::WriteUntilDiskFull(c.handle, bytes + held, c.next);
+          return written == held + c.next && dos::SyncHandle(c.handle);
         });
       });
     } catch (...) {

@@ -136,7 +136,11 @@ class Channels {
     }
   }
   void WriteBytes(int number, const char* bytes, std::size_t size);
+  void BlockDue(int number);
+  static bool SureToTake(Channel& channel, std::size_t bytes);
+  void WriteHeld(int number);
   void WriteWaiting(int number);
+  void WriteBufferStart(int number, std::size_t count);
   void WriteToDevice(int number, std::string_view text, std::string_view lineEnd);
   void Close(int number);
   void DeleteMatches(std::string_view name, bool remove) const;

@@ -2,6 +2,10 @@
 // at its closing, and at the very end of the error screen.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
 
 #include "tests/faults/fault_site.h"
 
@@ -60,16 +64,25 @@ NewPage Expected(const Shape& shape) {
 }
 
 // With a file size limit of `limit` bytes, the first block that does not
-// fit is written when the byte after it comes: the step of the line that
-// byte stands in fails, or the close (116) when the page ends first.
-int FailingStep(const NewPage& page, std::size_t limit) {
+// fit is written when the byte after it comes: the line that byte stands
+// in fails, or the close when the page ends first (the lines' count), or
+// nothing when the whole page fits (none).
+std::optional<std::size_t> FailingLine(const NewPage& page, std::size_t limit) {
   const std::size_t firstOver = (limit / kBlock + 1) * kBlock;  // index of the byte that flushes it
   std::size_t at = 0;
   for (std::size_t i = 0; i < page.lines.size(); ++i) {
     at += page.lines[i].size() + 2;
-    if (at > firstOver) return page.steps[i];
+    if (at > firstOver) return i;
   }
-  return at > limit ? 116 : 0;
+  if (at > limit) return page.lines.size();
+  return std::nullopt;
+}
+
+// That line's step, 116 for the close, 0 when the page fits.
+int FailingStep(const NewPage& page, std::size_t limit) {
+  const std::optional<std::size_t> line = FailingLine(page, limit);
+  if (!line) return 0;
+  return *line < page.lines.size() ? page.steps[*line] : 116;
 }
 
 struct SiteOfShape {
@@ -92,13 +105,15 @@ struct FullDiskCase {
   int step;
 };
 
-void ExpectFullDiskAtItsStep(const FullDiskCase& c) {
+// `out`, when given, takes the run's output for a closer look.
+void ExpectFullDiskAtItsStep(const FullDiskCase& c, std::string* out = nullptr) {
   SCOPED_TRACE(c.why);
   const NewPage page = Expected(c.shape);
   ASSERT_EQ(FailingStep(page, c.limit), c.step) << "the shape does not make that step fail";
   SiteOfShape site(c.shape);
   const auto result =
       faults::RunTallyup(site.dir.path(), {"index"}, {.fileSizeLimit = static_cast<long>(c.limit)});
+  if (out != nullptr) *out = result.out;
   EXPECT_EQ(result.exitCode, 61);
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, c.step)) << result.out;
   EXPECT_FALSE(faults::FatalShown(result.out)) << "the error screen closes nothing more";
@@ -152,6 +167,93 @@ TEST(FaultFullDisk, InsideLinesLongerThanABlockTheBlocksThatFitAreOnDisk) {
        111},
   };
   for (const auto& c : cases) ExpectFullDiskAtItsStep(c);
+}
+
+// The dots after a heading of the progress screen, up to the next heading
+// or the error screen (the stream form wraps them at the screen's width).
+long DotsAfter(const std::string& out, const std::string& heading) {
+  const std::size_t start = out.find(heading);
+  if (start == std::string::npos) return -1;
+  const std::size_t from = start + heading.size();
+  const std::size_t end = std::min(out.find("** ", from), out.find("An Error Has Occured!", from));
+  return std::count(out.begin() + static_cast<long>(from),
+                    out.begin() + static_cast<long>(std::min(end, out.size())), '.');
+}
+
+// A page of many blocks: the blocks written before the disk fills are held
+// and written many at once, and only those near the limit one by one; the
+// error, the step, the line (its dot on the screen) and the bytes on disk
+// are those of blocks written one at a time.
+TEST(FaultFullDisk, InAPageOfManyBuffersTheDiskFillsAtTheSameLineAndByte) {
+  const Shape longHead{Many(30000, 60, "<P>head "), {Empty("A:")}};
+  const Shape longTail{{"<P>head"}, {Empty("A:")}, "Total:", Many(30000, 60, "<P>tail ")};
+  const std::size_t pageBytes = Expected(longHead).Bytes().size();
+  const struct {
+    const char* why;
+    const Shape& shape;
+    std::size_t limit;
+  } cases[] = {
+      {"a limit inside the first buffer", longHead, 20000},
+      {"a limit at a buffer's end", longHead, 5 * 32768},
+      {"a limit a block past a buffer's end", longHead, 5 * 32768 + 512},
+      {"a limit far into the head, inside a block", longHead, 1000003},
+      {"a limit in the rest behind the list", longTail, 1500001},
+      {"a limit a byte short of the page", longHead, pageBytes - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const NewPage page = Expected(c.shape);
+    const std::optional<std::size_t> line = FailingLine(page, c.limit);
+    ASSERT_TRUE(line);
+    std::string out;
+    ExpectFullDiskAtItsStep({c.why, c.shape, c.limit, FailingStep(page, c.limit)}, &out);
+    // The dot of each line is shown before it is written.
+    const std::size_t head = c.shape.head.size() + 1;  // the start marker with it
+    if (*line < head) {
+      EXPECT_EQ(DotsAfter(out, "** Adding File List "), static_cast<long>(*line) + 1);
+    } else if (*line >= page.lines.size() - c.shape.tail.size() && *line < page.lines.size()) {
+      const std::size_t inTail = *line - (page.lines.size() - c.shape.tail.size());
+      EXPECT_EQ(DotsAfter(out, "** Finishing up the HTML "), static_cast<long>(inTail) + 1);
+    }
+  }
+}
+
+// A file system that really fills, in a mount namespace of the test's own
+// (a small tmpfs, with a file taking most of it): the blocks are held while
+// its free space is well above the page's need and written one by one near
+// its end. Wherever the file system stopped, the error, the step and the
+// line are those of the block the bytes on disk end in.
+TEST(FaultFullDisk, OnAFileSystemThatFillsTheRunStopsAtTheBlockItsBytesEndIn) {
+  const Shape shape{Many(120000, 60, "<P>head "), {Empty("A:")}};  // a page of 7.4 MB
+  const NewPage page = Expected(shape);
+  SiteOfShape site(shape);
+  TempDir results;
+  test_tools::MakeDirectory(results / "fs");
+  // 24 MiB: the old page, 10 MiB of other files, and about 6 MiB free for
+  // the new one, of which the last 4 MiB are near the end.
+  const std::string script =
+      "mount -t tmpfs -o size=24m tallyup-full \"$1\" 2>/dev/null || exit 77\n"
+      "cp -r \"$2\"/. \"$1\"/ && head -c 10485760 /dev/zero >\"$1\"/other || exit 78\n"
+      "cd \"$1\" && \"$3\" index; status=$?\n"
+      "cp tallyup.aaa INDEX.HTM \"$4\"/; exit $status\n";
+  test_tools::RunOptions options;
+  options.fastClock = true;
+  const auto result = test_tools::Run(
+      {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh",
+       results / "fs", site.dir.path(), test_tools::TallyupExe(), results.path()},
+      options);
+  if (result.exitCode == 77 || (result.exitCode != 61 && result.out.empty())) {
+    GTEST_SKIP() << "no mount namespace of the test's own: " << result.err;
+  }
+  const std::string stored = ReadFile(results / "tallyup.aaa");
+  ASSERT_GT(stored.size(), 6u << 20) << "the file system filled where it was made to";
+  ASSERT_LT(stored.size(), page.Bytes().size());
+  EXPECT_EQ(stored, page.Bytes().substr(0, stored.size())) << "what reached the disk, in order";
+  const std::optional<std::size_t> line = FailingLine(page, stored.size());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, page.steps[*line])) << result.out;
+  EXPECT_EQ(DotsAfter(result.out, "** Adding File List "), static_cast<long>(*line) + 1);
+  EXPECT_EQ(ReadFile(results / "INDEX.HTM"), site.oldPage);
 }
 
 TEST(FaultFullDisk, WithRoomForTheWholePageTheRunFinishes) {

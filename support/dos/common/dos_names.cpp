@@ -38,6 +38,20 @@ bool IsForbiddenInDosName(unsigned char c) {
   return IsForbiddenInName(c) || c == 0x7F || c == '*' || c == '?' || IsSeparator(c);
 }
 
+// The same rule for every byte, made once: a listing looks up each byte of
+// every name it writes.
+class ForbiddenBytes {
+ public:
+  ForbiddenBytes() {
+    for (unsigned c = 0; c < 256; ++c)
+      forbidden_[c] = IsForbiddenInDosName(static_cast<unsigned char>(c));
+  }
+  bool operator()(char c) const { return forbidden_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool forbidden_[256];
+};
+
 }  // namespace
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -138,10 +152,11 @@ LongPath ParseLongPath(View text, const Components& workingDirectory) {
 }
 
 void MakeDosSafeName(View name, Text& safe) {
+  static const ForbiddenBytes forbidden;
   safe.clear();
-  safe += name;
+  safe.append(name);
   for (char& c : safe) {
-    if (IsForbiddenInDosName(static_cast<unsigned char>(c))) c = '_';
+    if (forbidden(c)) c = '_';
   }
 }
 

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <functional>
 
+#include "support/dos/common/host_handle_posix.h"
+#include "support/dos/write_room.h"
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
 
@@ -97,37 +99,45 @@ TEST_F(Channels, OneNumberOneFileAndAppendAlone) {
   EXPECT_EQ(channels_.ReadItem(1), "x");
 }
 
-TEST_F(Channels, LinesEndInCrLfAndReachTheDiskIn512ByteBlocks) {
+TEST_F(Channels, LinesEndInCrLfAndReachTheFileWholeAtTheClose) {
   ASSERT_EQ(Open("tallyup.aaa", 2, Mode::kAppend), 0);
   EXPECT_EQ(ListNames(dir_.path()), std::vector<std::string>{"tallyup.aaa"});
   channels_.WriteLine(2, "abc");
   channels_.WriteLine(2, "");
-  EXPECT_EQ(SizeOf("tallyup.aaa"), 0);
+  EXPECT_EQ(SizeOf("tallyup.aaa"), 0) << "less than a block waits";
   const std::string long1000(1000, 'L');
-  channels_.WriteLine(2, long1000);  // 1,007 bytes in all: one block written
-  EXPECT_EQ(SizeOf("tallyup.aaa"), 512);
+  channels_.WriteLine(2, long1000);
   channels_.CloseChannels({2});
   EXPECT_EQ(Read("tallyup.aaa"), "abc\r\n\r\n" + long1000 + "\r\n");
 }
 
-TEST_F(Channels, AFullBufferIsWrittenOnlyWhenTheNextByteComes) {
-  ASSERT_EQ(Open("exact.txt", 1, Mode::kAppend), 0);
-  channels_.WriteLine(1, std::string(510, 'e'));
-  EXPECT_EQ(SizeOf("exact.txt"), 0);
-  channels_.WriteLine(1, "");
-  EXPECT_EQ(SizeOf("exact.txt"), 512);
+// Where the file is sure to take them, due blocks are held and written a
+// buffer's worth at a time; the fault tests hold the blocks near a limit
+// to the disk's own order.
+TEST_F(Channels, WithRoomToGrowABuffersWorthOfBlocksIsWrittenAtOnce) {
+  ASSERT_EQ(Open("held.txt", 1, Mode::kAppend), 0);
+  const int probe = open(Path("held.txt").c_str(), O_RDONLY);
+  const std::uint64_t room = dos::RoomToGrow(host::HandleOf(probe));
+  close(probe);
+  if (room < 2 * files::kBufferSize) GTEST_SKIP() << "the file system is nearly full";
+  const std::string line(98, 'h');  // 100 bytes with its line end
+  for (int i = 0; i < 6; ++i) channels_.WriteLine(1, line);
+  EXPECT_EQ(SizeOf("held.txt"), 0) << "a block came due and is held";
+  for (int i = 6; i < 400; ++i) channels_.WriteLine(1, line);
+  EXPECT_EQ(SizeOf("held.txt"), files::kBufferSize);
+  channels_.CloseChannels({1});
+  EXPECT_EQ(SizeOf("held.txt"), 40000);
 }
 
 TEST_F(Channels, ALineWrittenInPartsReachesTheDiskAsTheWholeLineWould) {
-  const std::string text(1500, 'P');
+  const std::string text(40000, 'P');
   ASSERT_EQ(Open("whole.txt", 1, Mode::kAppend), 0);
   ASSERT_EQ(Open("parts.txt", 2, Mode::kAppend), 0);
   channels_.WriteLine(1, text);
   for (std::size_t at = 0; at < text.size(); at += 7) channels_.WriteText(2, text.substr(at, 7));
   channels_.WriteText(2, "");
   channels_.EndLine(2);
-  EXPECT_EQ(SizeOf("parts.txt"), 1024) << "the same blocks, written as the same bytes come";
-  EXPECT_EQ(SizeOf("whole.txt"), 1024);
+  EXPECT_EQ(SizeOf("parts.txt"), SizeOf("whole.txt")) << "the same blocks, as the same bytes come";
   channels_.CloseAll();
   EXPECT_EQ(Read("parts.txt"), Read("whole.txt"));
   EXPECT_EQ(RaisedBy([&] { channels_.WriteText(2, "x"); }), 52);

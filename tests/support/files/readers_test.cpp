@@ -66,7 +66,7 @@ class Readers : public InTempDir {
   using Read = std::function<std::string(files::Channels&, int)>;
   using ReadRecord = std::function<std::string(files::Channel&)>;
 
-  // Through the channel table, with its 512-byte buffers; with
+  // Through the channel table, with its own buffers; with
   // `lineEndsFromText` the channel takes its line ends from its text.
   void Run(const std::vector<Case>& cases, const Read& read, bool lineEndsFromText = false) {
     for (const auto& c : cases) {
