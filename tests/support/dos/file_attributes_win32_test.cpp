@@ -1,8 +1,10 @@
 // The page's security descriptor and attributes go over to the new page.
 
 #include <gtest/gtest.h>
-#include <sddl.h>
 #include <windows.h>
+
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <string>
 
