@@ -57,6 +57,15 @@ Opened Refused(HANDLE handle, DWORD error) {
 // A named pipe is no file, nor is a directory.
 bool IsNoFile(EntryKind kind) { return kind == EntryKind::kDirectory || kind == EntryKind::kPipe; }
 
+// A colon anywhere but after a drive's letter names a stream of a file:
+// what is opened would be another file than the one named.
+bool NamesAStream(const char* path) {
+  for (const char* at = path; *at != '\0'; ++at) {
+    if (*at == ':' && at != path + 1) return true;
+  }
+  return false;
+}
+
 HANDLE NullDevice() {
   return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
@@ -81,6 +90,7 @@ void MakeStandardHandlesSafe() {
 void TakeFileSizeLimitAsFullDisk() {}
 
 Opened OpenFile(Handle base, const char* path, const OpenRequest& request) {
+  if (NamesAStream(path)) return Refused(INVALID_HANDLE_VALUE, ERROR_INVALID_NAME);
   std::wstring wide;
   HostError error;
   if (!WidePathUnder(base, path, wide, error)) return Refused(INVALID_HANDLE_VALUE, error);

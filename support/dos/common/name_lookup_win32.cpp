@@ -13,15 +13,16 @@ namespace {
 using lean::Text;
 using lean::View;
 
-// Characters that the host's search reads as wildcards: no name holds them.
-bool IsSearchPattern(View name) { return name.find_first_of("*?<>\"") != View::npos; }
+// Characters that the host's search reads as wildcards, and the colon of
+// a file's stream: no name holds them.
+bool IsNoName(View name) { return name.find_first_of("*?<>\":|") != View::npos; }
 
 }  // namespace
 
 // The host finds a name whatever its case, and tells how it spells it.
 FoundName FindEntry(Handle base, View directory, View name) {
   FoundName found;
-  if (name.empty() || name == "." || name == ".." || IsSearchPattern(name)) return found;
+  if (name.empty() || name == "." || name == ".." || IsNoName(name)) return found;
   const Text path = JoinHostPath(directory, name);
   std::wstring wide;
   HostError error;

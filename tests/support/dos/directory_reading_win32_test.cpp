@@ -103,7 +103,7 @@ TEST(FindEntry, FindsANameWhateverItsCaseInTheHostsSpelling) {
   EXPECT_TRUE(secret.hidden);
   EXPECT_TRUE(secret.system);
   EXPECT_EQ(FindEntry(kWorkingDirectory, dir.path(), "files").kind, EntryKind::kDirectory);
-  for (const char* none : {"missing", "*.htm", "index.?tm", "<", "\""}) {
+  for (const char* none : {"missing", "*.htm", "index.?tm", "<", "\"", "Index.Htm:stream"}) {
     EXPECT_TRUE(FindEntry(kWorkingDirectory, dir.path(), none).spelled.empty()) << none;
   }
 }

@@ -50,6 +50,8 @@ TEST(OpenFile, RefusesWhatDosWouldRefuse) {
        "a missing directory"},
       {dir / "page.htm", Access::kReadWrite, Creation::kNewOnly, kAccessDenied, "taken"},
       {dir / "NUL", Access::kWriteOnly, Creation::kExistingOnly, 0, "a device"},
+      {dir / "page.htm:stream", Access::kWriteOnly, Creation::kExistingOrNew, kPathNotFound,
+       "a file's stream is no file of its own"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(CodeOf(Open(c.path, c.access, c.creation)), c.code) << c.why;
