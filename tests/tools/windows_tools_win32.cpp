@@ -153,6 +153,14 @@ Ran Run(const std::string& commandLine, const std::string& directory) {
   return ran;
 }
 
+char FreeDrive() {
+  const DWORD drives = GetLogicalDrives();
+  for (char letter = 'Z'; letter >= 'D'; --letter) {
+    if ((drives & (DWORD{1} << (letter - 'A'))) == 0) return letter;
+  }
+  return 0;
+}
+
 std::string BuiltProgram(std::string_view name) {
   wchar_t self[MAX_PATH];
   const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);

@@ -41,6 +41,9 @@ struct Ran {
 // waits at most a minute for it.
 Ran Run(const std::string& commandLine, const std::string& directory);
 
+// A letter that names no drive of the host's; 0 when every one does.
+char FreeDrive();
+
 // The path of a program built beside the test.
 std::string BuiltProgram(std::string_view name);
 

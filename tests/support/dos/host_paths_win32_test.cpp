@@ -10,21 +10,13 @@
 #include "support/dos/common/dos_names.h"
 #include "support/dos/common/host_paths.h"
 #include "support/dos/common/wide_text.h"
+#include "tests/tools/windows_tools_win32.h"
 
 namespace host {
 namespace {
 
 std::vector<std::string> Texts(const Components& components) {
   return std::vector<std::string>(components.begin(), components.end());
-}
-
-// A letter that names no drive of the host's.
-char FreeDrive() {
-  const DWORD drives = GetLogicalDrives();
-  for (char letter = 'Z'; letter >= 'D'; --letter) {
-    if ((drives & (DWORD{1} << (letter - 'A'))) == 0) return letter;
-  }
-  return 0;
 }
 
 TEST(HostPaths, JoinAndTakeApartAsWindowsDoes) {
@@ -62,7 +54,7 @@ TEST(HostPaths, TheDrivesAreTheHosts) {
   EXPECT_EQ(CurrentDrive(), FoldCase(static_cast<char>(current[0])));
   EXPECT_TRUE(DriveExists(CurrentDrive()));
   EXPECT_TRUE(DriveExists('c'));
-  const char free = FreeDrive();
+  const char free = windows_tools::FreeDrive();
   ASSERT_NE(free, 0);
   EXPECT_FALSE(DriveExists(free));
   EXPECT_FALSE(DriveExists('1'));

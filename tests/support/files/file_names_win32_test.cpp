@@ -40,14 +40,6 @@ int RaisedBy(std::string_view name) {
   return 0;
 }
 
-char FreeDrive() {
-  const DWORD drives = GetLogicalDrives();
-  for (char letter = 'Z'; letter >= 'D'; --letter) {
-    if ((drives & (DWORD{1} << (letter - 'A'))) == 0) return letter;
-  }
-  return 0;
-}
-
 TEST(MakeFullName, NamesOnTheHostsDrives) {
   ScratchDirectory dir;
   windows_tools::WriteFile(dir / "Index.Htm", "page");
@@ -71,7 +63,7 @@ TEST(MakeFullName, NamesOnTheHostsDrives) {
   EXPECT_EQ(rooted.fullName, upper + "\\INDEX.HTM");
   EXPECT_TRUE(host::EqualFolded(rooted.hostPath, dir / "Index.Htm")) << rooted.hostPath;
 
-  const char free = FreeDrive();
+  const char free = windows_tools::FreeDrive();
   ASSERT_NE(free, 0);
   EXPECT_EQ(RaisedBy(std::string(1, free) + ":INDEX.HTM"), errors::kDeviceUnavailable);
   EXPECT_EQ(RaisedBy(std::string(1, free) + ":\\INDEX.HTM"), errors::kDeviceUnavailable);
