@@ -6,9 +6,10 @@
 namespace tallycmd {
 
 const host::Components* CurrentDirectory::Components(char drive) {
-  if (drive != drive_) {
+  if (!read_ || drive != drive_) {
     error_ = host::ReadCurrentDirectory(drive, components_);
     drive_ = drive;
+    read_ = true;
   }
   return error_.failed() ? nullptr : &components_;
 }

@@ -21,6 +21,7 @@ class CurrentDirectory {
   host::HostError error() const { return error_; }
 
  private:
+  bool read_ = false;
   char drive_ = 0;  // the drive read last
   host::HostError error_;
   host::Components components_;

@@ -71,7 +71,7 @@ DosName ApplyNameRules(std::string_view name,
                        const std::function<std::vector<std::string>()>& workingDirectory) {
   const host::WrittenName written = host::ParseWrittenName(name);
   DosName result;
-  result.drive = written.drive != 0 ? written.drive : host::CurrentDrive();
+  result.drive = written.driveGiven ? written.drive : host::CurrentDrive();
   result.fromRoot = written.fromRoot;
   if (!written.fromRoot) {
     if (!host::DriveExists(result.drive)) errors::RaiseError(errors::kDeviceUnavailable);

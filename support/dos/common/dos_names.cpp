@@ -105,6 +105,7 @@ WrittenName ParseWrittenName(View text) {
   WrittenName written;
   View rest = text;
   if (HasDrive(text)) {
+    written.driveGiven = true;
     written.drive = FoldCase(text[0]);
     rest.remove_prefix(2);
   }
@@ -127,8 +128,8 @@ char WrittenDrive(View text) { return HasDrive(text) ? FoldCase(text[0]) : Curre
 LongPath ParseLongPath(View text, const Components& workingDirectory) {
   const WrittenName written = ParseWrittenName(text);
   LongPath path;
-  path.drive = written.drive != 0 ? written.drive : CurrentDrive();
-  path.otherDrive = written.drive != 0 && !DriveExists(written.drive);
+  path.drive = written.driveGiven ? written.drive : CurrentDrive();
+  path.otherDrive = written.driveGiven && !DriveExists(written.drive);
   path.endsWithSeparator = written.endsWithSeparator;
   if (!written.fromRoot) {
     path.components = workingDirectory;

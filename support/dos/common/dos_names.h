@@ -60,7 +60,8 @@ lean::View EntryNameOf(lean::View component);
 // colon are a drive, whatever the first: DOS reads them so, and no name can
 // hold a colon.
 struct WrittenName {
-  char drive = 0;                  // folded; 0 when no drive is written
+  bool driveGiven = false;
+  char drive = 0;                  // folded, when given: any byte
   bool fromRoot = false;           // a separator follows the drive (or starts the name)
   bool endsWithSeparator = false;  // "files\": only a directory will do
   // Between separators, as written, empty ones left out; "." and ".." too.

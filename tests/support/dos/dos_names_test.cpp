@@ -63,8 +63,8 @@ TEST(LongPaths, TakeDosAndHostFormsAlike) {
 }
 
 TEST(LongPaths, TellOtherDrives) {
-  for (const char* text : {"D:\\x", "a:", "z:file", "1:x", "$:\\x"})
-    EXPECT_TRUE(ParseLongPath(text, {}).otherDrive) << text;
+  const std::string others[] = {"D:\\x", "a:", "z:file", "1:x", "$:\\x", std::string("\0:x", 3)};
+  for (const std::string& text : others) EXPECT_TRUE(ParseLongPath(text, {}).otherDrive) << text;
   for (const char* text : {"C:\\x", "c:", "x"})
     EXPECT_FALSE(ParseLongPath(text, {}).otherDrive) << text;
 }

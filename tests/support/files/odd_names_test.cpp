@@ -66,6 +66,7 @@ TEST(OddNames, BothSidesReadANameAlike) {
       // program's reading: DOS's, and no name holds a colon).
       {"a drive that is no letter", "1:x", 68, {"srv", "www", "x"}, true},
       {"another drive from its root", "1:\\x", 0, {"x"}, true},
+      {"a drive that is a NUL byte", std::string("\0:x", 3), 68, {"srv", "www", "x"}, true},
       {"the drive alone: its working directory, no file", "C:", 64, {"srv", "www"}},
       {"the root: a directory, no file", "\\", 64, {}},
       {"up twice to the root, no file", "..\\..", 64, {}},
