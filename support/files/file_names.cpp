@@ -146,14 +146,11 @@ ResolvedName MakeFullName(std::string_view name, host::Handle base) {
   // components are where the handle stands. The current directory of
   // another drive (a host with drives of its own) is held by no handle: its
   // components are joined to the drive's root.
-  std::string start;
-  if (dosName.fromRoot) {
-    start = host::RootPath(dosName.drive);
-  } else if (dosName.drive == host::CurrentDrive()) {
-    start = ".";
+  const bool fromHandle = !dosName.fromRoot && dosName.drive == host::CurrentDrive();
+  std::string start = fromHandle ? std::string(".") : std::string(host::RootPath(dosName.drive));
+  if (fromHandle) {
     for (std::size_t i = 0; i < dosName.climbs; ++i) start = host::JoinHostPath(start, "..");
-  } else {
-    start = host::RootPath(dosName.drive);
+  } else if (!dosName.fromRoot) {
     for (const NameComponent& component : dosName.components) {
       if (component.fromHost) start = host::JoinHostPath(start, component.own);
     }

@@ -58,8 +58,10 @@ TEST_P(ExampleSite, GetsThePageTheLinuxProgramWrites) {
   const DWORD had = GetEnvironmentVariableW(L"COMSPEC", saved, MAX_PATH);
   if (!interpreter.empty())
     SetEnvironmentVariableW(L"COMSPEC", host::WideFromUtf8(interpreter).c_str());
-  const windows_tools::Ran ran =
-      windows_tools::Run("\"" + windows_tools::BuiltProgram("tallyup.exe") + "\" index", site);
+  std::string command(1, '"');
+  command += windows_tools::BuiltProgram("tallyup.exe");
+  command += "\" index";
+  const windows_tools::Ran ran = windows_tools::Run(command, site);
   SetEnvironmentVariableW(L"COMSPEC", had > 0 && had < MAX_PATH ? saved : nullptr);
 
   EXPECT_EQ(ran.status, 0u) << ran.output;

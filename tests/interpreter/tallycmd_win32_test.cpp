@@ -36,7 +36,12 @@ std::vector<std::string> Listed(const std::string& interpreter, const std::strin
   return lines;
 }
 
-std::string Tallycmd() { return "\"" + windows_tools::BuiltProgram("tallycmd.exe") + "\""; }
+std::string Tallycmd() {
+  std::string quoted(1, '"');
+  quoted += windows_tools::BuiltProgram("tallycmd.exe");
+  quoted += '"';
+  return quoted;
+}
 
 std::string SystemInterpreter() {
   wchar_t path[MAX_PATH];
