@@ -36,7 +36,7 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan)
     session.Report(Message::kFileNotFound);
     return false;
   }
-  const host::HostLookup whole = host::LookUp(host::kWorkingDirectory, host::RootPath(),
+  const host::HostLookup whole = host::LookUp(host::kWorkingDirectory, host::RootPath(path.drive),
                                               path.components, path.fromWorkingDirectory);
   if (whole.found && whole.kind == host::EntryKind::kDirectory) {
     plan = ListingPlan{whole.path, Selection::kAll, "*.*"};

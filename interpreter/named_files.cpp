@@ -20,8 +20,9 @@ NamedFiles FilesNamed(View name, CurrentDirectory& currentDirectory, bool readOn
   if (path.fromWorkingDirectory > path.components.size()) {
     path.fromWorkingDirectory = path.components.size();
   }
-  const host::HostLookup directory = host::LookUp(host::kWorkingDirectory, host::RootPath(),
-                                                  path.components, path.fromWorkingDirectory);
+  const host::HostLookup directory =
+      host::LookUp(host::kWorkingDirectory, host::RootPath(path.drive), path.components,
+                   path.fromWorkingDirectory);
   if (!directory.found || directory.kind != host::EntryKind::kDirectory) return named;
   host::SearchRequest request;
   request.statusOfMatches = readOnly;
@@ -31,8 +32,8 @@ NamedFiles FilesNamed(View name, CurrentDirectory& currentDirectory, bool readOn
   host::FoundEntry entry;
   while (search.Next(entry)) {
     if (entry.kind != host::EntryKind::kFile) continue;
-    named.files.push_back(
-        {host::JoinHostPath(directory.path, entry.name), entry.hidden, entry.readOnly});
+    named.files.push_back({host::JoinHostPath(directory.path, entry.name), entry.hidden,
+                           entry.system, entry.readOnly});
   }
   return named;
 }

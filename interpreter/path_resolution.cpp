@@ -5,9 +5,10 @@
 
 namespace tallycmd {
 
-const host::Components* CurrentDirectory::Components() {
-  if (!read_) {
-    error_ = host::ReadCurrentDirectory(components_);
+const host::Components* CurrentDirectory::Components(char drive) {
+  if (!read_ || drive != drive_) {
+    error_ = host::ReadCurrentDirectory(drive, components_);
+    drive_ = drive;
     read_ = true;
   }
   return error_.failed() ? nullptr : &components_;
@@ -18,7 +19,7 @@ host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, host:
     path = host::ParseLongPath(text, {});
     return {};
   }
-  const host::Components* components = currentDirectory.Components();
+  const host::Components* components = currentDirectory.Components(host::WrittenDrive(text));
   if (components == nullptr) return currentDirectory.error();
   path = host::ParseLongPath(text, *components);
   return {};

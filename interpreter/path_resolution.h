@@ -11,16 +11,18 @@
 
 namespace tallycmd {
 
-// The process's working directory, read from the host when first needed:
-// the interpreter never changes it.
+// The current directory of a drive (the process's working directory for
+// the current drive), read from the host when first needed: the
+// interpreter never changes it.
 class CurrentDirectory {
  public:
   // Null when the host cannot tell; error() says why.
-  const host::Components* Components();
+  const host::Components* Components(char drive);
   host::HostError error() const { return error_; }
 
  private:
   bool read_ = false;
+  char drive_ = 0;  // the drive read last
   host::HostError error_;
   host::Components components_;
 };

@@ -38,7 +38,7 @@ bool OpenRedirection(const Redirection& redirection, Session& session) {
     session.Report(Message::kFileCreationError);
     return false;
   }
-  const host::HostLookup found = host::LookUp(host::kWorkingDirectory, host::RootPath(),
+  const host::HostLookup found = host::LookUp(host::kWorkingDirectory, host::RootPath(path.drive),
                                               path.components, path.fromWorkingDirectory);
   if (!found.directoryFound) {
     session.Report(Message::kFileCreationError);

@@ -3,11 +3,7 @@
 #include <optional>
 
 #include "support/console/console.h"
-#include "support/dos/common/dos_names.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/common/name_lookup.h"
 #include "support/dos/process.h"
-#include "support/dos/working_directory.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -18,25 +14,13 @@ constexpr const char* kCompanionInterpreter = "tallycmd";
 
 }  // namespace
 
-std::string CommandRunner::InterpreterPath(std::string_view comspec) {
-  const host::LongPath path = host::ParseLongPath(comspec, host::IsRelativeLongPath(comspec)
-                                                               ? dos::CurrentDirectoryComponents()
-                                                               : std::vector<std::string>{});
-  // No other drive exists: its programs cannot be found.
-  if (path.otherDrive || path.aboveRoot) return std::string(comspec);
-  return host::LookUp(host::kWorkingDirectory, host::RootPath(), path.components).path;
-}
-
 void CommandRunner::RunCommand(std::string_view command) {
   if (command.size() > kCommandLimit) errors::RaiseError(errors::kIllegalFunctionCall);
   const std::optional<std::string> comspec = dos::EnvironmentValue("COMSPEC=");
   std::string interpreter;
   std::optional<host::Failure> notStarted;
   try {
-    interpreter =
-        comspec
-            ? InterpreterPath(*comspec)
-            : std::string(host::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter));
+    interpreter = comspec ? dos::ProgramPath(*comspec) : dos::ProgramBeside(kCompanionInterpreter);
   } catch (const host::DosError& error) {
     if (comspec) {
       // The working directory cannot be had: the name is tried as it stands.

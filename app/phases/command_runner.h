@@ -30,10 +30,6 @@ class CommandRunner {
   // tail less the "/C " in front of it.
   static constexpr std::size_t kCommandLimit = 124;
 
-  // The host path of the interpreter for a COMSPEC value in DOS or host
-  // form.
-  static std::string InterpreterPath(std::string_view comspec);
-
  private:
   console::Console& console_;
   host::Handle workingDirectory_;

@@ -6,9 +6,9 @@
 
 namespace dos {
 
-std::vector<std::string> CurrentDirectoryComponents() {
+std::vector<std::string> CurrentDirectoryComponents(char drive) {
   host::Components components;
-  ThrowIfFailed(host::ReadCurrentDirectory(components));
+  ThrowIfFailed(host::ReadCurrentDirectory(drive, components));
   return std::vector<std::string>(components.begin(), components.end());
 }
 

@@ -23,6 +23,10 @@ struct FoundName {
   EntryKind kind = EntryKind::kMissing;
   bool readOnly = false;
   uint64_t size = 0;
+  // DOS's hidden and system attributes, as a directory tells them
+  // (ToldEntry in directory_reading.h).
+  bool hidden = false;
+  bool system = false;
   // The directory could not be read for want of handles: the name is not
   // missing, it could not be looked for. Any other failure to read the
   // directory leaves it without entries.
