@@ -1,0 +1,109 @@
+// The Windows program's screens under wine in a real terminal (tmux) as a
+// person sees them: every row's text, colour and blinking as the Linux
+// program draws it in a terminal of the same size, and the terminal given
+// back alike at the end.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/screen_cells.h"
+#include "tests/tools/site_tools.h"
+#include "tests/tools/tmux_session.h"
+#include "tests/wine/windows_programs.h"
+
+namespace {
+
+using wine::Interpreter;
+
+struct Screen {
+  const char* name;
+  std::vector<std::string> args;
+  bool example = true;  // on a copy of the example site, or in an empty directory
+  int width = 80;
+  int height = 25;
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
+
+// Runs whose commands go through the interpreter.
+const Screen kRuns[] = {
+    {"TheExampleRun", {"index"}},
+    {"TheExampleRunInAWideTerminal", {"index"}, true, 120, 40},
+};
+// Screens that come before any command, and the error screen of a run that
+// fails before its first (a list file that is not there).
+const Screen kScreensAlone[] = {
+    {"TheUsageScreen", {}, false},
+    {"TheHelpScreen", {"--help"}, false},
+    {"TheErrorScreenAfterItsPause", {"nosuch"}},
+};
+
+struct Shown {
+  std::vector<std::string> rows;
+  std::vector<std::vector<e2e::ScreenCell>> cells;
+  std::string cursor;
+  std::string status;
+};
+
+// Runs `command` in a fresh copy of the site and captures what the pane
+// shows once it has ended, with a prompt behind it.
+Shown RunInTerminal(const Screen& screen, const std::string& command,
+                    const std::vector<std::string>& env) {
+  test_tools::TempDir dir;
+  if (screen.example) {
+    std::filesystem::copy(test_tools::SourceDir() + "/examples/site", dir.path(),
+                          std::filesystem::copy_options::recursive);
+  }
+  test_tools::TmuxSession tmux(command + "; printf PROMPT", dir.path(), screen.width, screen.height,
+                               env);
+  tmux.Go();
+  // The error screen's pause is twenty seconds of the real clock under wine.
+  EXPECT_TRUE(tmux.WaitForExit(std::chrono::seconds(90))) << command;
+  return {tmux.Rows(), e2e::ParseRows(tmux.RowsWithEscapes()),
+          tmux.Display("#{cursor_x},#{cursor_y}"), tmux.ExitStatus()};
+}
+
+class WineSameScreens : public testing::TestWithParam<std::tuple<Screen, Interpreter>> {};
+
+TEST_P(WineSameScreens, AsTheLinuxProgramDrawsThem) {
+  const auto& [screen, interpreter] = GetParam();
+  std::string linuxCommand = test_tools::TallyupExe();
+  for (const auto& arg : screen.args) linuxCommand += " " + arg;
+  const auto expected = RunInTerminal(screen, linuxCommand, test_tools::FastClockEnvironment());
+  const auto shown =
+      RunInTerminal(screen, wine::ShellLine(wine::TallyupWords(interpreter, screen.args)),
+                    wine::WineEnvironment());
+
+  EXPECT_EQ(shown.status, expected.status);
+  ASSERT_EQ(shown.rows, expected.rows);
+  EXPECT_EQ(shown.cursor, expected.cursor) << "where the prompt came";
+  ASSERT_EQ(shown.cells.size(), expected.cells.size());
+  for (std::size_t row = 0; row < expected.cells.size(); ++row) {
+    const auto& want = expected.cells[row];
+    const auto& got = shown.cells[row];
+    ASSERT_EQ(got.size(), want.size()) << "row " << row + 1;
+    for (std::size_t column = 0; column < want.size(); ++column) {
+      SCOPED_TRACE("row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1));
+      EXPECT_EQ(got[column].foreground, want[column].foreground);
+      EXPECT_EQ(got[column].background, want[column].background);
+      EXPECT_EQ(got[column].blink, want[column].blink);
+    }
+  }
+}
+
+std::string ParamName(const testing::TestParamInfo<WineSameScreens::ParamType>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + wine::NameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WineSameScreens,
+                         testing::Combine(testing::ValuesIn(kRuns),
+                                          testing::Values(Interpreter::kTallycmd,
+                                                          Interpreter::kCmd)),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Alone, WineSameScreens,
+                         testing::Combine(testing::ValuesIn(kScreensAlone),
+                                          testing::Values(Interpreter::kCmd)),
+                         ParamName);
+
+}  // namespace
