@@ -10,6 +10,7 @@
 #include "tests/e2e/screen_cells.h"
 #include "tests/tools/site_tools.h"
 #include "tests/tools/tmux_session.h"
+#include "tests/wine/run_comparison.h"
 #include "tests/wine/windows_programs.h"
 
 namespace {
@@ -44,24 +45,28 @@ struct Shown {
   std::vector<std::vector<e2e::ScreenCell>> cells;
   std::string cursor;
   std::string status;
+  std::string err;
 };
 
 // Runs `command` in a fresh copy of the site and captures what the pane
-// shows once it has ended, with a prompt behind it.
+// shows once it has ended, with a prompt behind it. Standard error goes to
+// a file: its failure line names the site's host path, which is the host's.
 Shown RunInTerminal(const Screen& screen, const std::string& command,
                     const std::vector<std::string>& env) {
-  test_tools::TempDir dir;
+  test_tools::TempDir dir, errDir;
   if (screen.example) {
     std::filesystem::copy(test_tools::SourceDir() + "/examples/site", dir.path(),
                           std::filesystem::copy_options::recursive);
   }
-  test_tools::TmuxSession tmux(command + "; printf PROMPT", dir.path(), screen.width, screen.height,
-                               env);
+  const std::string errFile = errDir / "err";
+  test_tools::TmuxSession tmux(command + " 2>'" + errFile + "'; printf PROMPT", dir.path(),
+                               screen.width, screen.height, env);
   tmux.Go();
   // The error screen's pause is twenty seconds of the real clock under wine.
   EXPECT_TRUE(tmux.WaitForExit(std::chrono::seconds(90))) << command;
   return {tmux.Rows(), e2e::ParseRows(tmux.RowsWithEscapes()),
-          tmux.Display("#{cursor_x},#{cursor_y}"), tmux.ExitStatus()};
+          tmux.Display("#{cursor_x},#{cursor_y}"), tmux.ExitStatus(),
+          test_tools::ReadFile(errFile)};
 }
 
 class WineSameScreens : public testing::TestWithParam<std::tuple<Screen, Interpreter>> {};
@@ -76,6 +81,7 @@ TEST_P(WineSameScreens, AsTheLinuxProgramDrawsThem) {
                     wine::WineEnvironment());
 
   EXPECT_EQ(shown.status, expected.status);
+  EXPECT_EQ(wine::HostNeutralLines(shown.err), wine::HostNeutralLines(expected.err)) << shown.err;
   ASSERT_EQ(shown.rows, expected.rows);
   EXPECT_EQ(shown.cursor, expected.cursor) << "where the prompt came";
   ASSERT_EQ(shown.cells.size(), expected.cells.size());

@@ -133,7 +133,7 @@ TEST(WineFaults, TwoRunsInOneDirectory) {
     MakeSite(dir);
     Fill(dir + "/c", 7);
     WriteFile(dir + "/other.dat", ListFile("All:", "files", {{"C:", "c", "f"}, {"A:", "a", "f"}}));
-    WriteFile(dir + "/other.htm", Page({}, {"old"}, {}));
+    WriteFile(dir + "/other.htm", Page({}, {"old"}, {"</UL>"}));
   };
   TempDir linuxDir;
   makeSite(linuxDir.path());
