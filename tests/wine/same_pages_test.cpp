@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -31,9 +32,11 @@ struct Site {
   // cmd.exe words its messages ("File Not Found") as tallycmd does not, so
   // the screen is compared only where no listing has one to show.
   bool quietListings = true;
-  // The scratch listing holds the interpreter's own lines: cmd.exe ends
-  // its echo with a blank and lists in the host's order.
-  bool sameScratchListing = false;
+  // The last directory's listing names the same entries. cmd.exe writes
+  // them in the host's order and ends its echo with a blank, so with it
+  // the names are compared sorted; a listing of full names (/S) holds the
+  // site's host path.
+  bool sameScratchListing = true;
 };
 
 void PrintTo(const Site& site, std::ostream* out) { *out << site.name; }
@@ -66,10 +69,7 @@ const Site kSites[] = {
                                                {"Back again:", "mixed\\inner\\..", "entries"},
                                                {"Again:", ".\\twelve", "files"}}));
        WriteFile(dir + "/index.htm", SmallPage());
-     },
-     {"index"},
-     true,
-     true},
+     }},
     {"APathThatNamesNothingIsCountedZero",
      [](const std::string& dir) {
        Fill(dir + "/a", 2);
@@ -100,7 +100,10 @@ const Site kSites[] = {
        Fill(dir + "/tree/one/two", 4);
        WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"All:", "tree /s", "entries"}}));
        WriteFile(dir + "/index.htm", SmallPage());
-     }},
+     },
+     {"index"},
+     true,
+     false},
     {"NamesInAnyCase",
      [](const std::string& dir) {
        Fill(dir + "/Files/Util", 5);
@@ -110,9 +113,7 @@ const Site kSites[] = {
                                                {"Mixed:", "fIlEs\\uTiL\\F*", "f"}}));
        WriteFile(dir + "/INDEX.htm", SmallPage());
      },
-     {"InDeX"},
-     true,
-     true},
+     {"InDeX"}},
     {"UnixText",
      [](const std::string& dir) {
        Fill(dir + "/a", 3);
@@ -199,6 +200,15 @@ const Site kSites[] = {
     {"TheVersion", [](const std::string&) {}, {"--version"}},
 };
 
+// A scratch listing's lines without trailing blanks, sorted.
+std::vector<std::string> SortedNames(const std::string& listing) {
+  if (!test_tools::Exists(listing)) return {};
+  auto lines = test_tools::Lines(test_tools::ReadFile(listing));
+  for (auto& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 class WineSamePages : public testing::TestWithParam<std::tuple<Site, Interpreter>> {};
 
 TEST_P(WineSamePages, AsTheLinuxProgram) {
@@ -212,6 +222,9 @@ TEST_P(WineSamePages, AsTheLinuxProgram) {
   std::vector<std::string> left;
   if (interpreter != Interpreter::kTallycmd || !site.sameScratchListing) left.push_back("spit.dog");
   EXPECT_EQ(wine::Tree(windowsDir.path(), left), wine::Tree(linuxDir.path(), left));
+  if (interpreter == Interpreter::kCmd && site.sameScratchListing) {
+    EXPECT_EQ(SortedNames(windowsDir / "spit.dog"), SortedNames(linuxDir / "spit.dog"));
+  }
   if (interpreter == Interpreter::kTallycmd || site.quietListings) {
     EXPECT_EQ(result.out, expected.out);
   }
