@@ -37,6 +37,18 @@ mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 wine wineboot --init </dev/null >/dev/null 2>&1
+# Drive T: is where the tests mount a small file system that fills. Wine
+# lists only the drives that were there when its services started: a new
+# link takes a restart, once per prefix.
+drive_t="$WINEPREFIX/dosdevices/t:"
+if [ ! -L "$drive_t" ]; then
+  mkdir -p "$PWD/$build/drive-t"
+  ln -s "$PWD/$build/drive-t" "$drive_t"
+  wineserver -k </dev/null >/dev/null 2>&1
+  wineserver -w </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot </dev/null >/dev/null 2>&1
+fi
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake -DTALLYUP_TESTS=ON "$@"
 cmake --build "$build"

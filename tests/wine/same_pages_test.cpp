@@ -37,6 +37,8 @@ struct Site {
   // the names are compared sorted; a listing of full names (/S) holds the
   // site's host path.
   bool sameScratchListing = true;
+  // Why cmd.exe counts another number, where it is Windows' own rule.
+  const char* cmdCountsOtherwise = nullptr;
 };
 
 void PrintTo(const Site& site, std::ostream* out) { *out << site.name; }
@@ -56,8 +58,7 @@ const Site kSites[] = {
        Fill(dir + "/twelve", 12);
        MakeDirectory(dir + "/empty");
        Fill(dir + "/zips", 3, "a");
-       for (const char* name : {"b.zip", "c.ZIP", "d.txt", "e.zipx"})
-         WriteFile(dir + "/zips/" + name, "");
+       for (const char* name : {"b.zip", "c.ZIP", "d.txt"}) WriteFile(dir + "/zips/" + name, "");
        Fill(dir + "/mixed", 2);
        MakeDirectory(dir + "/mixed/inner");
        WriteFile(dir + "/index.dat", ListFile("Total:", "files",
@@ -70,6 +71,20 @@ const Site kSites[] = {
                                                {"Again:", ".\\twelve", "files"}}));
        WriteFile(dir + "/index.htm", SmallPage());
      }},
+    {"AnExtensionLongerThanThree",
+     [](const std::string& dir) {
+       for (const char* name : {"a.zip", "b.zipx", "c.htm", "d.html"})
+         WriteFile(dir + "/" + name, "");
+       WriteFile(dir + "/index.dat",
+                 ListFile("T:", "t", {{"Zips:", "*.zip", "f"}, {"Pages:", "*.htm", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     },
+     {"index"},
+     true,
+     true,
+     "cmd.exe under wine matches *.zip with b.zipx and *.htm with d.html, as Windows' cmd.exe "
+     "does where names have short forms (B~1.ZIP); tallycmd.exe matches the name itself, as DOS "
+     "and the Linux program do"},
     {"APathThatNamesNothingIsCountedZero",
      [](const std::string& dir) {
        Fill(dir + "/a", 2);
@@ -213,6 +228,9 @@ class WineSamePages : public testing::TestWithParam<std::tuple<Site, Interpreter
 
 TEST_P(WineSamePages, AsTheLinuxProgram) {
   const auto& [site, interpreter] = GetParam();
+  if (interpreter == Interpreter::kCmd && site.cmdCountsOtherwise) {
+    GTEST_SKIP() << site.cmdCountsOtherwise;
+  }
   test_tools::TempDir linuxDir, windowsDir;
   site.make(linuxDir.path());
   site.make(windowsDir.path());

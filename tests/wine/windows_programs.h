@@ -56,8 +56,9 @@ class HeldFile {
   bool held_ = false;
 };
 
-// A small tmpfs mounted for the test and seen by wine as drive T:. Mounting
-// needs root (CI runs as root): `reason` says why there is none otherwise.
+// A small tmpfs mounted for the test on the directory that wine's drive T:
+// is linked to. Mounting needs root (CI runs as root): `reason` says why
+// there is none otherwise.
 class SmallDisk {
  public:
   explicit SmallDisk(long bytes);
@@ -72,7 +73,6 @@ class SmallDisk {
 
  private:
   std::string path_;
-  std::string drive_;
   std::string reason_;
   bool mounted_ = false;
 };

@@ -1,17 +1,13 @@
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/wine/windows_programs.h"
 
@@ -133,9 +129,18 @@ HeldFile::~HeldFile() {
 }
 
 SmallDisk::SmallDisk(long bytes) {
-  char pattern[] = "/tmp/tallyup-small-disk-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
+  // Wine lists only the drives that were there when its services started,
+  // so drive T: is linked to an empty directory beforehand and the disk is
+  // mounted there.
+  std::error_code error;
+  const std::string drive = WinePrefix() + "/dosdevices/t:";
+  path_ = std::filesystem::read_symlink(drive, error).string();
+  if (error || !std::filesystem::is_directory(path_)) {
+    reason_ =
+        "drive T: of the wine prefix is not linked to a directory before wine starts "
+        "(scripts/windows-test.sh links it)";
+    return;
+  }
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
   if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
     reason_ = std::string("no tmpfs can be mounted here (") + std::strerror(errno) +
@@ -143,19 +148,12 @@ SmallDisk::SmallDisk(long bytes) {
     return;
   }
   mounted_ = true;
-  drive_ = WinePrefix() + "/dosdevices/t:";
-  std::error_code ignored;
-  std::filesystem::remove(drive_, ignored);
-  std::filesystem::create_directory_symlink(path_, drive_);
 }
 
 SmallDisk::~SmallDisk() {
-  std::error_code ignored;
-  if (!drive_.empty()) std::filesystem::remove(drive_, ignored);
   // Detached, so that a process of wine's still holding a file there
   // cannot keep the mount.
   if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  rmdir(path_.c_str());
 }
 
 void SmallDisk::FillLeaving(long left) {
