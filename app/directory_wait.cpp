@@ -2,6 +2,7 @@
 
 #include "app/run.h"
 #include "app/screens.h"
+#include "support/console/colours.h"
 #include "support/dos/clock.h"
 #include "support/dos/directory_lock.h"
 #include "support/errors/raise.h"
@@ -17,7 +18,7 @@ void TakeWorkingDirectory(Run& run) {
   run.Step(47);
   dos::LockAttempt attempt = run.lock.TryTake();
   if (attempt != dos::LockAttempt::kHeldElsewhere) return;
-  run.console.SetColor(7, 0);
+  run.console.SetColor(console::kLightGrey, console::kBlack);
   run.console.PrintText(kWaitingLine, true);
   run.console.Flush();
   const long long deadline = dos::MonotonicMilliseconds() + kDirectoryWaitMilliseconds;

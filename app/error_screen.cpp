@@ -7,6 +7,7 @@
 #include "app/clock_text.h"
 #include "app/run.h"
 #include "app/run_ending_services.h"
+#include "support/console/colours.h"
 #include "support/console/number_forms.h"
 #include "support/dos/clock.h"
 #include "support/errors/run_ending.h"
@@ -42,7 +43,7 @@ void ShowErrorScreen(Run& run, RunEndingServices& ending) {
     console.PrintText(text, true);
   };
   run.Step(1005);
-  console.SetColor(15, 0);
+  console.SetColor(console::kWhite, console::kBlack);
   run.Step(1010);
   console.ClearScreen();
   print(1020, "An Error Has Occured!");

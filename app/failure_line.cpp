@@ -1,6 +1,6 @@
 #include "app/failure_line.h"
 
-#include "support/dos/dos_error.h"
+#include "support/dos/common/host_error.h"
 #include "support/dos/working_directory.h"
 #include "support/errors/error_numbers.h"
 
@@ -14,8 +14,8 @@ std::string FailureLine(int number, unsigned step, const errors::FailureDetail& 
     if (!detail.hostPath.empty()) line += " (" + dos::ShownHostPath(detail.hostPath) + ")";
     line += ": ";
   }
-  line +=
-      detail.hostError != 0 ? dos::HostErrorText(detail.hostError) : errors::ErrorMessage(number);
+  line += detail.hostError.failed() ? std::string_view(host::HostErrorText(detail.hostError))
+                                    : errors::ErrorMessage(number);
   return line;
 }
 

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "app/run.h"
-#include "support/dos/dos_error.h"
-#include "support/dos/host_directories.h"
+#include "support/dos/common/host_failures.h"
+#include "support/dos/common/host_paths.h"
 #include "support/dos/terminal.h"
+#include "support/dos/working_directory.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -16,9 +17,10 @@ namespace {
 std::string ShownName() {
   try {
     std::string name;
-    for (const std::string& component : dos::CurrentDirectoryComponents()) name += "/" + component;
+    for (const std::string& component : dos::CurrentDirectoryComponents(host::CurrentDrive()))
+      name += "/" + component;
     return name.empty() ? "/" : name;
-  } catch (const dos::DosError&) {
+  } catch (const host::DosError&) {
     return ".";
   }
 }
@@ -37,8 +39,7 @@ void CheckRunDirectory(Run& run) {
   run.Step(20);
   const RunDirectory& directory = run.directory;
   if (!directory.held.held()) {
-    errors::RaiseError(
-        errors::OpenForInputErrorNumber(dos::FailureFromErrno(directory.held.error())));
+    errors::RaiseError(errors::OpenForInputErrorNumber(host::FailureOf(directory.held.error())));
   }
   const dos::RootRun verdict = directory.rights.run;
   if (verdict != dos::RootRun::kOthersMayWrite && verdict != dos::RootRun::kOwnerNotTaken) return;

@@ -9,6 +9,7 @@
 #include "app/run_ending_services.h"
 #include "app/screens.h"
 #include "app/texts.h"
+#include "support/console/colours.h"
 
 namespace app {
 
@@ -62,7 +63,7 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   run.console.ClearScreen();
 
   run.Step(1);
-  state.Argument = TakeArgument(commandTail);
+  state.argument = TakeArgument(commandTail);
   run.Step(2);
   const Request request = TakeRequest(commandTail);
   if (request != Request::UpdatePage) {
@@ -88,23 +89,20 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   }
 
   run.Step(17);
-  state.ListName = JoinTexts({state.Argument, ".DAT"});
+  state.listName = JoinTexts({state.argument, ".DAT"});
   run.Step(18);
-  state.PageName = JoinTexts({state.Argument, ".HTM"});
+  state.pageName = JoinTexts({state.argument, ".HTM"});
   run.Step(19);
-  state.PageName = UpperCase(state.PageName);
+  state.pageName = UpperCase(state.pageName);
 
   CheckRunDirectory(run);
   OpenListFile(run);
   ShowTitle(run);
   TakeWorkingDirectory(run);
 
-  run.Step(48);
-  run.console.SetColor(9, 0);
-  run.Step(49);
-  run.console.PrintText("** Gathering Up File Information ", false);
+  ShowHeading(run, 48, 49, "** Gathering Up File Information ", false);
   run.Step(50);
-  run.console.SetColor(8, 0);
+  run.console.SetColor(console::kDarkGrey, console::kBlack);
 
   CountDirectories(run);
   CloseListFile(run);

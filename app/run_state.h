@@ -7,10 +7,10 @@ namespace app {
 
 // One directory of the list file with its count.
 struct DirectoryRecord {
-  std::string LeadText;
-  std::string ListingPath;
-  std::string TrailText;
-  float EntryCount = 0;
+  std::string leadText;
+  std::string listingPath;
+  std::string trailText;
+  float entryCount = 0;
 };
 
 // The list file holds at most this many records that a run uses.
@@ -18,17 +18,17 @@ inline constexpr int kRecordLimit = 1000;
 
 // Everything one run knows. Every number is single precision, as counted.
 struct RunState {
-  std::string Argument;
-  std::string ListName;
-  std::string PageName;
-  std::string TotalLead;
-  std::string TotalTrail;
+  std::string argument;
+  std::string listName;
+  std::string pageName;
+  std::string totalLead;
+  std::string totalTrail;
   // Slots 0 to 1000; slot 0 is never used, record r of the file is slot r.
-  std::vector<DirectoryRecord> Records = std::vector<DirectoryRecord>(kRecordLimit + 1);
-  float RecordsRead = 0;
-  float RecordsCounted = 0;
-  float GrandTotal = 0;
-  std::string ScratchItem;
+  std::vector<DirectoryRecord> records = std::vector<DirectoryRecord>(kRecordLimit + 1);
+  float recordsRead = 0;
+  float recordsCounted = 0;
+  float grandTotal = 0;
+  std::string scratchItem;
 };
 
 }  // namespace app

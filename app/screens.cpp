@@ -7,6 +7,7 @@
 #include "app/notices.h"
 #include "app/run.h"
 #include "app/texts.h"
+#include "support/console/colours.h"
 
 namespace app {
 namespace {
@@ -21,12 +22,12 @@ constexpr std::string_view kManual =
     "Manual : man tallyup, with every error number and what to do about it";
 constexpr std::string_view kVersion = "tallyup 1.1";
 
-// Steps 3 and 4: the title line in its colour, the usage screen's first
-// line.
-void ShowUsageTitle(Run& run) {
-  run.Step(3);
-  run.console.SetColor(4, 0);
-  run.Step(4);
+// The title line in its colour: the colour at `colourStep`, the line at
+// `lineStep`.
+void ShowTitleLine(Run& run, errors::StepNumber colourStep, errors::StepNumber lineStep) {
+  run.Step(colourStep);
+  run.console.SetColor(console::kRed, console::kBlack);
+  run.Step(lineStep);
   run.console.PrintText(TitleLine(run.settings), true);
 }
 
@@ -38,38 +39,39 @@ std::string TitleLine(const InstallationSettings& settings) {
 
 void ShowUsageScreen(Run& run) {
   auto& console = run.console;
-  ShowUsageTitle(run);
+  // The usage screen's first line.
+  ShowTitleLine(run, 3, 4);
   run.Step(5);
-  console.SetColor(8, 0);
+  console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(6);
   console.PrintText(std::string(55, '-'), true);
   run.Step(7);
-  console.SetColor(12, 0);
+  console.SetColor(console::kLightRed, console::kBlack);
   run.Step(8);
   console.PrintText("SYNTAX : TALLYUP [HTML_NAME]", true);
   run.Step(9);
-  console.SetColor(15, 0);
+  console.SetColor(console::kWhite, console::kBlack);
   run.Step(10);
   console.PrintText("Example : TALLYUP INDEX", true);
   run.Step(11);
-  console.SetColor(7, 0);
+  console.SetColor(console::kLightGrey, console::kBlack);
   run.Step(12);
   console.PrintText(kUsageAdvice, true);
   run.Step(13);
-  console.SetColor(9, 0);
+  console.SetColor(console::kLightBlue, console::kBlack);
   run.Step(14);
   console.PrintText(kUsageMarkers, true);
 }
 
 void ShowOptions(Run& run) {
-  run.console.SetColor(7, 0);
+  run.console.SetColor(console::kLightGrey, console::kBlack);
   run.console.PrintText(kOptions, true);
   run.console.PrintText(kManual, true);
 }
 
 void ShowVersion(Run& run) {
   run.console.PrintText(kVersion, true);
-  ShowUsageTitle(run);
+  ShowTitleLine(run, 3, 4);
 }
 
 void TellUsageMistake(Run& run, std::string_view given) {
@@ -82,17 +84,26 @@ void TellUsageMistake(Run& run, std::string_view given) {
 void ShowTitle(Run& run) {
   run.Step(24);
   run.console.ClearScreen();
-  run.Step(25);
-  run.console.SetColor(4, 0);
-  run.Step(26);
-  run.console.PrintText(TitleLine(run.settings), true);
+  ShowTitleLine(run, 25, 26);
+}
+
+void ShowHeading(Run& run, errors::StepNumber colourStep, errors::StepNumber textStep,
+                 std::string_view text, bool lineEnd) {
+  run.Step(colourStep);
+  run.console.SetColor(console::kLightBlue, console::kBlack);
+  run.Step(textStep);
+  run.console.PrintText(text, lineEnd);
+}
+
+void ShowDot(Run& run, errors::StepNumber step, bool lineEnd) {
+  run.Step(step);
+  run.console.PrintText(".", lineEnd);
 }
 
 void ShowClosingMessage(Run& run) {
-  run.Step(113);
-  run.console.PrintText(".", true);
+  ShowDot(run, 113, true);
   run.Step(114);
-  run.console.SetColor(20, 0);
+  run.console.SetColor(console::Blinking(console::kRed), console::kBlack);
   run.Step(115);
   run.console.PrintText("FINISHED!", true);
 }

@@ -5,6 +5,7 @@
 
 #include "app/installation_settings.h"
 #include "support/console/console.h"
+#include "support/errors/step_table.h"
 
 namespace app {
 
@@ -30,6 +31,14 @@ void TellUsageMistake(Run& run, std::string_view given);
 
 // Steps 24 to 26: the screen cleared and the title shown.
 void ShowTitle(Run& run);
+
+// A phase's heading on the progress screen: its colour at `colourStep`,
+// its text at `textStep`.
+void ShowHeading(Run& run, errors::StepNumber colourStep, errors::StepNumber textStep,
+                 std::string_view text, bool lineEnd);
+
+// A progress dot, in the colour in force, at `step`.
+void ShowDot(Run& run, errors::StepNumber step, bool lineEnd = false);
 
 // Steps 113 to 115: the closing message.
 void ShowClosingMessage(Run& run);

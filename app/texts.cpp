@@ -1,5 +1,6 @@
 #include "app/texts.h"
 
+#include "support/dos/common/dos_names.h"
 #include "support/errors/raise.h"
 
 namespace app {
@@ -14,12 +15,7 @@ std::string JoinTexts(std::initializer_list<std::string_view> pieces) {
   return text;
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
+// As DOS folds a name's case: a to z alone.
+std::string UpperCase(std::string_view text) { return host::FoldedCopy(text); }
 
 }  // namespace app

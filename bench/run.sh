@@ -101,7 +101,7 @@ interpreter=$build/bin/tallycmd
 tools=$build/bench-tools
 mkdir -p "$tools"
 # The floor starts programs with the program's own start primitive.
-start_primitive=$top/support/dos/child_start.cpp
+start_primitive=$top/support/dos/child_start_posix.cpp
 for tool in timed_run spawn_floor pass_commands copy512 nothing list_names; do
   source=$top/bench/tools/$tool.cpp
   stale=no

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/phases/markers.h"
+#include "support/dos/common/host_handle_posix.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
 #include "support/files/field_reader.h"
@@ -90,13 +91,13 @@ std::string ReadBack(const std::string& name) {
 class InputChannel {
  public:
   InputChannel(std::uint16_t bufferSize, bool lineFeedEnds) {
-    channel_.handle = open(InputName().c_str(), O_RDONLY);
-    if (channel_.handle < 0) Broken("cannot open the input file");
+    channel_.handle = host::HandleOf(open(InputName().c_str(), O_RDONLY));
+    if (!channel_.handle.open()) Broken("cannot open the input file");
     channel_.moreData = true;
     channel_.bufferSize = bufferSize;
     channel_.lineFeedEnds = lineFeedEnds;
   }
-  ~InputChannel() { close(channel_.handle); }
+  ~InputChannel() { close(host::DescriptorOf(channel_.handle)); }
   files::Channel& operator*() { return channel_; }
 
  private:

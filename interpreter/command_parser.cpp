@@ -1,7 +1,7 @@
 #include "interpreter/command_parser.h"
 
 #include "interpreter/messages.h"
-#include "support/dos/common/host_names.h"
+#include "support/dos/common/dos_names.h"
 
 namespace tallycmd {
 namespace {
@@ -62,7 +62,7 @@ OutputOperators FindOutputOperators(View text) {
   return found;
 }
 
-ParsedLine Refused(View message) {
+ParsedLine Refused(Message message) {
   ParsedLine parsed;
   parsed.refusal = message;
   return parsed;
@@ -94,19 +94,19 @@ Command SplitCommand(View text) {
 }
 
 ParsedLine ParseCommandLine(View text) {
-  if (text.find('|') != View::npos) return Refused(kRefusedPipe);
-  if (text.find('<') != View::npos) return Refused(kRefusedInput);
+  if (text.find('|') != View::npos) return Refused(Message::kRefusedPipe);
+  if (text.find('<') != View::npos) return Refused(Message::kRefusedInput);
   const OutputOperators operators = FindOutputOperators(text);
-  if (operators.count > 1) return Refused(kRefusedSecondOutput);
+  if (operators.count > 1) return Refused(Message::kRefusedSecondOutput);
 
   const View line = text.substr(0, text.find('\r'));
   ParsedLine parsed;
   Text rest(line);
   if (operators.count == 1 && operators.position < line.size()) {
     const size_t targetStart = SkipBlanks(line, operators.position + operators.length);
-    if (targetStart == line.size()) return Refused(kRefusedNoTarget);
+    if (targetStart == line.size()) return Refused(Message::kRefusedNoTarget);
     const Word target = ReadWord(line, targetStart);
-    if (target.text.empty()) return Refused(kRefusedNoTarget);
+    if (target.text.empty()) return Refused(Message::kRefusedNoTarget);
     Redirection& redirection = parsed.line.redirection;
     redirection.kind = operators.length == 2 ? RedirectionKind::kAppend : RedirectionKind::kWrite;
     redirection.target = target.text;
@@ -126,11 +126,11 @@ bool ParseConditional(View tail, Conditional& conditional) {
   const List<Word> words = SplitWords(tail);
   Conditional parsed;
   size_t next = 0;
-  if (next < words.size() && !words[next].quoted && dos::EqualFolded(words[next].text, "NOT")) {
+  if (next < words.size() && !words[next].quoted && host::EqualFolded(words[next].text, "NOT")) {
     parsed.negated = true;
     ++next;
   }
-  if (next >= words.size() || words[next].quoted || !dos::EqualFolded(words[next].text, "EXIST")) {
+  if (next >= words.size() || words[next].quoted || !host::EqualFolded(words[next].text, "EXIST")) {
     return false;
   }
   ++next;

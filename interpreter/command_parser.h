@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 
+#include "interpreter/messages.h"
 #include "interpreter/texts.h"
 
 namespace tallycmd {
@@ -45,9 +46,9 @@ struct CommandLine {
 // A command line, or the message of its refusal as a whole.
 struct ParsedLine {
   CommandLine line;
-  View refusal;  // empty when the line was not refused
+  Message refusal = Message::kNone;
 
-  bool refused() const { return !refusal.empty(); }
+  bool refused() const { return refusal != Message::kNone; }
   bool operator==(const ParsedLine&) const = default;
 };
 

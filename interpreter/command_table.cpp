@@ -6,7 +6,7 @@
 #include "interpreter/if_command.h"
 #include "interpreter/messages.h"
 #include "interpreter/redirection.h"
-#include "support/dos/common/host_names.h"
+#include "support/dos/common/dos_names.h"
 
 namespace tallycmd {
 namespace {
@@ -42,8 +42,8 @@ CommandEntries CommandTable() {
 
 const CommandEntry* FindCommand(View name) {
   for (const CommandEntry& entry : CommandTable()) {
-    if (dos::EqualFolded(name, entry.name) ||
-        (!entry.alias.empty() && dos::EqualFolded(name, entry.alias)))
+    if (host::EqualFolded(name, entry.name) ||
+        (!entry.alias.empty() && host::EqualFolded(name, entry.alias)))
       return &entry;
   }
   return nullptr;
@@ -52,7 +52,7 @@ const CommandEntry* FindCommand(View name) {
 void RunCommand(const Command& command, const Redirection& redirection, Session& session) {
   if (command.name.empty()) return;
   const CommandEntry* entry = FindCommand(command.name);
-  if (entry == nullptr) return session.Report(kBadCommand);
+  if (entry == nullptr) return session.Report(Message::kBadCommand);
   if (WantsHelp(command)) {
     if (OpenRedirection(redirection, session)) session.out().Line(entry->help);
     return;

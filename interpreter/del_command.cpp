@@ -1,33 +1,36 @@
 #include "interpreter/del_command.h"
 
-#include "interpreter/file_search.h"
 #include "interpreter/messages.h"
-#include "support/dos/common/host_errors.h"
-#include "support/dos/interpreter/interpreter_files.h"
+#include "interpreter/named_files.h"
+#include "support/dos/common/entry_changes.h"
 
 namespace tallycmd {
 
 void RunDel(const Command& command, const Redirection&, Session& session) {
-  if (command.arguments.empty()) return session.Report(kRequiredParameterMissing);
-  if (command.arguments.size() > 1)
-    return session.Report(kTooManyParameters + command.arguments[1].text);
-  const FileSearch search = FindFiles(command.arguments.front().text, session.workingDirectory());
-  if (search.otherDrive) return session.Report(kInvalidDrive);
-  if (search.hostError != 0) return session.Report(MessageOfHostError(search.hostError));
+  if (command.arguments.empty()) return session.Report(Message::kRequiredParameterMissing);
+  if (command.arguments.size() > 1) {
+    return session.Report(Message::kTooManyParameters, command.arguments[1].text);
+  }
+  const NamedFiles named = FilesNamed(command.arguments.front().text, session.currentDirectory(),
+                                      /*readOnly=*/true);
+  if (named.otherDrive) return session.Report(Message::kInvalidDrive);
+  if (named.hostError.failed()) {
+    return session.Report(MessageOf(host::FailureOf(named.hostError), HostOperation::kFinding));
+  }
   bool matched = false;
-  for (const FoundFile& file : search.files) {
-    if (file.hidden) continue;
+  for (const NamedFile& file : named.files) {
+    if (file.hidden || file.system) continue;
     matched = true;
     if (file.readOnly) {
-      session.Report(kAccessDenied);
+      session.Report(Message::kAccessDenied);
       continue;
     }
-    if (const int error = dos::RemoveHostFile(file.hostPath)) {
-      session.Report(dos::FailureFromErrno(error).code == dos::kFileNotFound ? kFileNotFound
-                                                                             : kAccessDenied);
+    const host::HostError error = host::RemoveEntry(host::kWorkingDirectory, file.hostPath.c_str());
+    if (error.failed()) {
+      session.Report(MessageOf(host::FailureOf(error), HostOperation::kRemoving));
     }
   }
-  if (!matched) session.Report(kFileNotFound);
+  if (!matched) session.Report(Message::kFileNotFound);
 }
 
 }  // namespace tallycmd

@@ -1,11 +1,13 @@
 #include "interpreter/dir_command.h"
 
 #include "interpreter/dir_switches.h"
-#include "interpreter/dos_paths.h"
 #include "interpreter/messages.h"
-#include "support/dos/common/directory_reader.h"
-#include "support/dos/common/host_names.h"
-#include "support/dos/interpreter/interpreter_files.h"
+#include "interpreter/path_resolution.h"
+#include "support/dos/common/dos_names.h"
+#include "support/dos/common/entry_status.h"
+#include "support/dos/common/file_search.h"
+#include "support/dos/common/host_paths.h"
+#include "support/dos/common/name_lookup.h"
 
 namespace tallycmd {
 namespace {
@@ -24,62 +26,66 @@ struct ListingPlan {
 // list. With /S a plain name is looked for in every directory of the tree,
 // so it need not stand in the first one.
 bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan) {
-  InterpreterPath path;
-  if (const int error = ResolvePath(text, session.workingDirectory(), path)) {
-    session.Report(MessageOfHostError(error));
-    return false;
-  }
-  if (path.otherDrive) {
-    session.Report(kInvalidDrive);
+  host::LongPath path;
+  if (const Message refusal = ResolvePathOnDrive(text, session.currentDirectory(), path);
+      refusal != Message::kNone) {
+    session.Report(refusal);
     return false;
   }
   if (path.aboveRoot) {
-    session.Report(kFileNotFound);
+    session.Report(Message::kFileNotFound);
     return false;
   }
-  const dos::HostLookup whole = path.LookUp();
-  if (whole.found && dos::Inspect(whole.path).kind == dos::EntryKind::kDirectory) {
-    plan = ListingPlan{whole.path, Selection::kAll, {}};
+  const host::HostLookup whole = host::LookUp(host::kWorkingDirectory, host::RootPath(path.drive),
+                                              path.components, path.fromWorkingDirectory);
+  if (whole.found && whole.kind == host::EntryKind::kDirectory) {
+    plan = ListingPlan{whole.path, Selection::kAll, "*.*"};
     return true;
   }
   if (path.components.empty() || path.endsWithSeparator || !whole.directoryFound) {
-    session.Report(kFileNotFound);
+    session.Report(Message::kFileNotFound);
     return false;
   }
   const Text& last = path.components.back();
-  if (dos::HasWildcards(last)) {
+  if (host::HasWildcards(last)) {
     // DIR adds the extension a pattern leaves out: "*" is "*.*".
     Text pattern = last;
     if (pattern.find('.') == Text::npos) pattern += ".*";
-    plan = ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kPattern, pattern};
+    plan = ListingPlan{host::ParentOfHostPath(whole.path), Selection::kPattern, pattern};
     return true;
   }
   if (!whole.found && !recursive) {
-    session.Report(kFileNotFound);
+    session.Report(Message::kFileNotFound);
     return false;
   }
-  plan = ListingPlan{dos::ParentOfHostPath(whole.path), Selection::kName,
-                     dos::LastComponentOfHostPath(whole.path)};
+  plan = ListingPlan{host::ParentOfHostPath(whole.path), Selection::kName,
+                     host::LastComponentOfHostPath(whole.path)};
   return true;
 }
 
 class Lister {
  public:
-  Lister(const DirRequest& request, Session& session) : request_(request), session_(session) {}
+  Lister(const DirRequest& request, Session& session) : request_(request), session_(session) {
+    search_.everyEntry = request.recursive;
+    // The size is shown beside each name, and a rule may ask for read-only.
+    search_.statusOfMatches = request.attributes.NeedsReadOnly() || !request.bare;
+  }
 
   void List(const ListingPlan& plan) {
     if (request_.recursive) {
       // The walk starts at what the path names, a link followed to its
       // directory; it stays on that directory's file system.
-      const dos::Identity start = dos::IdentityOf(plan.directory, true);
-      if (start.known) {
-        ancestors_.push_back(start.object);
-        startDevice_ = start.object.device;
+      host::EntryStatus start;
+      if (!host::StatusAt(host::kWorkingDirectory, plan.directory.c_str(), host::Links::kFollowed,
+                          start)
+               .failed()) {
+        ancestors_.push_back(start.identity);
+        startVolume_ = start.identity.volume;
       }
     }
     if (!Walk(plan.directory, plan, true)) return;
     if (shown_ == 0) {
-      session_.Report(kFileNotFound);
+      session_.Report(Message::kFileNotFound);
     } else if (!request_.bare) {
       session_.out().Line("");
       session_.out().Line("     " + lean::Decimal(shown_) + " entries listed");
@@ -91,51 +97,50 @@ class Lister {
   // entered: a link is an entry, not a way in (through one a walk could
   // reach the whole host), and another file system is another drive. A
   // directory met again (a bind mount of an ancestor) would make the walk
-  // endless. Gives the directory's identity when the walk enters it.
-  dos::Identity Entered(const Text& below) const {
-    dos::Identity own = dos::IdentityOf(below, false);
-    if (own.symbolicLink || own.object.device != startDevice_) own.known = false;
-    for (const dos::ObjectIdentity& ancestor : ancestors_) {
-      if (ancestor == own.object) own.known = false;
+  // endless.
+  bool Enters(const Text& below, host::FileIdentity& identity) const {
+    host::EntryStatus own;
+    if (host::StatusAt(host::kWorkingDirectory, below.c_str(), host::Links::kNotFollowed, own)
+            .failed() ||
+        own.kind == host::EntryKind::kLink || own.identity.volume != startVolume_) {
+      return false;
     }
-    return own;
+    for (const host::FileIdentity& ancestor : ancestors_) {
+      if (ancestor == own.identity) return false;
+    }
+    identity = own.identity;
+    return true;
   }
 
   // False when the listing stops: the directory named cannot be read, or
   // the output cannot be written. The entries are shown as they are met in
   // name order, then the directories among them are walked in that order.
   bool Walk(const Text& directory, const ListingPlan& plan, bool top) {
-    dos::SortedDirectory entries;
-    if (plan.selection != Selection::kName || request_.recursive) {
-      if (const int error = entries.Read(directory.c_str())) {
-        // A directory below the one named that cannot be read is passed by.
-        if (!top) return true;
-        session_.Report(MessageOfHostError(error));
-        return false;
-      }
+    host::FileSearch entries;
+    if (const host::HostError error =
+            entries.Start(host::kWorkingDirectory, directory, plan.pattern, search_);
+        error.failed()) {
+      // A directory below the one named that cannot be read is passed by.
+      if (!top) return true;
+      session_.Report(MessageOf(host::FailureOf(error), HostOperation::kFinding));
+      return false;
     }
     headed_ = false;
-    if (plan.selection == Selection::kName) ShowNamed(directory, plan.pattern);
-    lean::List<size_t> below;
-    for (size_t at = 0; at < entries.size(); ++at) {
-      const View name = entries.name(at);
-      const dos::EntryInfo& entry = Describe(directory, name, entries, at);
-      if (plan.selection != Selection::kName &&
-          (plan.selection == Selection::kAll || dos::MatchesWildcard(plan.pattern, name)) &&
-          request_.attributes.Admits(entry)) {
-        Show(directory, name, entry);
-      }
-      if (request_.recursive && entry.kind == dos::EntryKind::kDirectory &&
+    lean::List<View> below;
+    host::FoundEntry entry;
+    while (entries.Next(entry)) {
+      if (entry.matches && request_.attributes.Admits(entry)) Show(directory, entry);
+      if (request_.recursive && entry.kind == host::EntryKind::kDirectory &&
           (!entry.hidden || request_.attributes.given)) {
-        below.push_back(at);
+        below.push_back(entry.name);
       }
     }
     if (session_.out().failed()) return false;
-    for (const size_t at : below) {
-      const Text inner = dos::JoinHostPath(directory, entries.name(at));
-      const dos::Identity identity = Entered(inner);
-      if (!identity.known) continue;
-      ancestors_.push_back(identity.object);
+    for (const View name : below) {
+      const Text inner = host::JoinHostPath(directory, name);
+      host::FileIdentity identity;
+      if (!Enters(inner, identity)) continue;
+      ancestors_.push_back(identity);
       const bool goOn = Walk(inner, plan, false);
       ancestors_.pop_back();
       if (!goOn) return false;
@@ -143,51 +148,27 @@ class Lister {
     return true;
   }
 
-  // What an entry is, looked at only when the directory does not tell or
-  // the read-only flag is asked for. The name is left out: the entry's
-  // name stays in the directory's store.
-  const dos::EntryInfo& Describe(const Text& directory, View name,
-                                 const dos::SortedDirectory& entries, size_t at) {
-    described_.hidden = dos::IsHiddenName(name);
-    described_.readOnly = false;
-    if (request_.attributes.NeedsReadOnly() || !entries.KindTold(at, described_.kind)) {
-      const dos::EntryInfo inspected = dos::Inspect(dos::JoinHostPath(directory, name));
-      described_.kind = inspected.kind;
-      described_.readOnly = inspected.readOnly;
-    }
-    return described_;
-  }
-
-  // The one name a plain path stands for, found whatever its case.
-  void ShowNamed(const Text& directory, View wanted) {
-    const Text spelled = dos::FindEntry(directory, wanted);
-    if (spelled.empty()) return;
-    const dos::EntryInfo entry = dos::Inspect(dos::JoinHostPath(directory, spelled));
-    if (request_.attributes.Admits(entry)) Show(directory, spelled, entry);
-  }
-
-  void Show(const Text& directory, View name, const dos::EntryInfo& entry) {
+  void Show(const Text& directory, const host::FoundEntry& entry) {
     ++shown_;
     OutputStream& out = session_.out();
     if (request_.bare) {
       if (request_.recursive) {
-        out.Line(DosFormOf(dos::JoinHostPath(directory, name)));
+        out.Line(host::DosFormOf(host::JoinHostPath(directory, entry.name)));
       } else {
-        MakeDosSafeName(name, line_);
+        host::MakeDosSafeName(entry.name, line_);
         out.Line(line_);
       }
       return;
     }
     if (!headed_) {
       out.Line("");
-      out.Line(" Directory of " + DosFormOf(directory));
+      out.Line(" Directory of " + host::DosFormOf(directory));
       out.Line("");
       headed_ = true;
     }
-    MakeDosSafeName(name, line_);
-    const Text size = entry.kind == dos::EntryKind::kDirectory
-                          ? Text("<DIR>")
-                          : lean::Decimal(dos::HostFileSize(dos::JoinHostPath(directory, name)));
+    host::MakeDosSafeName(entry.name, line_);
+    const Text size =
+        entry.kind == host::EntryKind::kDirectory ? Text("<DIR>") : lean::Decimal(entry.size);
     line_.append(line_.size() < 24 ? 24 - line_.size() : 1, ' ');
     line_.append(size.size() < 12 ? 12 - size.size() : 0, ' ');
     line_ += size;
@@ -196,19 +177,21 @@ class Lister {
 
   const DirRequest& request_;
   Session& session_;
+  host::SearchRequest search_;
   size_t shown_ = 0;
   bool headed_ = false;  // the directory's heading is written
-  dos::EntryInfo described_;
   Text line_;
-  unsigned long long startDevice_ = 0;
-  lean::List<dos::ObjectIdentity> ancestors_;
+  uint64_t startVolume_ = 0;
+  lean::List<host::FileIdentity> ancestors_;
 };
 
 }  // namespace
 
 void RunDir(const Command& command, const Redirection&, Session& session) {
   const DirRequest request = ParseDirRequest(command.arguments);
-  if (request.paths.size() > 1) return session.Report(kTooManyParameters + request.paths[1]);
+  if (request.paths.size() > 1) {
+    return session.Report(Message::kTooManyParameters, request.paths[1]);
+  }
   ListingPlan plan;
   if (!PlanListing(request.paths.empty() ? View() : View(request.paths.front()), request.recursive,
                    session, plan)) {

@@ -1,11 +1,13 @@
 #include "interpreter/dir_switches.h"
 
+#include "support/dos/common/dos_names.h"
+
 namespace tallycmd {
 namespace {
 
 // 0 for a letter that is no attribute.
 unsigned AttributeOfLetter(char letter) {
-  switch (dos::FoldCase(letter)) {
+  switch (host::FoldCase(letter)) {
     case 'D':
       return kDirectoryAttribute;
     case 'H':
@@ -52,7 +54,7 @@ bool ApplySwitchWord(View word, DirRequest& request) {
     if (end == View::npos) end = word.size();
     const View piece = word.substr(start, end - start);
     if (piece.empty()) return false;
-    const char letter = dos::FoldCase(piece.front());
+    const char letter = host::FoldCase(piece.front());
     if (letter == 'B' && piece.size() == 1) {
       changed.bare = true;
     } else if (letter == 'S' && piece.size() == 1) {
@@ -68,20 +70,23 @@ bool ApplySwitchWord(View word, DirRequest& request) {
   return true;
 }
 
-unsigned AttributesOf(const dos::EntryInfo& entry) {
+unsigned AttributesOf(const host::FoundEntry& entry) {
   unsigned attributes = 0;
-  if (entry.kind == dos::EntryKind::kDirectory) attributes |= kDirectoryAttribute;
-  if (entry.kind == dos::EntryKind::kFile) attributes |= kArchiveAttribute;
+  if (entry.kind == host::EntryKind::kDirectory) attributes |= kDirectoryAttribute;
+  if (entry.kind == host::EntryKind::kFile) attributes |= kArchiveAttribute;
   if (entry.hidden) attributes |= kHiddenAttribute;
+  if (entry.system) attributes |= kSystemAttribute;
   if (entry.readOnly) attributes |= kReadOnlyAttribute;
   return attributes;
 }
 
 }  // namespace
 
-bool AttributeRule::Admits(const dos::EntryInfo& entry) const {
-  if (entry.kind != dos::EntryKind::kFile && entry.kind != dos::EntryKind::kDirectory) return false;
-  if (!given) return !entry.hidden;
+bool AttributeRule::Admits(const host::FoundEntry& entry) const {
+  if (entry.kind != host::EntryKind::kFile && entry.kind != host::EntryKind::kDirectory) {
+    return false;
+  }
+  if (!given) return !entry.hidden && !entry.system;
   const unsigned attributes = AttributesOf(entry);
   return (attributes & required) == required && (attributes & excluded) == 0;
 }

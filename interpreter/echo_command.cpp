@@ -1,9 +1,13 @@
 #include "interpreter/echo_command.h"
 
-#include "interpreter/messages.h"
-#include "support/dos/common/host_names.h"
+#include "support/dos/common/dos_names.h"
 
 namespace tallycmd {
+namespace {
+
+constexpr View kEchoIsOn = "ECHO is on";
+
+}  // namespace
 
 void RunEcho(const Command& command, const Redirection&, Session& session) {
   View text = command.tail;
@@ -18,7 +22,7 @@ void RunEcho(const Command& command, const Redirection&, Session& session) {
       session.out().Line(kEchoIsOn);
       return;
     }
-    if (dos::EqualFolded(word, "ON") || dos::EqualFolded(word, "OFF")) return;
+    if (host::EqualFolded(word, "ON") || host::EqualFolded(word, "OFF")) return;
   }
   session.out().Line(text);
 }

@@ -1,18 +1,20 @@
 #include "interpreter/if_command.h"
 
 #include "interpreter/command_table.h"
-#include "interpreter/file_search.h"
 #include "interpreter/messages.h"
+#include "interpreter/named_files.h"
 
 namespace tallycmd {
 
 void RunIf(const Command& command, const Redirection& redirection, Session& session) {
   Conditional conditional;
-  if (!ParseConditional(command.tail, conditional)) return session.Report(kSyntaxError);
-  const FileSearch search = FindFiles(conditional.name, session.workingDirectory());
-  if (search.hostError != 0 && !search.otherDrive)
-    return session.Report(MessageOfHostError(search.hostError));
-  const bool exists = !search.otherDrive && !search.files.empty();
+  if (!ParseConditional(command.tail, conditional)) return session.Report(Message::kSyntaxError);
+  const NamedFiles named =
+      FilesNamed(conditional.name, session.currentDirectory(), /*readOnly=*/false);
+  if (named.hostError.failed() && !named.otherDrive) {
+    return session.Report(MessageOf(host::FailureOf(named.hostError), HostOperation::kFinding));
+  }
+  const bool exists = !named.otherDrive && !named.files.empty();
   if (exists != conditional.negated) RunCommand(conditional.command, redirection, session);
 }
 

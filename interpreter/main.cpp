@@ -3,13 +3,14 @@
 
 #include "interpreter/interpreter.h"
 #include "interpreter/output_stream.h"
-#include "support/dos/interpreter/interpreter_files.h"
+#include "support/dos/common/file_handles.h"
 
 int main(int argc, char* argv[]) {
-  dos::IgnoreFileSizeSignal();
+  host::MakeStandardHandlesSafe();
+  host::TakeFileSizeLimitAsFullDisk();
   tallycmd::Text command;
   if (!tallycmd::CommandOfArguments(argc, argv, command)) {
-    tallycmd::OutputStream screen(2);
+    tallycmd::OutputStream screen(host::StandardHandle(host::StandardStream::kError));
     screen.Line(tallycmd::UsageText());
     // A screen that is gone leaves nowhere to tell it.
     screen.Flush();

@@ -1,6 +1,6 @@
 #include "interpreter/output_stream.h"
 
-#include "support/dos/common/host_handles.h"
+#include "support/dos/common/file_handles.h"
 
 namespace tallycmd {
 namespace {
@@ -31,11 +31,11 @@ void OutputStream::Line(View text) {
 
 void OutputStream::Flush() {
   if (buffer_.empty() || failed()) return;
-  error_ = dos::WriteEveryByte(handle_, buffer_.data(), buffer_.size()).error;
+  error_ = host::WriteEveryByte(handle_, buffer_.data(), buffer_.size()).error;
   buffer_.clear();
 }
 
-void OutputStream::SwitchTo(int handle) {
+void OutputStream::SwitchTo(host::Handle handle) {
   Flush();
   handle_ = handle;
 }

@@ -4,12 +4,14 @@
 // ends: what the interpreter writes is a DOS text file.
 
 #include "interpreter/texts.h"
+#include "support/dos/common/host_error.h"
+#include "support/dos/common/host_handle.h"
 
 namespace tallycmd {
 
 class OutputStream {
  public:
-  explicit OutputStream(int handle) : handle_(handle) {}
+  explicit OutputStream(host::Handle handle) : handle_(handle) {}
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
@@ -20,20 +22,19 @@ class OutputStream {
   // Writes what is buffered. Once the host has refused a write, nothing
   // more is written: a failed write is not tried again.
   void Flush();
-  // The host's errno for the write it refused, or 0.
-  int error() const { return error_; }
-  bool failed() const { return error_ != 0; }
+  // The host's error for the write it refused, if it refused one.
+  host::HostError error() const { return error_; }
+  bool failed() const { return error_.failed(); }
 
   // Later lines go to `handle`; what is buffered is written first.
-  void SwitchTo(int handle);
-  int handle() const { return handle_; }
+  void SwitchTo(host::Handle handle);
 
  private:
   void Append(View bytes);
 
-  int handle_;
+  host::Handle handle_;
   Text buffer_;
-  int error_ = 0;
+  host::HostError error_;
 };
 
 }  // namespace tallycmd

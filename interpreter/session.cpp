@@ -1,35 +1,36 @@
 #include "interpreter/session.h"
 
-#include <unistd.h>
-
-#include "interpreter/messages.h"
-#include "support/dos/interpreter/interpreter_files.h"
+#include "support/dos/common/file_handles.h"
 
 namespace tallycmd {
 
-Session::Session() : out_(STDOUT_FILENO), screen_(STDERR_FILENO) {}
+Session::Session()
+    : out_(host::StandardHandle(host::StandardStream::kOutput)),
+      screen_(host::StandardHandle(host::StandardStream::kError)) {}
 
+// The bytes are written already; a failed close loses nothing more.
 Session::~Session() {
-  if (redirection_ >= 0) dos::CloseOutputFile(redirection_);
+  if (redirection_.open()) host::CloseHandle(redirection_);
 }
 
-void Session::Report(View message) {
+void Session::Report(Message message, View detail) {
   failed_ = true;
-  screen_.Line(message);
+  if (detail.empty()) return screen_.Line(TextOf(message));
+  screen_.Line(TextOf(message) + detail);
 }
 
-void Session::RedirectOutput(int handle) {
+void Session::RedirectOutput(host::Handle handle) {
   out_.SwitchTo(handle);
   redirection_ = handle;
 }
 
 int Session::Finish() {
   out_.Flush();
-  if (redirection_ >= 0) {
-    dos::CloseOutputFile(redirection_);
-    redirection_ = -1;
+  if (redirection_.open()) {
+    host::CloseHandle(redirection_);
+    redirection_ = host::kNoHandle;
   }
-  if (out_.failed()) Report(MessageOfWriteError(out_.error()));
+  if (out_.failed()) Report(MessageOf(host::FailureOf(out_.error()), HostOperation::kWriting));
   // A screen that is gone leaves nowhere to tell it.
   screen_.Flush();
   return failed_ ? 1 : 0;

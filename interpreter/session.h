@@ -3,9 +3,11 @@
 // One run of the interpreter: where its output and its messages go, and
 // whether the command did its work.
 
-#include "interpreter/dos_paths.h"
+#include "interpreter/messages.h"
 #include "interpreter/output_stream.h"
+#include "interpreter/path_resolution.h"
 #include "interpreter/texts.h"
+#include "support/dos/common/host_handle.h"
 
 namespace tallycmd {
 
@@ -19,15 +21,16 @@ class Session {
   // Standard output, or the redirection's file once it is open.
   OutputStream& out() { return out_; }
 
-  // A message on the screen; the command has not done all its work.
-  void Report(View message);
+  // A message on the screen, the text of `detail` behind it; the command
+  // has not done all its work.
+  void Report(Message message, View detail = {});
   bool failed() const { return failed_; }
 
   // Where relative names start.
-  WorkingDirectory& workingDirectory() { return workingDirectory_; }
+  CurrentDirectory& currentDirectory() { return currentDirectory_; }
 
   // From now on the output goes to `handle`, which the session closes.
-  void RedirectOutput(int handle);
+  void RedirectOutput(host::Handle handle);
 
   // Writes the output and closes the redirection, then writes the messages,
   // the one for output that could not be written last. Returns the exit
@@ -37,8 +40,8 @@ class Session {
  private:
   OutputStream out_;
   OutputStream screen_;
-  WorkingDirectory workingDirectory_;
-  int redirection_ = -1;
+  CurrentDirectory currentDirectory_;
+  host::Handle redirection_;
   bool failed_ = false;
 };
 

@@ -3,8 +3,6 @@
 #include <optional>
 
 #include "support/console/console.h"
-#include "support/dos/dos_error.h"
-#include "support/dos/host_directories.h"
 #include "support/dos/process.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
@@ -14,35 +12,16 @@ namespace {
 
 constexpr const char* kCompanionInterpreter = "tallycmd";
 
-// An interpreter that could not be started: for want of memory, for want of
-// handles (the pipe for its screen, its exec), or anything else.
-int NotStartedErrorNumber(const dos::Failure& failure) {
-  if (failure.code == dos::kInsufficientMemory) return errors::kOutOfMemory;
-  if (errors::IsHandleLimit(failure)) return errors::kTooManyFiles;
-  return errors::kIllegalFunctionCall;
-}
-
 }  // namespace
-
-std::string CommandRunner::InterpreterPath(std::string_view comspec) {
-  const dos::LongPath path = dos::ParseLongPath(comspec, dos::IsRelativeLongPath(comspec)
-                                                             ? dos::CurrentDirectoryComponents()
-                                                             : std::vector<std::string>{});
-  // No other drive exists: its programs cannot be found.
-  if (path.otherDrive || path.aboveRoot) return std::string(comspec);
-  return dos::LookUp(path.components).path;
-}
 
 void CommandRunner::RunCommand(std::string_view command) {
   if (command.size() > kCommandLimit) errors::RaiseError(errors::kIllegalFunctionCall);
   const std::optional<std::string> comspec = dos::EnvironmentValue("COMSPEC=");
   std::string interpreter;
-  std::optional<dos::Failure> notStarted;
+  std::optional<host::Failure> notStarted;
   try {
-    interpreter =
-        comspec ? InterpreterPath(*comspec)
-                : std::string(dos::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter));
-  } catch (const dos::DosError& error) {
+    interpreter = comspec ? dos::ProgramPath(*comspec) : dos::ProgramBeside(kCompanionInterpreter);
+  } catch (const host::DosError& error) {
     if (comspec) {
       // The working directory cannot be had: the name is tried as it stands.
       interpreter = *comspec;
@@ -62,7 +41,7 @@ void CommandRunner::RunCommand(std::string_view command) {
           interpreter, {"/C", std::string(command)}, workingDirectory_,
           console_.StreamMode() ? dos::ChildScreen::kStandardError : dos::ChildScreen::kCaptured,
           [&](std::string_view bytes) { screenText.append(bytes); });
-    } catch (const dos::DosError& error) {
+    } catch (const host::DosError& error) {
       notStarted = error.failure;
     }
   }
@@ -76,7 +55,7 @@ void CommandRunner::RunCommand(std::string_view command) {
 
   if (notStarted) {
     // The interpreter is named as COMSPEC names it, or as installed.
-    errors::RaisedError error(NotStartedErrorNumber(*notStarted));
+    errors::RaisedError error(errors::ChildStartErrorNumber(*notStarted));
     error.detail.hostError = notStarted->hostError;
     errors::NameFile(error, comspec ? std::string_view(*comspec) : kCompanionInterpreter,
                      interpreter);

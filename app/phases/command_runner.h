@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/dos/common/host_handle.h"
+
 namespace console {
 class Console;
 }
@@ -15,7 +17,7 @@ namespace app {
 class CommandRunner {
  public:
   // The interpreter starts in the directory of the handle `workingDirectory`.
-  CommandRunner(console::Console& console, int workingDirectory)
+  CommandRunner(console::Console& console, host::Handle workingDirectory)
       : console_(console), workingDirectory_(workingDirectory) {}
 
   // Returns when the command has ended; what the command itself achieved
@@ -28,13 +30,9 @@ class CommandRunner {
   // tail less the "/C " in front of it.
   static constexpr std::size_t kCommandLimit = 124;
 
-  // The host path of the interpreter for a COMSPEC value in DOS or host
-  // form.
-  static std::string InterpreterPath(std::string_view comspec);
-
  private:
   console::Console& console_;
-  int workingDirectory_;
+  host::Handle workingDirectory_;
 };
 
 }  // namespace app

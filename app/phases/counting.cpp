@@ -10,6 +10,7 @@
 #include "app/phases/list_file.h"
 #include "app/phases/listing_path.h"
 #include "app/run.h"
+#include "app/screens.h"
 #include "app/texts.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
@@ -38,14 +39,14 @@ constexpr std::string_view kScratchListing = "spit.dog";
 // A count of 0 is published as before, but a path that names nothing (a
 // directory renamed, say) is named on standard error.
 void WarnOfNothingListed(Run& run, const DirectoryRecord& record) {
-  run.notices.Add(JoinTexts({kProgramName, ": warning: ", run.state.ListName, " record ",
-                             std::to_string(static_cast<int>(run.state.RecordsRead)), ": ",
-                             record.ListingPath, " names no entry; its count is 0"}));
+  run.notices.Add(JoinTexts({kProgramName, ": warning: ", run.state.listName, " record ",
+                             std::to_string(static_cast<int>(run.state.recordsRead)), ": ",
+                             record.listingPath, " names no entry; its count is 0"}));
 }
 
 void WarnOfRecordsNotRead(Run& run) {
   run.notices.Add(
-      JoinTexts({kProgramName, ": warning: ", run.state.ListName, ": only the first ",
+      JoinTexts({kProgramName, ": warning: ", run.state.listName, ": only the first ",
                  std::to_string(kRecordLimit), " records are used; the rest is not read"}));
 }
 
@@ -57,11 +58,10 @@ void CountDirectories(Run& run) {
   bool done = false;
   run.Step(51);
   while (!done) {
-    run.Step(52);
-    run.console.PrintText(".", false);
+    ShowDot(run, 52);
     run.Step(53);
-    state.RecordsRead = state.RecordsRead + 1.0f;
-    DirectoryRecord& slot = state.Records[static_cast<std::size_t>(state.RecordsRead)];
+    state.recordsRead = state.recordsRead + 1.0f;
+    DirectoryRecord& slot = state.records[static_cast<std::size_t>(state.recordsRead)];
     run.Step(54);
     run.commands.RunCommand("if exist spit.dog del spit.dog");
     // The listing is appended to whatever the delete left, and an old
@@ -75,8 +75,8 @@ void CountDirectories(Run& run) {
     run.Step(56);
     // Text that the interpreter reads as its own syntax could make it run or
     // write something else: such a path is refused before it is listed.
-    if (!IsInertListingPath(slot.ListingPath)) errors::RaiseError(errors::kBadFileName);
-    run.commands.RunCommand(JoinTexts({"dir/b ", slot.ListingPath, " >>spit.dog"}));
+    if (!IsInertListingPath(slot.listingPath)) errors::RaiseError(errors::kBadFileName);
+    run.commands.RunCommand(JoinTexts({"dir/b ", slot.listingPath, " >>spit.dog"}));
     run.Step(57);
     run.commands.RunCommand(JoinTexts({"echo ", kSeparator, " >>spit.dog"}));
     run.Step(59);
@@ -87,11 +87,11 @@ void CountDirectories(Run& run) {
     bool atEnd = false;
     while (!atEnd) {
       run.Step(61);
-      state.ScratchItem = channels.ReadItem(kScratchChannel);
+      state.scratchItem = channels.ReadItem(kScratchChannel);
       run.Step(62);
-      slot.EntryCount = slot.EntryCount + 1.0f;
+      slot.entryCount = slot.entryCount + 1.0f;
       run.Step(63);
-      state.GrandTotal = state.GrandTotal + 1.0f;
+      state.grandTotal = state.grandTotal + 1.0f;
       run.Step(64);
       atEnd = channels.AtEnd(kScratchChannel);
     }
@@ -100,18 +100,18 @@ void CountDirectories(Run& run) {
     // whole listing (the disk filled): a count of what it did write would be
     // published as the directory's count, so the run stops instead.
     run.Step(65);
-    if (state.ScratchItem != kSeparator) RaiseOnScratchListing(errors::kDiskFull);
-    slot.EntryCount = slot.EntryCount + -1.0f;
+    if (state.scratchItem != kSeparator) RaiseOnScratchListing(errors::kDiskFull);
+    slot.entryCount = slot.entryCount + -1.0f;
     run.Step(66);
-    state.GrandTotal = state.GrandTotal + -1.0f;
-    if (slot.EntryCount == 0) WarnOfNothingListed(run, slot);
+    state.grandTotal = state.grandTotal + -1.0f;
+    if (slot.entryCount == 0) WarnOfNothingListed(run, slot);
     run.Step(67);
     channels.CloseChannels({kScratchChannel});
     run.Step(68);
-    state.RecordsCounted = state.RecordsCounted + 1.0f;
+    state.recordsCounted = state.recordsCounted + 1.0f;
     run.Step(69);
     // Both tests are made at the end of every pass.
-    const bool full = state.RecordsCounted == static_cast<float>(kRecordLimit);
+    const bool full = state.recordsCounted == static_cast<float>(kRecordLimit);
     const bool listEnded = ListAtEnd(run);
     if (full && !listEnded) WarnOfRecordsNotRead(run);
     done = full || listEnded;

@@ -7,27 +7,15 @@
 #include "app/phases/channel_numbers.h"
 #include "app/phases/markers.h"
 #include "app/run.h"
+#include "app/screens.h"
 #include "app/texts.h"
+#include "support/console/colours.h"
 #include "support/console/number_forms.h"
 #include "support/files/channels.h"
 #include "support/files/page_replacement.h"
 
 namespace app {
 namespace {
-
-void Dot(Run& run, errors::StepNumber step, bool lineEnd = false) {
-  run.Step(step);
-  run.console.PrintText(".", lineEnd);
-}
-
-// The heading's colour, then its text.
-void Heading(Run& run, errors::StepNumber colourStep, errors::StepNumber textStep, const char* text,
-             bool lineEnd) {
-  run.Step(colourStep);
-  run.console.SetColor(9, 0);
-  run.Step(textStep);
-  run.console.PrintText(text, lineEnd);
-}
 
 // The line end a page line is written with: its own, so that a Unix page
 // comes back Unix; a lone CR becomes CR LF, as before. The page's last line,
@@ -104,112 +92,133 @@ class HeldLine final : public files::LineSink {
   bool writing_ = false;
 };
 
-}  // namespace
-
-std::string CountLine(const std::string& lead, float count, const std::string& trail) {
-  return JoinTexts({lead, console::FormatSingle(count), " ", trail});
-}
-
-void RewritePage(Run& run) {
-  RunState& state = run.state;
+// Steps 71 to 73: the page and a new temporary page opened and held.
+void OpenPages(Run& run) {
   auto& channels = run.channels;
-  auto& console = run.console;
-
+  const std::string& pageName = run.state.pageName;
   run.Step(71);
-  channels.OpenChannel(state.PageName, kPageChannel, files::Mode::kInput,
-                       files::Source::kRegularFile);
-  run.replacement.HoldPage(channels, kPageChannel, state.PageName);
+  channels.OpenChannel(pageName, kPageChannel, files::Mode::kInput, files::Source::kRegularFile);
+  run.replacement.HoldPage(channels, kPageChannel, pageName);
   run.Step(72);
   // A temporary page left by an earlier run that stopped is removed, so that
   // none of its lines reach the new page; the new one is a file of the run's
   // own, never one that another name leads to.
   channels.OpenNewChannel(kTemporaryPage, kTemporaryPageChannel);
   run.replacement.HoldTemporaryPage(channels, kTemporaryPageChannel, kTemporaryPage);
-  Dot(run, 73, true);
+  ShowDot(run, 73, true);
+}
 
-  Heading(run, 74, 75, "** Looking for Start Command ", false);
+// Steps 74 to 82: the page read up to its start marker. Gives the number of
+// head lines, the marker's included.
+std::uint64_t CountHead(Run& run) {
+  ShowHeading(run, 74, 75, "** Looking for Start Command ", false);
   run.Step(76);
-  console.SetColor(8, 0);
+  run.console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(77);
   // The head is only counted here; it is copied in a second reading of the
   // page, so that no part of the page is held in memory.
   std::uint64_t headLines = 0;
   bool startFound = false;
   do {
-    Dot(run, 78);
+    ShowDot(run, 78);
     run.Step(79);
     ++headLines;
     run.Step(80);
     MarkerWatch start(kStartMarker);
-    channels.ReadLine(kPageChannel, start);
+    run.channels.ReadLine(kPageChannel, start);
     run.Step(81);
     startFound = start.Matched();
   } while (!startFound);
+  ShowDot(run, 82, true);
+  return headLines;
+}
 
-  Dot(run, 82, true);
-  Heading(run, 83, 84, "** Adding File List ", false);
+// Steps 83 to 90: the head copied into the temporary page. Gives the line
+// end of the start marker's line.
+files::LineEnding CopyHead(Run& run, std::uint64_t headLines, PageLineEnds& ends) {
+  auto& channels = run.channels;
+  ShowHeading(run, 83, 84, "** Adding File List ", false);
   run.Step(85);
-  console.SetColor(8, 0);
+  run.console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(86);
   // The page is read again from its start on the handle it is open on, so
   // that the head copied is the one counted; a failure of that reading is
   // the copy's, at 88.
   channels.Rewind(kPageChannel);
-  PageLineEnds ends;
   LineCopy copy(channels, ends);
-  // The new list lines end as the start marker's line does.
-  files::LineEnding listEnd = files::LineEnding::kCrLf;
+  files::LineEnding markerEnd = files::LineEnding::kCrLf;
   for (std::uint64_t k = 1; k <= headLines; ++k) {
-    Dot(run, 87);
+    ShowDot(run, 87);
     run.Step(88);
-    listEnd = copy.CopyLine();
+    markerEnd = copy.CopyLine();
     run.Step(89);
   }
+  ShowDot(run, 90, true);
+  return markerEnd;
+}
 
-  Dot(run, 90, true);
-  Heading(run, 91, 92, "** Adding total count ", true);
+// Steps 91 to 96: a list line per record, then the total line, each ending
+// with `listEnd`.
+void WriteList(Run& run, files::LineEnding listEnd) {
+  const RunState& state = run.state;
+  ShowHeading(run, 91, 92, "** Adding total count ", true);
   run.Step(93);
-  const auto records = static_cast<std::size_t>(state.RecordsRead);
+  const auto records = static_cast<std::size_t>(state.recordsRead);
   for (std::size_t m = 1; m <= records; ++m) {
-    const DirectoryRecord& record = state.Records[m];
+    const DirectoryRecord& record = state.records[m];
     run.Step(94);
-    channels.WriteLine(kTemporaryPageChannel,
-                       CountLine(record.LeadText, record.EntryCount, record.TrailText), listEnd);
+    run.channels.WriteLine(kTemporaryPageChannel,
+                           CountLine(record.leadText, record.entryCount, record.trailText),
+                           listEnd);
     run.Step(95);
   }
   run.Step(96);
-  channels.WriteLine(kTemporaryPageChannel,
-                     CountLine(state.TotalLead, state.GrandTotal, state.TotalTrail), listEnd);
+  run.channels.WriteLine(kTemporaryPageChannel,
+                         CountLine(state.totalLead, state.grandTotal, state.totalTrail), listEnd);
+}
 
+// The end marker's line as the page has it.
+struct EndMarkerLine {
+  std::string text;
+  files::LineEnd end = files::LineEnd::kCrLf;
+};
+
+// Steps 97 to 103: the old list read and dropped, up to the end marker.
+EndMarkerLine SkipOldList(Run& run) {
   run.Step(97);
-  console.PrintText("** Looking for End Command ", false);
+  // The heading keeps the colour of the one before.
+  run.console.PrintText("** Looking for End Command ", false);
   run.Step(98);
-  console.SetColor(8, 0);
+  run.console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(99);
   bool endFound = false;
-  std::string endLine;
-  files::LineEnd endLineEnd = files::LineEnd::kCrLf;
+  EndMarkerLine marker;
   do {
-    Dot(run, 100);
+    ShowDot(run, 100);
     run.Step(101);
     MarkerWatch end(kEndMarker);
-    endLineEnd = channels.ReadLine(kPageChannel, end);
+    marker.end = run.channels.ReadLine(kPageChannel, end);
     run.Step(102);
     endFound = end.Matched();
-    if (endFound) endLine = end.Line();
+    if (endFound) marker.text = end.Line();
   } while (!endFound);
+  ShowDot(run, 103, true);
+  return marker;
+}
 
-  Dot(run, 103, true);
-  Heading(run, 104, 105, "** Finishing up the HTML ", false);
+// Steps 104 to 112: the end marker and the rest of the page copied.
+void CopyTail(Run& run, const EndMarkerLine& marker, PageLineEnds& ends) {
+  auto& channels = run.channels;
+  ShowHeading(run, 104, 105, "** Finishing up the HTML ", false);
   run.Step(106);
-  channels.WriteLine(kTemporaryPageChannel, endLine, ends.For(endLineEnd));
+  channels.WriteLine(kTemporaryPageChannel, marker.text, ends.For(marker.end));
   run.Step(107);
-  console.SetColor(8, 0);
+  run.console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(108);
   HeldLine line(run);
   bool atEnd = false;
   while (!atEnd) {
-    Dot(run, 109);
+    ShowDot(run, 109);
     run.Step(110);
     const files::LineEnd end = channels.ReadLine(kPageChannel, line);
     run.Step(111);
@@ -219,6 +228,23 @@ void RewritePage(Run& run) {
   }
 }
 
+}  // namespace
+
+std::string CountLine(const std::string& lead, float count, const std::string& trail) {
+  return JoinTexts({lead, console::FormatSingle(count), " ", trail});
+}
+
+void RewritePage(Run& run) {
+  OpenPages(run);
+  const std::uint64_t headLines = CountHead(run);
+  PageLineEnds ends;
+  // The new list lines end as the start marker's line does.
+  const files::LineEnding listEnd = CopyHead(run, headLines, ends);
+  WriteList(run, listEnd);
+  const EndMarkerLine marker = SkipOldList(run);
+  CopyTail(run, marker, ends);
+}
+
 void ReplacePage(Run& run) {
   run.Step(116);
   run.channels.CloseAll();
@@ -226,12 +252,12 @@ void ReplacePage(Run& run) {
   // the rename then puts the new page in its place in one step, so that the
   // page is never missing.
   run.Step(117);
-  run.channels.CheckDeletable(run.state.PageName);
+  run.channels.CheckDeletable(run.state.pageName);
   // The page must be the one the run read: a page uploaded or rewritten
   // meanwhile stays, and the new page waits beside it.
   run.replacement.CheckPageUnchanged();
   run.Step(118);
-  run.replacement.Replace(run.channels, kTemporaryPage, run.state.PageName);
+  run.replacement.Replace(run.channels, kTemporaryPage, run.state.pageName);
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 // The commands of the counting passes and nothing else: for each listing
 // path read from standard input (one a line), the delete, listing and
 // separator commands, each started through INTERPRETER /C the way the
-// program starts it in stream mode (support/dos/child_start) and waited
+// program starts it in stream mode (support/dos/child_start_posix) and waited
 // for. What a run costs beyond this is the program's own work.
 //
 //   pass_commands INTERPRETER <paths
@@ -14,7 +14,7 @@
 #include <iostream>
 #include <string>
 
-#include "support/dos/child_start.h"
+#include "support/dos/child_start_posix.h"
 
 extern char** environ;
 

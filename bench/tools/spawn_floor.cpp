@@ -1,7 +1,7 @@
 // The floor under a run of the program: COUNT starts of a program that does
 // nothing, each started and waited for the way the program starts its
 // command interpreter in stream mode: the program's own start primitive
-// (support/dos/child_start), standard output joined to standard error.
+// (support/dos/child_start_posix), standard output joined to standard error.
 //
 //   spawn_floor COUNT PROGRAM [ARGUMENTS...]
 
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/dos/child_start.h"
+#include "support/dos/child_start_posix.h"
 
 extern char** environ;
 

@@ -151,14 +151,15 @@ void Console::ClearScreen() {
 
 void Console::SetColor(std::optional<int> foreground, std::optional<int> background) {
   if (!foreground && !background) errors::RaiseError(errors::kIllegalFunctionCall);
-  if (foreground && (*foreground < 0 || *foreground > 31))
+  if (foreground && (*foreground < kBlack || *foreground > Blinking(kWhite)))
     errors::RaiseError(errors::kIllegalFunctionCall);
-  if (background && (*background < 0 || *background > 15))
+  if (background && (*background < kBlack || *background > kWhite))
     errors::RaiseError(errors::kIllegalFunctionCall);
   if (foreground) foreground_ = *foreground;
   if (background) background_ = *background;
-  attribute_ = static_cast<std::uint8_t>(16 * (background_ % 8) + foreground_ % 16 +
-                                         (foreground_ >= 16 ? 128 : 0));
+  const bool blinking = foreground_ >= kBlinkingOffset;
+  attribute_ = static_cast<std::uint8_t>(16 * (background_ % 8) + foreground_ % kBlinkingOffset +
+                                         (blinking ? 128 : 0));
 }
 
 void Console::Locate(std::optional<int> row, std::optional<int> column) {

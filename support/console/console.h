@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/console/colours.h"
 #include "support/console/screen.h"
 
 namespace console {
@@ -79,8 +80,8 @@ class Console {
   int width_;
   int row_ = 1;
   int column_ = 1;
-  int foreground_ = 7;
-  int background_ = 0;
+  int foreground_ = kLightGrey;
+  int background_ = kBlack;
   std::uint8_t attribute_ = 0x07;
   int streamColumn_ = 1;
   bool streamOnTerminal_ = false;

@@ -121,7 +121,7 @@ void VtScreen::Bell() {
 
 void VtScreen::ShowCursor(int row, int column) {
   MoveTo(row, column > columns_ ? columns_ : column);
-  Emit("\x1b[?25h");
+  Emit(dos::kCursorShown);
 }
 
 void VtScreen::HideCursor() {
@@ -131,17 +131,17 @@ void VtScreen::HideCursor() {
 
 void VtScreen::Finish(int row, int column) {
   // Resetting the scrolling region homes the cursor, so it comes first.
-  Emit("\x1b[0m\x1b[r\x1b[?7h");
+  Emit(dos::kTerminalReset);
   attributeKnown_ = false;
   cursorKnown_ = false;
   MoveTo(row, column > columns_ ? columns_ : column);
-  Emit("\x1b[?25h");
+  Emit(dos::kCursorShown);
   Flush();
 }
 
 void VtScreen::Flush() {
   if (out_.empty()) return;
-  dos::WriteIgnoringFailures(fd_, out_);
+  dos::WriteIgnoringFailures(stream_, out_);
   out_.clear();
 }
 

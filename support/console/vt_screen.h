@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/console/screen.h"
+#include "support/dos/common/host_handle.h"
 
 namespace console {
 
@@ -11,7 +12,7 @@ namespace console {
 // in few system calls.
 class VtScreen : public Screen {
  public:
-  VtScreen(int fd, bool colours) : fd_(fd), colours_(colours) {}
+  VtScreen(host::StandardStream stream, bool colours) : stream_(stream), colours_(colours) {}
   ~VtScreen() override = default;
 
   void Begin(int rows, int columns) override;
@@ -35,7 +36,7 @@ class VtScreen : public Screen {
   void Emit(std::string_view bytes);
   void EmitCells(std::string_view text);
 
-  int fd_;
+  host::StandardStream stream_;
   bool colours_;
   int rows_ = 25;
   int columns_ = 80;

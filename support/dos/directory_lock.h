@@ -1,8 +1,11 @@
 #pragma once
 
 // One run at a time in a working directory: an exclusive lock on the
-// directory itself, taken through the run's handle of it, so that no lock
-// file is made in the site.
+// directory itself, taken through the run's handle of it (on POSIX), or on
+// a lock of the system's named by the directory's identity (on Windows),
+// so that no lock file is made in the site.
+
+#include "support/dos/common/host_handle.h"
 
 namespace dos {
 
@@ -16,7 +19,7 @@ class WorkingDirectoryLock {
  public:
   // `directory` is the run's handle of its working directory; it stays the
   // caller's. It is never inherited: a command the run starts holds no lock.
-  explicit WorkingDirectoryLock(int directory) : directory_(directory) {}
+  explicit WorkingDirectoryLock(host::Handle directory) : directory_(directory) {}
   ~WorkingDirectoryLock() { Release(); }
   WorkingDirectoryLock(const WorkingDirectoryLock&) = delete;
   WorkingDirectoryLock& operator=(const WorkingDirectoryLock&) = delete;
@@ -27,7 +30,8 @@ class WorkingDirectoryLock {
   void Release() noexcept;
 
  private:
-  int directory_;
+  host::Handle directory_;
+  host::Handle lock_;  // the lock's own handle, where it has one
   bool held_ = false;
 };
 

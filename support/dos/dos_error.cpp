@@ -1,17 +1,9 @@
 #include "support/dos/dos_error.h"
 
-#include <cstring>
-
 namespace dos {
 
-void ThrowErrno(int err) { throw DosError{FailureFromErrno(err)}; }
+void ThrowHostError(host::HostError error) { throw host::DosError{host::FailureOf(error)}; }
 
-void ThrowCode(int code) {
-  Failure f;
-  f.code = code;
-  throw DosError{f};
-}
-
-std::string_view HostErrorText(int err) { return std::strerror(err); }
+void ThrowCode(int code) { throw host::DosError{host::FailureWithCode(code)}; }
 
 }  // namespace dos

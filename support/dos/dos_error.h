@@ -1,22 +1,21 @@
 #pragma once
 
-// A host failure as the program meets it: thrown by the host layer, turned
-// into an error number through the tables of the operation that met it.
+// A host failure as the program meets it: the program's host services throw
+// it as host::DosError, with the host's report sorted into DOS's terms by the
+// one failure table, and the operation that meets it turns it into an error
+// number through its own table.
 
-#include <string_view>
-
-#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_error.h"
+#include "support/dos/common/host_failures.h"
 
 namespace dos {
 
-struct DosError {
-  Failure failure;
-};
-
-[[noreturn]] void ThrowErrno(int err);
+[[noreturn]] void ThrowHostError(host::HostError error);
 [[noreturn]] void ThrowCode(int code);
 
-// The host's reason for an errno in words, as its own tools give it.
-std::string_view HostErrorText(int err);
+// Throws when `error` is a failure.
+inline void ThrowIfFailed(host::HostError error) {
+  if (error.failed()) ThrowHostError(error);
+}
 
 }  // namespace dos

@@ -1,131 +1,79 @@
 #include "support/dos/host_files.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "support/dos/common/host_names.h"
+#include "support/dos/common/entry_changes.h"
 #include "support/dos/dos_error.h"
 
 namespace dos {
 namespace {
 
-FileStatus FromStat(const struct stat& st) {
-  FileStatus status;
-  status.characterDevice = S_ISCHR(st.st_mode);
-  status.size = static_cast<std::uint64_t>(st.st_size);
-  return status;
+OpenFile Opened(const host::Opened& opened) {
+  ThrowIfFailed(opened.error);
+  return OpenFile{opened.handle, opened.status};
 }
 
-[[noreturn]] void ThrowAccessDenied() { ThrowCode(kAccessDenied); }
-
-// The file system's own immutable or append-only flag (chattr +i, +a); not
-// set where the file system has no such flags. A link has none of its own:
-// what counts is the file it leads to.
-bool HostForbidsChanges(int base, const std::string& path) {
-  const int handle = openat(base, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (handle < 0) {
-    if (errno == EMFILE || errno == ENFILE) ThrowErrno(errno);
-    return false;
-  }
-  int flags = 0;
-  const bool known = ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
-  close(handle);
-  return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-}
-
-int Opened(const OpenedHandle& opened) {
-  if (opened.handle < 0) ThrowErrno(opened.error);
-  return opened.handle;
-}
+bool DiskFull(host::HostError error) { return host::FailureOf(error).diskFull; }
 
 }  // namespace
 
-int OpenExisting(int base, const std::string& path, OpenRequest request) {
-  request.creation = Creation::kExistingOnly;
-  return Opened(OpenFileHandle(base, path.c_str(), request));
+OpenFile OpenExisting(host::Handle base, const std::string& path, host::OpenRequest request) {
+  request.creation = host::Creation::kExistingOnly;
+  return Opened(host::OpenFile(base, path.c_str(), request));
 }
 
-std::optional<int> CreateNew(int base, const std::string& path) {
-  OpenRequest request{Access::kReadWrite, Creation::kNewOnly};
+std::optional<OpenFile> CreateNew(host::Handle base, const std::string& path) {
+  host::OpenRequest request{host::Access::kReadWrite, host::Creation::kNewOnly};
   request.refuseLink = true;
-  const OpenedHandle opened = OpenFileHandle(base, path.c_str(), request);
-  if (opened.handle < 0 && opened.error == EEXIST) return std::nullopt;
-  const int handle = Opened(opened);
-  struct stat made {};
-  if (fstat(handle, &made) != 0) {
-    const int err = errno;
-    close(handle);
-    ThrowErrno(err);
-  }
-  if (made.st_nlink != 1) {
-    close(handle);
+  const host::Opened opened = host::OpenFile(base, path.c_str(), request);
+  if (!opened.handle.open() && host::FailureOf(opened.error).fileExists) return std::nullopt;
+  const OpenFile made = Opened(opened);
+  if (made.status.links != 1) {
+    CloseQuietly(made.handle);
     return std::nullopt;
   }
-  return handle;
+  return made;
 }
 
-std::size_t ReadSome(int handle, char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t n = read(handle, buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) ThrowErrno(errno);
-  }
+std::size_t ReadSome(host::Handle handle, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  ThrowIfFailed(host::ReadSome(handle, buffer, size, got));
+  return got;
 }
 
-std::size_t WriteUntilDiskFull(int handle, const char* bytes, std::size_t size) {
-  const WriteOutcome outcome = WriteEveryByte(handle, bytes, size);
-  if (outcome.error != 0 && !FailureFromErrno(outcome.error).diskFull) ThrowErrno(outcome.error);
+std::size_t WriteUntilDiskFull(host::Handle handle, const char* bytes, std::size_t size) {
+  const host::WriteOutcome outcome = host::WriteEveryByte(handle, bytes, size);
+  if (outcome.error.failed() && !DiskFull(outcome.error)) ThrowHostError(outcome.error);
   return outcome.stored;
 }
 
-void SeekTo(int handle, std::uint64_t position) {
-  if (lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) ThrowErrno(errno);
+void SeekTo(host::Handle handle, std::uint64_t position) {
+  ThrowIfFailed(host::SeekTo(handle, position));
 }
 
-FileStatus StatusOf(int handle) {
-  struct stat st {};
-  if (fstat(handle, &st) != 0) ThrowErrno(errno);
-  return FromStat(st);
+host::EntryStatus StatusOf(host::Handle handle) {
+  host::EntryStatus status;
+  ThrowIfFailed(host::StatusOf(handle, status));
+  return status;
 }
 
-bool SyncHandle(int handle) {
-  if (fsync(handle) == 0) return true;
-  const int err = errno;
-  // A file system that cannot sync has nothing more to put on the disk.
-  if (err == EINVAL) return true;
-  if (FailureFromErrno(err).diskFull) return false;
-  ThrowErrno(err);
+bool SyncHandle(host::Handle handle) {
+  const host::HostError error = host::SyncHandle(handle);
+  if (!error.failed()) return true;
+  if (DiskFull(error)) return false;
+  ThrowHostError(error);
 }
 
-bool CloseFile(int handle) {
-  const int err = CloseHandle(handle);
-  if (err == 0) return true;
-  if (FailureFromErrno(err).diskFull) return false;
-  ThrowErrno(err);
+bool CloseFile(host::Handle handle) {
+  const host::HostError error = host::CloseHandle(handle);
+  if (!error.failed()) return true;
+  if (DiskFull(error)) return false;
+  ThrowHostError(error);
 }
 
-void CloseQuietly(int handle) noexcept { close(handle); }
+void CloseQuietly(host::Handle handle) noexcept { host::CloseHandle(handle); }
 
-void CheckRemovable(int base, const std::string& path) {
-  struct stat st {};
-  if (fstatat(base, path.c_str(), &st, 0) != 0) ThrowErrno(errno);
-  if (S_ISDIR(st.st_mode)) ThrowAccessDenied();
-  if (S_ISREG(st.st_mode) && !OwnerMayWrite(st.st_mode)) ThrowAccessDenied();
-  const std::string directory = ParentOfHostPath(path);
-  if (faccessat(base, directory.c_str(), W_OK | X_OK, 0) != 0) ThrowErrno(errno);
-  // The host refuses also root to remove or replace an immutable or
-  // append-only file, or an entry of a directory marked so.
-  if (HostForbidsChanges(base, path) || HostForbidsChanges(base, directory)) ThrowAccessDenied();
-}
-
-void RemoveFile(int base, const std::string& path) {
+void RemoveFile(host::Handle base, const std::string& path) {
   CheckRemovable(base, path);
-  if (unlinkat(base, path.c_str(), 0) != 0) ThrowErrno(errno);
+  ThrowIfFailed(host::RemoveEntry(base, path.c_str()));
 }
 
 }  // namespace dos

@@ -8,15 +8,30 @@
 #include <string_view>
 #include <vector>
 
+#include "support/dos/common/host_handle.h"
+
 namespace dos {
 
 // The value of the first entry of the environment that begins with exactly
 // `prefix` (such as "COMSPEC="), up to the entry's end.
 std::optional<std::string> EnvironmentValue(std::string_view prefix);
 
-// The directory that holds the running executable, as the host tells it
-// (/proc/self/exe). Throws DosError when the host cannot tell.
+// The directory that holds the running executable, as the host tells it.
+// Throws host::DosError when the host cannot tell.
 std::string ExecutableDirectory();
+
+// The host path of the program `name` installed beside the running
+// executable (on Windows, `name` with ".exe"). Throws host::DosError when
+// the host cannot tell where that is.
+std::string ProgramBeside(std::string_view name);
+
+// The host path of the program a person names (as COMSPEC names the
+// command interpreter): on POSIX in DOS or host form, each component found
+// whatever its case, and a name on a drive the host does not have, or
+// above the root, as it stands; Windows finds names itself, and takes them
+// as written. Throws host::DosError when a relative name needs the working
+// directory and the host cannot say what it is.
+std::string ProgramPath(std::string_view written);
 
 // Where the child's screen output goes.
 enum class ChildScreen {
@@ -27,10 +42,10 @@ enum class ChildScreen {
 // Starts `program` with `arguments` (argv[1] on) in the directory of the
 // handle `workingDirectory` (the current one for kWorkingDirectory) with the
 // current environment, and waits until it has ended. Its exit status is not
-// looked at. Throws DosError when it cannot be started: not enough memory
-// is DOS code 8, anything else keeps its own code.
+// looked at. Throws host::DosError when it cannot be started, its failure
+// sorted as the start of a child program's.
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
-              int workingDirectory, ChildScreen screen,
+              host::Handle workingDirectory, ChildScreen screen,
               const std::function<void(std::string_view)>& onOutput);
 
 }  // namespace dos

@@ -10,6 +10,9 @@
 
 #include <string>
 
+#include "support/dos/common/host_error.h"
+#include "support/dos/common/host_handle.h"
+
 namespace dos {
 
 enum class RootRun {
@@ -21,19 +24,19 @@ enum class RootRun {
 
 struct RootRights {
   RootRun run = RootRun::kUnchanged;
-  unsigned owner = 0;  // the directory's owner
-  unsigned mode = 0;   // its permission bits
-  bool byAcl = false;  // an access ACL lets others write it
-  int error = 0;       // the host's errno of the change of user that failed
+  unsigned owner = 0;     // the directory's owner
+  unsigned mode = 0;      // its permission bits
+  bool byAcl = false;     // an access ACL lets others write it
+  host::HostError error;  // the host's report of the change of user that failed
 
   // Why the run must stop, for a person: "writable by others (mode 0777)".
   std::string Reason() const;
 };
 
-// Judges the directory of `handle` (held open by the caller) and, for root
+// Judges the directory of `directory` (held open by the caller) and, for root
 // in another user's directory, becomes that user for good: the change is
 // checked to hold, so that the process cannot become root again. Meant for
 // the start of the program, before any file of the run is opened.
-RootRights TakeDirectoryOwnersRights(int handle);
+RootRights TakeDirectoryOwnersRights(host::Handle directory);
 
 }  // namespace dos

@@ -7,13 +7,15 @@
 #include <optional>
 #include <string_view>
 
+#include "support/dos/common/host_handle.h"
+
 namespace dos {
 
-inline constexpr int kStandardInput = 0;
-inline constexpr int kStandardOutput = 1;
-inline constexpr int kStandardError = 2;
+inline constexpr host::StandardStream kStandardInput = host::StandardStream::kInput;
+inline constexpr host::StandardStream kStandardOutput = host::StandardStream::kOutput;
+inline constexpr host::StandardStream kStandardError = host::StandardStream::kError;
 
-bool IsTerminal(int fd);
+bool IsTerminal(host::StandardStream stream);
 
 struct Geometry {
   int rows = 25;
@@ -21,7 +23,7 @@ struct Geometry {
 };
 
 // The terminal's size, when it tells one.
-std::optional<Geometry> TerminalGeometry(int fd);
+std::optional<Geometry> TerminalGeometry(host::StandardStream stream);
 
 // Whether the terminal can address the cursor: TERM is set and not "dumb".
 bool TerminalCanAddressCursor();
@@ -31,11 +33,18 @@ bool ColoursRefused();
 
 // Writes every byte, retrying interrupted and partial writes. A failed write
 // is not noticed: a closed standard output must not stop a run.
-void WriteIgnoringFailures(int fd, std::string_view bytes);
+void WriteIgnoringFailures(host::StandardStream stream, std::string_view bytes);
 
 // SIGPIPE and SIGXFSZ become failed writes rather than deaths: a closed
 // pipe is not noticed, a file size limit is a full disk.
 void IgnoreFailureSignals();
+
+// What gives a terminal that takes VT sequences back: attributes reset, the
+// full scrolling region, autowrap on (this homes the cursor); then the
+// cursor, placed below the last printed row, is shown. The console's end and
+// the signal path send the same.
+inline constexpr char kTerminalReset[] = "\x1b[0m\x1b[r\x1b[?7h";
+inline constexpr char kCursorShown[] = "\x1b[?25h";
 
 // While a console is on a terminal: on Ctrl-C, a hangup or a termination
 // signal the terminal is given back (attributes reset, full scrolling

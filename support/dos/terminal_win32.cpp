@@ -32,8 +32,8 @@ HANDLE g_keyboard = nullptr;
 DWORD g_savedKeyboardMode = 0;
 volatile LONG g_keyboardChanged = 0;
 
-HANDLE StandardHandle(int fd) {
-  switch (fd) {
+HANDLE StreamHandle(host::StandardStream stream) {
+  switch (stream) {
     case kStandardInput:
       return GetStdHandle(STD_INPUT_HANDLE);
     case kStandardOutput:
@@ -64,9 +64,8 @@ void GiveConsoleBack() {
   const bool rowInProgress = g_column > 1;
   if (!g_taken.byApi) {
     char sequence[64];
-    const int n =
-        std::snprintf(sequence, sizeof sequence, "\x1b[0m\x1b[r\x1b[?7h\x1b[%ld;1H%s\x1b[?25h",
-                      static_cast<long>(row), rowInProgress ? "\r\n" : "");
+    const int n = std::snprintf(sequence, sizeof sequence, "%s\x1b[%ld;1H%s%s", kTerminalReset,
+                                static_cast<long>(row), rowInProgress ? "\r\n" : "", kCursorShown);
     if (n > 0) WriteRaw(g_taken.output, std::string_view(sequence, static_cast<std::size_t>(n)));
   } else {
     SetConsoleTextAttribute(g_taken.output, g_taken.attributes);
@@ -107,14 +106,14 @@ void TakeConsole() {
 
 }  // namespace
 
-bool IsTerminal(int fd) {
+bool IsTerminal(host::StandardStream stream) {
   DWORD mode = 0;
-  return GetConsoleMode(StandardHandle(fd), &mode) != 0;
+  return GetConsoleMode(StreamHandle(stream), &mode) != 0;
 }
 
-std::optional<Geometry> TerminalGeometry(int fd) {
+std::optional<Geometry> TerminalGeometry(host::StandardStream stream) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(StandardHandle(fd), &info)) return std::nullopt;
+  if (!GetConsoleScreenBufferInfo(StreamHandle(stream), &info)) return std::nullopt;
   const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   const int columns = info.srWindow.Right - info.srWindow.Left + 1;
   if (rows <= 0 || columns <= 0) return std::nullopt;
@@ -133,12 +132,12 @@ bool ColoursRefused() {
   return noColor != nullptr && *noColor != '\0';
 }
 
-void WriteIgnoringFailures(int fd, std::string_view bytes) {
-  if (fd == kStandardOutput && g_apiScreen && g_consoleHeld) {
+void WriteIgnoringFailures(host::StandardStream stream, std::string_view bytes) {
+  if (stream == kStandardOutput && g_apiScreen && g_consoleHeld) {
     g_apiScreen->Write(bytes);
     return;
   }
-  WriteRaw(StandardHandle(fd), bytes);
+  WriteRaw(StreamHandle(stream), bytes);
 }
 
 // A closed pipe is a failed write, and there is no file size signal.

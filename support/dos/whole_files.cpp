@@ -1,47 +1,50 @@
 #include "support/dos/whole_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include "support/dos/common/file_handles.h"
+#include "support/dos/common/host_failures.h"
 
 namespace dos {
 namespace {
 
-[[noreturn]] void ThrowReason(int err) { throw UnreadableFile{std::strerror(err)}; }
+[[noreturn]] void ThrowReason(host::HostError error) {
+  throw UnreadableFile{std::string(host::HostErrorText(error))};
+}
 
 struct ClosedAtEnd {
-  int handle;
-  ~ClosedAtEnd() { close(handle); }
+  host::Handle handle;
+  ~ClosedAtEnd() { host::CloseHandle(handle); }
 };
 
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
-  // Without waiting: a named pipe must not hold the run before it starts.
-  const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (handle < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    ThrowReason(errno);
+  // Whatever stands there, opened without waiting: a named pipe must not
+  // hold the run before it starts. What it is, is judged on the handle.
+  host::OpenRequest request;
+  request.expected = host::Expected::kAnything;
+  const host::Opened opened = host::OpenFile(host::kWorkingDirectory, path.c_str(), request);
+  if (!opened.handle.open()) {
+    if (host::LeadsNowhere(opened.error)) return std::nullopt;
+    ThrowReason(opened.error);
   }
-  const ClosedAtEnd closed{handle};
-  struct stat status {};
-  if (fstat(handle, &status) != 0) ThrowReason(errno);
-  if (S_ISDIR(status.st_mode)) ThrowReason(EISDIR);
-  if (!S_ISREG(status.st_mode)) throw UnreadableFile{"not a regular file"};
+  const ClosedAtEnd closed{opened.handle};
+  host::EntryStatus status;
+  if (const host::HostError error = host::StatusOf(opened.handle, status); error.failed()) {
+    ThrowReason(error);
+  }
+  if (status.kind == host::EntryKind::kDirectory) throw UnreadableFile{"Is a directory"};
+  if (status.kind != host::EntryKind::kFile) throw UnreadableFile{"not a regular file"};
 
   std::string bytes;
   char buffer[4096];
   while (bytes.size() <= limit) {
-    const ssize_t n = read(handle, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowReason(errno);
+    std::size_t got = 0;
+    if (const host::HostError error = host::ReadSome(opened.handle, buffer, sizeof buffer, got);
+        error.failed()) {
+      ThrowReason(error);
     }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (got == 0) break;
+    bytes.append(buffer, got);
   }
   if (bytes.size() > limit + 1) bytes.resize(limit + 1);
   return bytes;

@@ -7,8 +7,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "support/dos/common/host_error.h"
+#include "support/dos/common/host_handle.h"
 
 namespace dos {
+
+// The components of the current directory of `drive` (the working
+// directory's, for the current drive), as the host spells them, for the
+// full names a person reads. Throws host::DosError when the host cannot say
+// (the directory was removed, say).
+std::vector<std::string> CurrentDirectoryComponents(char drive);
 
 // A host path as a person reads it in a message: a path relative to the
 // working directory gets the directory's path in front. For showing only:
@@ -18,7 +28,7 @@ std::string ShownHostPath(std::string_view hostPath);
 class WorkingDirectory {
  public:
   // Takes the process's working directory. Never fails: a directory that
-  // cannot be held (a descriptor limit, say) keeps the host's errno.
+  // cannot be held (a descriptor limit, say) keeps the host's error.
   static WorkingDirectory Take();
 
   WorkingDirectory(WorkingDirectory&& other) noexcept;
@@ -27,15 +37,15 @@ class WorkingDirectory {
   WorkingDirectory& operator=(const WorkingDirectory&) = delete;
   ~WorkingDirectory();
 
-  bool held() const { return handle_ >= 0; }
-  int handle() const { return handle_; }
-  int error() const { return error_; }
+  bool held() const { return handle_.open(); }
+  host::Handle handle() const { return handle_; }
+  host::HostError error() const { return error_; }
 
  private:
-  WorkingDirectory(int handle, int error) : handle_(handle), error_(error) {}
+  WorkingDirectory(host::Handle handle, host::HostError error) : handle_(handle), error_(error) {}
 
-  int handle_ = -1;
-  int error_ = 0;
+  host::Handle handle_;
+  host::HostError error_;
 };
 
 }  // namespace dos

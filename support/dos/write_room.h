@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "support/dos/common/host_handle.h"
+
 namespace dos {
 
 // The bytes that writes from the handle's position are sure to store: the
@@ -13,6 +15,6 @@ namespace dos {
 // space free for any user, and what the disk quotas of the file's owner,
 // group and project leave, the last two less a margin for the blocks a file
 // system takes besides the data. 0 when the host cannot tell.
-std::uint64_t RoomToGrow(int handle) noexcept;
+std::uint64_t RoomToGrow(host::Handle file) noexcept;
 
 }  // namespace dos

@@ -7,53 +7,51 @@ namespace {
 
 constexpr int kDeviceTimeout = 24;
 
-bool IsCritical(const dos::Failure& f) { return f.critical != dos::Critical::kNone; }
+bool IsCritical(const host::Failure& f) { return f.critical != host::Critical::kNone; }
 
 }  // namespace
 
-int CriticalErrorNumber(const dos::Failure& f) {
+int CriticalErrorNumber(const host::Failure& f) {
   if (f.sharingOrLock) return kPermissionDenied;
   switch (f.critical) {
-    case dos::Critical::kWriteProtected:
+    case host::Critical::kWriteProtected:
       return kPermissionDenied;
-    case dos::Critical::kNoSuchUnit:
+    case host::Critical::kNoSuchUnit:
       return kDeviceUnavailable;
-    case dos::Critical::kWriteFault:
+    case host::Critical::kWriteFault:
       return kDeviceFault;
-    case dos::Critical::kNotReady:
+    case host::Critical::kNotReady:
       return f.onDisk ? kDiskNotReady : kDeviceTimeout;
-    case dos::Critical::kMediaUnknown:
+    case host::Critical::kMediaUnknown:
       return f.onDisk ? kDiskMediaError : kDeviceIoError;
-    case dos::Critical::kNone:
-    case dos::Critical::kOther:
+    case host::Critical::kNone:
+    case host::Critical::kOther:
       break;
   }
   return kDeviceIoError;
 }
 
-bool IsHandleLimit(const dos::Failure& f) { return f.code == dos::kTooManyOpenFiles; }
-
-int OpenForInputErrorNumber(const dos::Failure& f) {
-  if (IsHandleLimit(f)) return kTooManyFiles;
+int OpenForInputErrorNumber(const host::Failure& f) {
+  if (host::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
-  if (f.code == dos::kPathNotFound) return kPathNotFound;
-  if (f.code == dos::kAccessDenied) {
+  if (f.code == host::kPathNotFound) return kPathNotFound;
+  if (f.code == host::kAccessDenied) {
     return f.sharingOrLock ? kPermissionDenied : kPathFileAccessError;
   }
   return kFileNotFound;
 }
 
-int OpenForAppendErrorNumber(AppendStep step, const dos::Failure& f) {
-  if (IsHandleLimit(f)) return kTooManyFiles;
+int OpenForAppendErrorNumber(AppendStep step, const host::Failure& f) {
+  if (host::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
   switch (step) {
     case AppendStep::kOpen:
-      return f.code == dos::kPathNotFound ? kPathNotFound : kPathFileAccessError;
+      return f.code == host::kPathNotFound ? kPathNotFound : kPathFileAccessError;
     case AppendStep::kCreate:
-      if (f.code == dos::kAccessDenied) {
+      if (f.code == host::kAccessDenied) {
         return f.noDirectoryEntry ? kTooManyFiles : kPathFileAccessError;
       }
-      return f.code == dos::kFileNotFound ? kFileNotFound : kPathFileAccessError;
+      return f.code == host::kFileNotFound ? kFileNotFound : kPathFileAccessError;
     case AppendStep::kWriteOnlyRetry:
       return f.sharingOrLock ? kPermissionDenied : kPathFileAccessError;
   }
@@ -62,8 +60,8 @@ int OpenForAppendErrorNumber(AppendStep step, const dos::Failure& f) {
 
 int WriteOnlyFileErrorNumber() { return kPathFileAccessError; }
 
-int ChannelIoErrorNumber(const dos::Failure& f, bool onDevice) {
-  if (IsHandleLimit(f)) return kTooManyFiles;
+int ChannelIoErrorNumber(const host::Failure& f, bool onDevice) {
+  if (host::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
   if (onDevice) return kDeviceIoError;
   return f.sharingOrLock ? kPermissionDenied : kPathFileAccessError;
@@ -71,27 +69,33 @@ int ChannelIoErrorNumber(const dos::Failure& f, bool onDevice) {
 
 int ShortWriteErrorNumber(bool onDevice) { return onDevice ? kDeviceIoError : kDiskFull; }
 
-int DeleteErrorNumber(const dos::Failure& f) {
-  if (IsHandleLimit(f)) return kTooManyFiles;
+int DeleteErrorNumber(const host::Failure& f) {
+  if (host::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
-  return f.code == dos::kAccessDenied ? kPathFileAccessError : kFileNotFound;
+  return f.code == host::kAccessDenied ? kPathFileAccessError : kFileNotFound;
 }
 
-int RenameErrorNumber(const dos::Failure& f) {
-  if (IsHandleLimit(f)) return kTooManyFiles;
+int RenameErrorNumber(const host::Failure& f) {
+  if (host::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
   switch (f.code) {
-    case dos::kFileNotFound:
+    case host::kFileNotFound:
       return kFileNotFound;
-    case dos::kPathNotFound:
+    case host::kPathNotFound:
       return kPathNotFound;
-    case dos::kAccessDenied:
+    case host::kAccessDenied:
       return kFileAlreadyExists;
-    case dos::kNotSameDevice:
+    case host::kNotSameDevice:
       return kRenameAcrossDisks;
     default:
       return kIllegalFunctionCall;
   }
+}
+
+int ChildStartErrorNumber(const host::Failure& f) {
+  if (f.code == host::kInsufficientMemory) return kOutOfMemory;
+  if (host::IsHandleLimit(f)) return kTooManyFiles;
+  return kIllegalFunctionCall;
 }
 
 }  // namespace errors

@@ -6,7 +6,7 @@ namespace errors {
 
 void RaiseError(int number) { throw RaisedError(number); }
 
-void RaiseHostFailure(int number, const dos::Failure& failure) {
+void RaiseHostFailure(int number, const host::Failure& failure) {
   RaisedError error(number);
   error.detail.hostError = failure.hostError;
   throw error;

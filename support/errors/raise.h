@@ -4,17 +4,17 @@
 #include <string_view>
 #include <utility>
 
-#include "support/dos/common/host_errors.h"
+#include "support/dos/common/host_failures.h"
 
 namespace errors {
 
 // What a failure met, where the failing operation can tell: the file it
 // worked on, as the program named it and where that name stands on the
-// host, and the host's own errno (0 when the host reported nothing).
+// host, and the host's own report (none when the host reported nothing).
 struct FailureDetail {
   std::string dosName;
   std::string hostPath;
-  int hostError = 0;
+  host::HostError hostError;
 };
 
 // A numbered error (1 to 255), or one of the unnumbered failures of the
@@ -36,6 +36,7 @@ inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOutOfMemory = 7;
 inline constexpr int kOutOfStringSpace = 14;
 inline constexpr int kDeviceFault = 25;
+inline constexpr int kInternalError = 51;
 inline constexpr int kBadFileNameOrNumber = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kFileAlreadyOpen = 55;
@@ -57,8 +58,20 @@ inline constexpr int kPathNotFound = 76;
 [[noreturn]] void RaiseError(int number);
 
 // The number that a failure of the host comes to, raised with the host's
-// own errno, so that the end of the run can say why in the host's words.
-[[noreturn]] void RaiseHostFailure(int number, const dos::Failure& failure);
+// own report, so that the end of the run can say why in the host's words.
+[[noreturn]] void RaiseHostFailure(int number, const host::Failure& failure);
+
+// Runs a call of the host layer: a host failure it throws is raised as the
+// error number that `numberOf` (a table of failure_tables.h) gives it. The
+// one place where a host failure becomes an error number.
+template <typename NumberOf, typename Call>
+auto WithErrorNumbers(NumberOf numberOf, Call call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const host::DosError& error) {
+    RaiseHostFailure(numberOf(error.failure), error.failure);
+  }
+}
 
 // Names the file that an error met, on its way out, unless an operation
 // nearer the failure named one already. With no memory to spare the error

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "support/dos/common/host_handle.h"
+#include "support/errors/failure_tables.h"
+#include "support/errors/raise.h"
+
 namespace files {
 
 // Single bits, so that a group of modes is tested with one mask.
@@ -24,7 +28,7 @@ inline constexpr int kEnd = -1;
 
 struct Channel {
   Mode mode = Mode::kInput;
-  int handle = -1;
+  host::Handle handle;
   // Set at the opening; cleared for good at the physical end or a byte 1Ah.
   bool moreData = false;
   // A character device: unbuffered, and 1Ah is an ordinary byte on it.
@@ -52,6 +56,17 @@ struct Channel {
   std::string givenName;
   std::string hostPath;
 };
+
+// A call of the host layer on the channel's file: a host failure it meets is
+// raised as the channel's I/O error number, on a disk file or a device.
+template <typename Call>
+auto OnChannelFile(const Channel& channel, Call call) -> decltype(call()) {
+  return errors::WithErrorNumbers(
+      [&](const host::Failure& failure) {
+        return errors::ChannelIoErrorNumber(failure, channel.device);
+      },
+      call);
+}
 
 // Reads the channel's next block into its buffer; false at the physical end,
 // which clears MoreData. A refused read raises its error number and leaves

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "support/dos/dos_error.h"
-#include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -14,88 +12,84 @@ using errors::AppendStep;
 
 constexpr std::size_t kEndSearch = 128;
 
-bool Is(const dos::Failure& failure, int code) {
-  return failure.critical == dos::Critical::kNone && failure.code == code;
+bool Is(const host::Failure& failure, int code) {
+  return failure.critical == host::Critical::kNone && failure.code == code;
 }
 
-[[noreturn]] void FailAppend(AppendStep step, const dos::Failure& failure) {
+[[noreturn]] void FailAppend(AppendStep step, const host::Failure& failure) {
   errors::RaiseHostFailure(errors::OpenForAppendErrorNumber(step, failure), failure);
 }
 
-dos::Failure WithCode(int code) {
-  dos::Failure failure;
-  failure.code = code;
-  return failure;
+// Each step's host failures in its own numbers.
+template <typename Call>
+auto AtStep(AppendStep step, Call call) -> decltype(call()) {
+  return errors::WithErrorNumbers(
+      [step](const host::Failure& failure) {
+        return errors::OpenForAppendErrorNumber(step, failure);
+      },
+      call);
 }
-dos::Failure PathNotFound() { return WithCode(dos::kPathNotFound); }
-dos::Failure AccessDenied() { return WithCode(dos::kAccessDenied); }
 
 // After access denied: a file that can be opened for writing alone still
 // cannot be appended to, so this try never gives a handle. The first
 // refusal is the host's reason then.
-[[noreturn]] void RetryWriteOnly(const ResolvedName& name, const dos::Failure& denied) {
-  int handle = -1;
-  try {
-    dos::OpenRequest request{dos::Access::kWriteOnly};
-    request.refuseLink = true;
-    handle = dos::OpenExisting(name.base, name.hostPath, request);
-  } catch (const dos::DosError& error) {
-    FailAppend(AppendStep::kWriteOnlyRetry, error.failure);
-  }
-  dos::CloseQuietly(handle);
+[[noreturn]] void RetryWriteOnly(const ResolvedName& name, const host::Failure& denied) {
+  host::OpenRequest request{host::Access::kWriteOnly};
+  request.refuseLink = true;
+  const dos::OpenFile opened = AtStep(AppendStep::kWriteOnlyRetry, [&] {
+    return dos::OpenExisting(name.base, name.hostPath, request);
+  });
+  dos::CloseQuietly(opened.handle);
   errors::RaiseHostFailure(errors::WriteOnlyFileErrorNumber(), denied);
 }
 
 // The file made is the file kept open: opening it again by name could
 // reach whatever took the name meanwhile.
-std::optional<int> Create(const ResolvedName& name) {
-  try {
-    return dos::CreateNew(name.base, name.hostPath);
-  } catch (const dos::DosError& error) {
-    FailAppend(AppendStep::kCreate, error.failure);
-  }
+std::optional<dos::OpenFile> Create(const ResolvedName& name) {
+  return AtStep(AppendStep::kCreate, [&] { return dos::CreateNew(name.base, name.hostPath); });
 }
 
 }  // namespace
 
-int OpenForInput(const ResolvedName& name, Source source) {
+dos::OpenFile OpenForInput(const ResolvedName& name, Source source) {
   if (!name.directoryFound) {
-    errors::RaiseError(errors::OpenForInputErrorNumber(PathNotFound()));
+    errors::RaiseError(errors::OpenForInputErrorNumber(host::FailureWithCode(host::kPathNotFound)));
   }
-  dos::OpenRequest request{dos::Access::kRead};
+  host::OpenRequest request{host::Access::kRead};
   request.refuseLink = source == Source::kNoLink;
-  request.regularFileOnly = source == Source::kRegularFile;
-  try {
+  if (source == Source::kRegularFile) request.expected = host::Expected::kRegularFile;
+  return errors::WithErrorNumbers(errors::OpenForInputErrorNumber, [&] {
     return dos::OpenExisting(name.base, name.hostPath, request);
-  } catch (const dos::DosError& error) {
-    errors::RaiseHostFailure(errors::OpenForInputErrorNumber(error.failure), error.failure);
-  }
+  });
 }
 
-int OpenForAppend(const ResolvedName& name) {
-  if (!name.directoryFound) FailAppend(AppendStep::kOpen, PathNotFound());
+dos::OpenFile OpenForAppend(const ResolvedName& name) {
+  if (!name.directoryFound) {
+    FailAppend(AppendStep::kOpen, host::FailureWithCode(host::kPathNotFound));
+  }
   try {
-    dos::OpenRequest request{dos::Access::kReadWrite};
+    host::OpenRequest request{host::Access::kReadWrite};
     request.refuseLink = true;
     return dos::OpenExisting(name.base, name.hostPath, request);
-  } catch (const dos::DosError& error) {
-    if (Is(error.failure, dos::kFileNotFound)) {
+  } catch (const host::DosError& error) {
+    if (Is(error.failure, host::kFileNotFound)) {
       // A file that took the name in this moment is not appended to.
-      if (const std::optional<int> made = Create(name)) return *made;
-      FailAppend(AppendStep::kOpen, AccessDenied());
+      if (const std::optional<dos::OpenFile> made = Create(name)) return *made;
+      FailAppend(AppendStep::kOpen, host::FailureWithCode(host::kAccessDenied));
     }
-    if (Is(error.failure, dos::kAccessDenied)) RetryWriteOnly(name, error.failure);
+    if (Is(error.failure, host::kAccessDenied)) RetryWriteOnly(name, error.failure);
     FailAppend(AppendStep::kOpen, error.failure);
   }
 }
 
-std::optional<int> CreateForAppend(const ResolvedName& name) {
-  if (!name.directoryFound) FailAppend(AppendStep::kOpen, PathNotFound());
+std::optional<dos::OpenFile> CreateForAppend(const ResolvedName& name) {
+  if (!name.directoryFound) {
+    FailAppend(AppendStep::kOpen, host::FailureWithCode(host::kPathNotFound));
+  }
   return Create(name);
 }
 
-void SeekWritingPosition(const Channel& channel) {
-  const std::uint64_t size = dos::StatusOf(channel.handle).size;
+void SeekWritingPosition(const Channel& channel, std::uint64_t size) {
   if (size == 0) return;
   const std::uint64_t start = size > kEndSearch ? size - kEndSearch : 0;
   dos::SeekTo(channel.handle, start);

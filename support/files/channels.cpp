@@ -5,13 +5,14 @@
 #include <new>
 #include <optional>
 
+#include "support/dos/common/file_search.h"
+#include "support/dos/common/host_paths.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/host_files.h"
 #include "support/dos/write_room.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 #include "support/files/channel_opening.h"
-#include "support/files/file_matches.h"
 
 namespace files {
 namespace {
@@ -25,17 +26,15 @@ constexpr int kBadFileMode = 54;
 
 std::string_view BytesOf(LineEnding end) { return end == LineEnding::kLf ? kLf : kCrLf; }
 
-// A failure that names the file it met: the name the program gave and the
-// host path it reached.
-[[noreturn]] void RaiseOn(int number, const dos::Failure* failure, std::string_view name,
-                          std::string_view hostPath) {
+// A failure of the program's own that names the file it met: the name the
+// program gave and the host path it reached.
+[[noreturn]] void RaiseOn(int number, std::string_view name, std::string_view hostPath) {
   errors::RaisedError error(number);
-  if (failure) error.detail.hostError = failure->hostError;
   errors::NameFile(error, name, hostPath);
   throw error;
 }
-[[noreturn]] void RaiseOn(int number, const dos::Failure* failure, const Channel& channel) {
-  RaiseOn(number, failure, channel.givenName, channel.hostPath);
+[[noreturn]] void RaiseOn(int number, const Channel& channel) {
+  RaiseOn(number, channel.givenName, channel.hostPath);
 }
 
 // Runs `operation`; a failure it raises names `name` and `hostPath`.
@@ -50,9 +49,35 @@ auto NamingFile(std::string_view name, const std::string& hostPath, Operation op
   }
 }
 
+// A file a name matches for deleting: its host path, and its full name as a
+// channel opened on it would hold it.
+struct FileMatch {
+  std::string hostPath;
+  std::string fullName;
+};
+
+// Normal and read-only files only: hidden and system files, directories,
+// devices and sockets never match. In byte order of the host's names. Throws
+// host::DosError when the directory cannot be read.
+std::vector<FileMatch> MatchFiles(const ResolvedName& name) {
+  std::vector<FileMatch> matches;
+  if (!name.directoryFound || (!name.wildcards && !name.found)) return matches;
+  host::FileSearch search;
+  dos::ThrowIfFailed(search.Start(name.base, name.hostDirectory, name.lastComponent));
+  host::FoundEntry entry;
+  while (search.Next(entry)) {
+    if (entry.kind != host::EntryKind::kFile || entry.hidden || entry.system) continue;
+    const std::string hostName(entry.name);
+    matches.push_back({host::JoinHostPath(name.hostDirectory, hostName),
+                       name.wildcards ? name.dosDirectory + std::string(host::FoldedCopy(hostName))
+                                      : name.fullName});
+  }
+  return matches;
+}
+
 }  // namespace
 
-Channels::Channels(int workingDirectory) : workingDirectory_(workingDirectory) {}
+Channels::Channels(host::Handle workingDirectory) : workingDirectory_(workingDirectory) {}
 
 Channels::~Channels() {
   for (auto& channel : table_) {
@@ -70,14 +95,12 @@ bool Channels::IsOpenOn(const std::string& fullName) const {
                      [&](const auto& channel) { return channel && channel->fullName == fullName; });
 }
 
-dos::FileIdentity Channels::IdentityOf(int number) const {
+host::EntryStatus Channels::StatusOf(int number) const {
   if (number < 1 || number > kMaxChannel || !table_[number]) Raise(errors::kBadFileNameOrNumber);
-  try {
-    return dos::IdentityOf(table_[number]->handle);
-  } catch (const dos::DosError& error) {
-    RaiseOn(errors::ChannelIoErrorNumber(error.failure, table_[number]->device), &error.failure,
-            *table_[number]);
-  }
+  const Channel& channel = *table_[number];
+  return NamingFile(channel.givenName, channel.hostPath, [&] {
+    return OnChannelFile(channel, [&] { return dos::StatusOf(channel.handle); });
+  });
 }
 
 bool Channels::AnyOpen() const {
@@ -103,8 +126,8 @@ void Channels::CheckChannelFor(const ResolvedName& full, int number, Mode mode) 
 void Channels::OpenChannel(std::string_view name, int number, Mode mode, Source source) {
   const ResolvedName full = CheckedName(name, number, mode);
   NamingFile(name, full.hostPath, [&] {
-    const int handle = mode == Mode::kInput ? OpenForInput(full, source) : OpenForAppend(full);
-    Install(number, mode, full, name, handle);
+    Install(number, mode, full, name,
+            mode == Mode::kInput ? OpenForInput(full, source) : OpenForAppend(full));
   });
 }
 
@@ -114,16 +137,16 @@ void Channels::OpenNewChannel(std::string_view name, int number) {
   const ResolvedName full = CheckedName(name, number, Mode::kAppend);
   for (int tries = 1;; ++tries) {
     if (AnyFileMatches(name)) DeleteFile(name);
-    const std::optional<int> handle =
+    const std::optional<dos::OpenFile> made =
         NamingFile(name, full.hostPath, [&] { return CreateForAppend(full); });
-    if (handle) return Install(number, Mode::kAppend, full, name, *handle);
+    if (made) return Install(number, Mode::kAppend, full, name, *made);
     // Whoever keeps making the name is a sharing violation that did not end.
-    if (tries == kTries) RaiseOn(errors::kPermissionDenied, nullptr, name, full.hostPath);
+    if (tries == kTries) RaiseOn(errors::kPermissionDenied, name, full.hostPath);
   }
 }
 
 void Channels::Install(int number, Mode mode, const ResolvedName& full, std::string_view name,
-                       int handle) {
+                       const dos::OpenFile& opened) {
   std::unique_ptr<Channel> channel;
   try {
     // The buffer is not cleared: a channel of the scratch listing is opened
@@ -133,22 +156,25 @@ void Channels::Install(int number, Mode mode, const ResolvedName& full, std::str
     channel->givenName = name;
     channel->hostPath = full.hostPath;
   } catch (const std::bad_alloc&) {
-    dos::CloseQuietly(handle);
+    dos::CloseQuietly(opened.handle);
     Raise(errors::kOutOfMemory);
   }
   channel->mode = mode;
-  channel->handle = handle;
+  channel->handle = opened.handle;
   channel->moreData = true;
-  try {
-    if (dos::StatusOf(handle).characterDevice) {
-      channel->device = true;
-      channel->bufferSize = 1;
-    } else if (mode == Mode::kAppend) {
-      SeekWritingPosition(*channel);
+  // What the open found on the handle: a device is read a byte at a time.
+  if (opened.status.kind == host::EntryKind::kDevice) {
+    channel->device = true;
+    channel->bufferSize = 1;
+  } else if (mode == Mode::kAppend) {
+    try {
+      NamingFile(name, full.hostPath, [&] {
+        OnChannelFile(*channel, [&] { SeekWritingPosition(*channel, opened.status.size); });
+      });
+    } catch (...) {
+      dos::CloseQuietly(opened.handle);
+      throw;
     }
-  } catch (const dos::DosError& error) {
-    dos::CloseQuietly(handle);
-    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel->device), &error.failure, *channel);
   }
   channel->next = 0;
   table_[number] = std::move(channel);
@@ -156,11 +182,7 @@ void Channels::Install(int number, Mode mode, const ResolvedName& full, std::str
 
 void Channels::Rewind(int number) {
   Channel& channel = ChannelFor(number, Mode::kInput);
-  try {
-    dos::SeekTo(channel.handle, 0);
-  } catch (const dos::DosError& error) {
-    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel.device), &error.failure, channel);
-  }
+  OnFile(channel, [](Channel& c) { OnChannelFile(c, [&] { dos::SeekTo(c.handle, 0); }); });
   channel.moreData = true;
   channel.filled = 0;
   channel.next = 0;
@@ -271,18 +293,22 @@ void Channels::WriteBufferStart(int number, std::size_t count) {
   Channel& channel = *table_[number];
   std::size_t stored = 0;
   try {
-    stored = dos::WriteUntilDiskFull(channel.handle,
-                                     reinterpret_cast<const char*>(channel.buffer.data()), count);
-  } catch (const dos::DosError& error) {
+    stored = OnFile(channel, [count](Channel& c) {
+      return OnChannelFile(c, [&] {
+        return dos::WriteUntilDiskFull(c.handle, reinterpret_cast<const char*>(c.buffer.data()),
+                                       count);
+      });
+    });
+  } catch (...) {
     channel.held = 0;
     channel.next = 0;
-    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel.device), &error.failure, channel);
+    throw;
   }
   channel.room = channel.room > stored ? channel.room - stored : 0;
   if (stored < count) {
     dos::CloseQuietly(channel.handle);
     const std::unique_ptr<Channel> released = std::move(table_[number]);
-    RaiseOn(errors::ShortWriteErrorNumber(false), nullptr, *released);
+    RaiseOn(errors::ShortWriteErrorNumber(false), *released);
   }
 }
 
@@ -296,16 +322,14 @@ void Channels::WriteToDevice(int number, std::string_view text, std::string_view
     if (static_cast<unsigned char>(c) != kTextEnd) line += c;
   }
   line.append(lineEnd);
-  std::size_t stored = 0;
-  try {
-    stored = dos::WriteUntilDiskFull(channel.handle, line.data(), line.size());
-  } catch (const dos::DosError& error) {
-    RaiseOn(errors::ChannelIoErrorNumber(error.failure, true), &error.failure, channel);
-  }
+  const std::size_t stored = OnFile(channel, [&](Channel& c) {
+    return OnChannelFile(
+        c, [&] { return dos::WriteUntilDiskFull(c.handle, line.data(), line.size()); });
+  });
   if (stored < line.size()) {
     dos::CloseQuietly(channel.handle);
     const std::unique_ptr<Channel> released = std::move(table_[number]);
-    RaiseOn(errors::ShortWriteErrorNumber(true), nullptr, *released);
+    RaiseOn(errors::ShortWriteErrorNumber(true), *released);
   }
 }
 
@@ -314,37 +338,32 @@ void Channels::WriteToDevice(int number, std::string_view text, std::string_view
 // over the page only after this.
 void Channels::Close(int number) {
   const std::unique_ptr<Channel> channel = std::move(table_[number]);
-  std::optional<int> failure;
-  std::optional<dos::Failure> hostFailure;
-  try {
-    if (channel->mode == Mode::kAppend && !channel->device) {
-      // The held blocks first, then the waiting bytes as a write of their own.
-      const char* const bytes = reinterpret_cast<const char*>(channel->buffer.data());
-      const std::size_t held = channel->held;
-      const std::size_t waiting = held + channel->next;
-      std::size_t stored = dos::WriteUntilDiskFull(channel->handle, bytes, held);
-      if (stored == held) {
-        stored += dos::WriteUntilDiskFull(channel->handle, bytes + held, channel->next);
-      }
-      if (stored < waiting || !dos::SyncHandle(channel->handle)) {
-        failure = errors::ShortWriteErrorNumber(false);
-      }
+  if (channel->mode == Mode::kAppend && !channel->device) {
+    bool stored = false;
+    try {
+      stored = OnFile(*channel, [](Channel& c) {
+        return OnChannelFile(c, [&] {
+          // The held blocks first, then the waiting bytes as a write of their own.
+          const char* const bytes = reinterpret_cast<const char*>(c.buffer.data());
+          const std::size_t held = c.held;
+          std::size_t written = dos::WriteUntilDiskFull(c.handle, bytes, held);
+          if (written == held) written += dos::WriteUntilDiskFull(c.handle, bytes + held, c.next);
+          return written == held + c.next && dos::SyncHandle(c.handle);
+        });
+      });
+    } catch (...) {
+      dos::CloseQuietly(channel->handle);
+      throw;
     }
-  } catch (const dos::DosError& error) {
-    failure = errors::ChannelIoErrorNumber(error.failure, channel->device);
-    hostFailure = error.failure;
-  }
-  if (failure) {
-    dos::CloseQuietly(channel->handle);
-    RaiseOn(*failure, hostFailure ? &*hostFailure : nullptr, *channel);
-  }
-  try {
-    if (!dos::CloseFile(channel->handle)) {
-      RaiseOn(errors::ShortWriteErrorNumber(channel->device), nullptr, *channel);
+    if (!stored) {
+      dos::CloseQuietly(channel->handle);
+      RaiseOn(errors::ShortWriteErrorNumber(false), *channel);
     }
-  } catch (const dos::DosError& error) {
-    RaiseOn(errors::ChannelIoErrorNumber(error.failure, channel->device), &error.failure, *channel);
   }
+  const bool closed = OnFile(*channel, [](Channel& c) {
+    return OnChannelFile(c, [&] { return dos::CloseFile(c.handle); });
+  });
+  if (!closed) RaiseOn(errors::ShortWriteErrorNumber(channel->device), *channel);
 }
 
 void Channels::CloseChannels(std::initializer_list<int> numbers) {
@@ -370,24 +389,21 @@ void Channels::CloseAll() {
 void Channels::DeleteMatches(std::string_view name, bool remove) const {
   const ResolvedName full =
       NamingFile(name, {}, [&] { return MakeFullName(name, workingDirectory_); });
-  std::vector<FileMatch> matches;
-  try {
-    matches = MatchFiles(full);
-  } catch (const dos::DosError& error) {
-    RaiseOn(errors::DeleteErrorNumber(error.failure), &error.failure, name, full.hostPath);
-  }
-  if (matches.empty()) RaiseOn(errors::kFileNotFound, nullptr, name, full.hostPath);
+  const std::vector<FileMatch> matches = NamingFile(name, full.hostPath, [&] {
+    return errors::WithErrorNumbers(errors::DeleteErrorNumber, [&] { return MatchFiles(full); });
+  });
+  if (matches.empty()) RaiseOn(errors::kFileNotFound, name, full.hostPath);
   for (const auto& match : matches) {
-    if (IsOpenOn(match.fullName)) RaiseOn(errors::kFileAlreadyOpen, nullptr, name, match.hostPath);
-    try {
-      if (remove) {
-        dos::RemoveFile(full.base, match.hostPath);
-      } else {
-        dos::CheckRemovable(full.base, match.hostPath);
-      }
-    } catch (const dos::DosError& error) {
-      RaiseOn(errors::DeleteErrorNumber(error.failure), &error.failure, name, match.hostPath);
-    }
+    if (IsOpenOn(match.fullName)) RaiseOn(errors::kFileAlreadyOpen, name, match.hostPath);
+    NamingFile(name, match.hostPath, [&] {
+      errors::WithErrorNumbers(errors::DeleteErrorNumber, [&] {
+        if (remove) {
+          dos::RemoveFile(full.base, match.hostPath);
+        } else {
+          dos::CheckRemovable(full.base, match.hostPath);
+        }
+      });
+    });
   }
 }
 
@@ -402,11 +418,10 @@ bool Channels::NameIsTaken(std::string_view name) const {
 bool Channels::AnyFileMatches(std::string_view name) const {
   const ResolvedName full =
       NamingFile(name, {}, [&] { return MakeFullName(name, workingDirectory_); });
-  try {
-    return !MatchFiles(full).empty();
-  } catch (const dos::DosError& error) {
-    RaiseOn(errors::DeleteErrorNumber(error.failure), &error.failure, name, full.hostPath);
-  }
+  return NamingFile(name, full.hostPath, [&] {
+    return errors::WithErrorNumbers(errors::DeleteErrorNumber,
+                                    [&] { return !MatchFiles(full).empty(); });
+  });
 }
 
 }  // namespace files

@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/dos/held_files.h"
+#include "support/dos/common/entry_status.h"
+#include "support/dos/common/host_handle.h"
 #include "support/errors/raise.h"
 #include "support/files/channel.h"
 #include "support/files/channel_opening.h"
@@ -29,7 +30,7 @@ class Channels {
  public:
   // Every relative name starts at `workingDirectory`, the run's handle of
   // its working directory.
-  explicit Channels(int workingDirectory = dos::kWorkingDirectory);
+  explicit Channels(host::Handle workingDirectory = host::kWorkingDirectory);
   // Gives back the handles of channels still open without writing their
   // buffers: a run ends through CloseAll.
   ~Channels();
@@ -110,10 +111,10 @@ class Channels {
   bool IsOpenOn(const std::string& fullName) const;
 
   // Which file channel `number` has open, and how that file is now.
-  dos::FileIdentity IdentityOf(int number) const;
+  host::EntryStatus StatusOf(int number) const;
 
   // The handle relative names start at.
-  int WorkingDirectory() const { return workingDirectory_; }
+  host::Handle WorkingDirectory() const { return workingDirectory_; }
 
  private:
   // The open channel of `number` in `mode`; raises 52 or 54 otherwise.
@@ -147,9 +148,10 @@ class Channels {
   // channel number.
   ResolvedName CheckedName(std::string_view name, int number, Mode mode) const;
   void CheckChannelFor(const ResolvedName& full, int number, Mode mode) const;
-  void Install(int number, Mode mode, const ResolvedName& full, std::string_view name, int handle);
+  void Install(int number, Mode mode, const ResolvedName& full, std::string_view name,
+               const dos::OpenFile& opened);
 
-  int workingDirectory_;
+  host::Handle workingDirectory_;
   std::array<std::unique_ptr<Channel>, kMaxChannel + 1> table_;
 };
 

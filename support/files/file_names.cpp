@@ -1,8 +1,10 @@
 #include "support/files/file_names.h"
 
-#include "support/dos/dos_error.h"
-#include "support/dos/host_directories.h"
-#include "support/errors/failure_tables.h"
+#include "support/dos/common/dos_names.h"
+#include "support/dos/common/host_failures.h"
+#include "support/dos/common/host_paths.h"
+#include "support/dos/common/name_lookup.h"
+#include "support/dos/working_directory.h"
 #include "support/errors/raise.h"
 
 namespace files {
@@ -14,31 +16,24 @@ constexpr std::size_t kExtensionLength = 3;
 // four characters after it in the full name.
 constexpr std::size_t kSplitExtensionLength = 4;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string Folded(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = dos::FoldCase(c);
-  return folded;
-}
+std::string Folded(std::string_view text) { return host::FoldedCopy(text); }
 
 [[noreturn]] void BadName() { errors::RaiseError(errors::kBadFileName); }
 
 // One component the program gave, cut to eight and three.
 NameComponent ShortenComponent(std::string_view piece) {
   if (piece.front() == '.') BadName();  // "...", ".x", "..x"
-  std::string_view base = piece;
+  const host::NameParts parts = host::SplitExtension(piece);
+  std::string_view base = parts.base;
   std::string_view extension;
-  bool dotted = false;
+  bool dotted = parts.dotted;
   // The host keeps no more than three characters after the dot, as DOS stores it.
   std::string_view hostExtension;
-  if (const auto dot = piece.find('.'); dot != std::string_view::npos) {
-    if (piece.find('.', dot + 1) != std::string_view::npos) BadName();
-    base = piece.substr(0, dot);
+  if (dotted) {
+    if (base.find('.') != std::string_view::npos) BadName();  // one dot in a name
     if (base.size() > kBaseLength) BadName();
-    extension = piece.substr(dot + 1, kExtensionLength);
+    extension = std::string_view(parts.extension).substr(0, kExtensionLength);
     hostExtension = extension;
-    dotted = true;
   } else if (piece.size() > kBaseLength) {
     base = piece.substr(0, kBaseLength);
     extension = piece.substr(kBaseLength, kSplitExtensionLength);
@@ -74,40 +69,33 @@ std::string Joined(const std::vector<NameComponent>& components, bool programsOn
 
 DosName ApplyNameRules(std::string_view name,
                        const std::function<std::vector<std::string>()>& workingDirectory) {
+  const host::WrittenName written = host::ParseWrittenName(name);
   DosName result;
-  std::string_view rest = name;
-  result.drive = dos::kOnlyDrive;
-  if (name.size() >= 2 && name[1] == ':') {
-    result.drive = dos::FoldCase(name[0]);
-    rest = name.substr(2);
-  }
-  const bool fromRoot = !rest.empty() && IsSeparator(rest.front());
-  result.fromRoot = fromRoot;
-  if (!fromRoot) {
-    if (!dos::DriveExists(result.drive)) errors::RaiseError(errors::kDeviceUnavailable);
+  result.drive = written.driveGiven ? written.drive : host::CurrentDrive();
+  result.fromRoot = written.fromRoot;
+  if (!written.fromRoot) {
+    if (!host::DriveExists(result.drive)) errors::RaiseError(errors::kDeviceUnavailable);
     std::vector<std::string> directory;
     try {
       directory = workingDirectory();
-    } catch (const dos::DosError&) {
+    } catch (const host::DosError&) {
       errors::RaiseError(errors::kDeviceUnavailable);
     }
     for (auto& component : directory) {
       result.components.push_back({Folded(component), std::move(component), true});
     }
   }
-  for (const char c : rest) {
-    if (dos::IsForbiddenInName(static_cast<unsigned char>(c))) BadName();
+  for (const lean::View component : written.components) {
+    for (const char c : component) {
+      if (host::IsForbiddenInName(static_cast<unsigned char>(c))) BadName();
+    }
   }
-  // A name that ends at a separator names a directory, never a file.
-  if (rest.empty() || IsSeparator(rest.back())) BadName();
+  // A name that ends at a separator, or a drive alone, names a directory,
+  // never a file.
+  if ((!written.fromRoot && written.components.empty()) || written.endsWithSeparator) BadName();
 
-  std::size_t start = 0;
-  while (start < rest.size()) {
-    std::size_t end = start;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string_view piece = rest.substr(start, end - start);
-    start = end + 1;
-    if (piece.empty() || piece == ".") continue;
+  for (const lean::View piece : written.components) {
+    if (piece == ".") continue;
     if (piece == "..") {
       if (result.components.empty()) BadName();
       if (result.components.back().fromHost) ++result.climbs;
@@ -119,11 +107,11 @@ DosName ApplyNameRules(std::string_view name,
   if (result.components.empty()) BadName();
 
   const NameComponent& last = result.components.back();
-  result.wildcards = !last.fromHost && dos::HasWildcards(last.dos);
+  result.wildcards = !last.fromHost && host::HasWildcards(last.dos);
   result.fullName = std::string(1, result.drive) + ":\\" + Joined(result.components, false);
   // The working directory is the host's affair: only what the name adds counts.
   const std::size_t counted =
-      fromRoot ? result.fullName.size() : 3 + Joined(result.components, true).size();
+      result.fromRoot ? result.fullName.size() : 3 + Joined(result.components, true).size();
   if (counted > kMaxFullName) BadName();
   return result;
 }
@@ -132,29 +120,41 @@ namespace {
 
 // A lookup stops only where a directory cannot be opened for want of
 // handles: too many files, as at any open.
-dos::PathAt LookUpAt(int base, const std::string& start, const std::vector<std::string>& added) {
-  try {
-    return dos::LookUpAt(base, start, added);
-  } catch (const dos::DosError& error) {
-    errors::RaiseError(errors::IsHandleLimit(error.failure) ? errors::kTooManyFiles
-                                                            : errors::kFileNotFound);
+host::HostLookup LookUpAt(host::Handle base, const std::string& start,
+                          const std::vector<std::string>& added) {
+  host::HostLookup lookup = host::LookUp(base, start, host::Components(added));
+  if (lookup.error.failed()) {
+    errors::RaiseError(host::IsHandleLimit(host::FailureOf(lookup.error)) ? errors::kTooManyFiles
+                                                                          : errors::kFileNotFound);
   }
+  return lookup;
 }
 
 }  // namespace
 
-ResolvedName MakeFullName(std::string_view name, int base) {
-  const DosName dosName = ApplyNameRules(name, dos::CurrentDirectoryComponents);
+ResolvedName MakeFullName(std::string_view name, host::Handle base) {
+  const char drive = host::WrittenDrive(name);
+  const DosName dosName =
+      ApplyNameRules(name, [drive] { return dos::CurrentDirectoryComponents(drive); });
   ResolvedName resolved;
-  if (!dos::DriveExists(dosName.drive)) errors::RaiseError(errors::kDeviceUnavailable);
+  if (!host::DriveExists(dosName.drive)) errors::RaiseError(errors::kDeviceUnavailable);
   resolved.fullName = dosName.fullName;
   resolved.wildcards = dosName.wildcards;
   resolved.base = base;
   resolved.dosDirectory = std::string(1, dosName.drive) + ":\\";
   // Only what the name adds is looked up: the working directory's own
-  // components are where the handle stands.
-  std::string start = dosName.fromRoot ? "/" : ".";
-  for (std::size_t i = 0; i < dosName.climbs; ++i) start = dos::JoinPathAt(start, "..");
+  // components are where the handle stands. The current directory of
+  // another drive (a host with drives of its own) is held by no handle: its
+  // components are joined to the drive's root.
+  const bool fromHandle = !dosName.fromRoot && dosName.drive == host::CurrentDrive();
+  std::string start = fromHandle ? std::string(".") : std::string(host::RootPath(dosName.drive));
+  if (fromHandle) {
+    for (std::size_t i = 0; i < dosName.climbs; ++i) start = host::JoinHostPath(start, "..");
+  } else if (!dosName.fromRoot) {
+    for (const NameComponent& component : dosName.components) {
+      if (component.fromHost) start = host::JoinHostPath(start, component.own);
+    }
+  }
   std::vector<std::string> added;
   for (std::size_t i = 0; i + 1 < dosName.components.size(); ++i) {
     if (!dosName.components[i].fromHost) added.push_back(dosName.components[i].own);
@@ -162,12 +162,12 @@ ResolvedName MakeFullName(std::string_view name, int base) {
   }
   const std::string& last = dosName.components.back().own;
   if (resolved.wildcards) {
-    const dos::PathAt lookup = LookUpAt(base, start, added);
+    const host::HostLookup lookup = LookUpAt(base, start, added);
     resolved.hostDirectory = lookup.path;
-    resolved.directoryFound = lookup.directoryFound && lookup.found &&
-                              dos::InspectAt(base, lookup.path).kind == dos::EntryKind::kDirectory;
+    resolved.directoryFound =
+        lookup.directoryFound && lookup.found && lookup.kind == host::EntryKind::kDirectory;
     resolved.lastComponent = last;
-    resolved.hostPath = dos::JoinPathAt(lookup.path, last);
+    resolved.hostPath = host::JoinHostPath(lookup.path, last);
     return resolved;
   }
   // The working directory itself, or one above it: no component is added.
@@ -175,21 +175,21 @@ ResolvedName MakeFullName(std::string_view name, int base) {
     resolved.hostPath = start;
     resolved.directoryFound = true;
     resolved.found = true;
-    resolved.hostDirectory = dos::ParentOfHostPath(start);
-    resolved.lastComponent = std::string(dos::LastComponentOfHostPath(start));
+    resolved.hostDirectory = host::ParentOfHostPath(start);
+    resolved.lastComponent = std::string(host::LastComponentOfHostPath(start));
     return resolved;
   }
   added.push_back(last);
-  const dos::PathAt lookup = LookUpAt(base, start, added);
+  const host::HostLookup lookup = LookUpAt(base, start, added);
   resolved.hostPath = lookup.path;
   resolved.directoryFound = lookup.directoryFound;
   resolved.found = lookup.found;
-  resolved.hostDirectory = dos::ParentOfHostPath(lookup.path);
-  resolved.lastComponent = std::string(dos::LastComponentOfHostPath(lookup.path));
+  resolved.hostDirectory = host::ParentOfHostPath(lookup.path);
+  resolved.lastComponent = std::string(host::LastComponentOfHostPath(lookup.path));
   return resolved;
 }
 
-bool NameIsTaken(std::string_view name, int base) {
+bool NameIsTaken(std::string_view name, host::Handle base) {
   const ResolvedName resolved = MakeFullName(name, base);
   return !resolved.wildcards && resolved.found;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The DOS file-name rules: a name a program gives becomes a full name
-// ("C:\SITE\INDEX.HTM"), and that full name a path on the host. The host has
-// one drive, C:, whose root is '/'; the working directory's components are
+// The program's DOS file-name rules, on top of the one parse of DOS names
+// (support/dos/common/dos_names.h): a name a program gives becomes a full
+// name ("C:\SITE\INDEX.HTM"), and that full name a path on the host. The host
+// has one drive, C:, whose root is '/'; the working directory's components are
 // taken as the host spells them, and only what the given name adds is judged
 // by the rules. The full name is what a person reads; the host path of a
 // name relative to the working directory starts at the run's handle of that
@@ -14,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/dos/common/host_handles.h"
+#include "support/dos/common/host_handle.h"
 
 namespace files {
 
@@ -35,9 +36,10 @@ struct DosName {
   std::size_t climbs = 0;                 // components of the working directory ".." took away
 };
 
-// The rules alone. `workingDirectory` is asked only for a name without a
-// leading separator on an existing drive; a DosError from it (the host
-// cannot say) is error 68 like a missing drive. Raises 64 and 68.
+// The rules alone. `workingDirectory`, the current directory of the name's
+// drive, is asked only for a name without a leading separator on an
+// existing drive; a host::DosError from it (the
+// host cannot say) is error 68 like a missing drive. Raises 64 and 68.
 DosName ApplyNameRules(std::string_view name,
                        const std::function<std::vector<std::string>()>& workingDirectory);
 
@@ -49,7 +51,7 @@ struct ResolvedName {
   bool found = false;           // the last component exists (without wildcards)
   // The handle the host path starts at when it is relative: the working
   // directory's, held by the run.
-  int base = dos::kWorkingDirectory;
+  host::Handle base = host::kWorkingDirectory;
   // The whole host path, relative to `base` ("INDEX.HTM", "SUB/INDEX.HTM",
   // "../www/INDEX.HTM") or, for a name from the root, absolute: found
   // components in the host's spelling, the rest as the program spelled them,
@@ -65,10 +67,10 @@ struct ResolvedName {
 // on the host (an exact spelling wins), from `base` for a relative name.
 // Raises 64, and 68 for any name on a drive the host does not have, whether
 // or not its current directory was needed.
-ResolvedName MakeFullName(std::string_view name, int base = dos::kWorkingDirectory);
+ResolvedName MakeFullName(std::string_view name, host::Handle base = host::kWorkingDirectory);
 
 // Whether anything at all stands under the name: a file, a directory, a
 // link (a dangling one too). Raises what MakeFullName raises.
-bool NameIsTaken(std::string_view name, int base = dos::kWorkingDirectory);
+bool NameIsTaken(std::string_view name, host::Handle base = host::kWorkingDirectory);
 
 }  // namespace files

@@ -8,6 +8,7 @@
 
 #include "support/dos/dos_error.h"
 #include "support/dos/file_attributes.h"
+#include "support/dos/held_files.h"
 #include "support/dos/host_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
@@ -15,14 +16,27 @@
 namespace files {
 namespace {
 
-[[noreturn]] void FailRename(const dos::Failure& failure) {
+[[noreturn]] void FailRename(const host::Failure& failure) {
   errors::RaiseHostFailure(errors::RenameErrorNumber(failure), failure);
 }
 
-[[noreturn]] void FailRename(int code) {
-  dos::Failure failure;
-  failure.code = code;
-  FailRename(failure);
+[[noreturn]] void FailRename(int code) { FailRename(host::FailureWithCode(code)); }
+
+// The same file, and as it was: its size and its times.
+bool Unchanged(const host::EntryStatus& then, const host::EntryStatus& now) {
+  return then.identity == now.identity && then.size == now.size && then.modified == now.modified &&
+         then.changed == now.changed;
+}
+
+// Whether a regular file stands under the name, a link not followed; a
+// name the host cannot look at holds none.
+bool IsFileIn(const dos::DirectoryHandle& directory, const std::string& name) {
+  try {
+    const auto there = dos::StatusIn(directory, name);
+    return there && there->kind == host::EntryKind::kFile;
+  } catch (const host::DosError&) {
+    return false;
+  }
 }
 
 // Another process changed a file the run holds: DOS's sharing violation.
@@ -31,7 +45,7 @@ namespace {
 struct Held {
   dos::DirectoryHandle directory;
   std::string entry;
-  dos::FileIdentity identity;
+  host::EntryStatus status;
 };
 
 // Runs `operation`; a failure it raises names the file.
@@ -50,15 +64,15 @@ void NamingFile(std::string_view name, const std::string& hostPath, Operation op
 Held HoldOpenFile(const Channels& channels, int number, std::string_view name) {
   const ResolvedName resolved = MakeFullName(name, channels.WorkingDirectory());
   Held held;
-  held.identity = channels.IdentityOf(number);
+  held.status = channels.StatusOf(number);
   try {
     dos::HeldEntry entry = dos::HoldEntryAt(resolved.base, resolved.hostPath);
     held.directory = std::move(entry.directory);
     held.entry = std::move(entry.name);
-    const auto there = dos::IdentityIn(held.directory, held.entry);
-    if (!there || !there->SameFile(held.identity)) Changed();
-  } catch (const dos::DosError& error) {
-    if (errors::IsHandleLimit(error.failure)) errors::RaiseError(errors::kTooManyFiles);
+    const auto there = dos::StatusIn(held.directory, held.entry);
+    if (!there || there->identity != held.status.identity) Changed();
+  } catch (const host::DosError& error) {
+    if (host::IsHandleLimit(error.failure)) errors::RaiseError(errors::kTooManyFiles);
     Changed();
   }
   return held;
@@ -73,7 +87,7 @@ void PageReplacement::HoldPage(const Channels& channels, int number, std::string
     Held held = HoldOpenFile(channels, number, pageName);
     pageDirectory_ = std::move(held.directory);
     pageEntry_ = std::move(held.entry);
-    page_ = held.identity;
+    page_ = held.status;
   });
 }
 
@@ -84,7 +98,7 @@ void PageReplacement::HoldTemporaryPage(const Channels& channels, int number,
     Held held = HoldOpenFile(channels, number, temporaryName);
     temporaryDirectory_ = std::move(held.directory);
     temporaryEntry_ = std::move(held.entry);
-    temporary_ = held.identity;
+    temporary_ = held.status;
   });
 }
 
@@ -94,13 +108,13 @@ void PageReplacement::CheckPageUnchanged() const {
 
 void PageReplacement::CheckUnchanged() const {
   if (!pageDirectory_.held()) Changed();
-  std::optional<dos::FileIdentity> now;
+  std::optional<host::EntryStatus> now;
   try {
-    now = dos::IdentityIn(pageDirectory_, pageEntry_);
-  } catch (const dos::DosError&) {
+    now = dos::StatusIn(pageDirectory_, pageEntry_);
+  } catch (const host::DosError&) {
     Changed();
   }
-  if (!now || *now != page_) Changed();
+  if (!now || !Unchanged(page_, *now)) Changed();
 }
 
 void PageReplacement::Replace(const Channels& channels, std::string_view temporaryName,
@@ -116,42 +130,40 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
   if (channels.IsOpenOn(source.fullName) || channels.IsOpenOn(target.fullName)) {
     errors::RaiseError(errors::kFileAlreadyOpen);
   }
-  if (!source.directoryFound) FailRename(dos::kPathNotFound);
-  if (!source.found) FailRename(dos::kFileNotFound);
-  if (!target.directoryFound) FailRename(dos::kPathNotFound);
-  if (!pageDirectory_.held() || !temporaryDirectory_.held()) FailRename(dos::kFileNotFound);
+  if (!source.directoryFound) FailRename(host::kPathNotFound);
+  if (!source.found) FailRename(host::kFileNotFound);
+  if (!target.directoryFound) FailRename(host::kPathNotFound);
+  if (!pageDirectory_.held() || !temporaryDirectory_.held()) FailRename(host::kFileNotFound);
   // Only a file is replaced; anything else that took the name is refused.
-  if (!dos::IsFileIn(pageDirectory_, pageEntry_)) FailRename(dos::kAccessDenied);
+  if (!IsFileIn(pageDirectory_, pageEntry_)) FailRename(host::kAccessDenied);
 
-  int newPage = -1;
-  int oldPage = -1;
+  host::Handle newPage;
+  host::Handle oldPage;
   bool carried = false;
   try {
-    newPage = dos::OpenFileIn(temporaryDirectory_, temporaryEntry_, dos::Access::kRead);
-    if (!dos::IdentityOf(newPage).SameFile(temporary_)) Changed();
-    oldPage = dos::OpenFileIn(pageDirectory_, pageEntry_, dos::Access::kRead);
+    newPage = dos::OpenFileIn(temporaryDirectory_, temporaryEntry_, host::Access::kRead);
+    if (dos::StatusOf(newPage).identity != temporary_.identity) Changed();
+    oldPage = dos::OpenFileIn(pageDirectory_, pageEntry_, host::Access::kRead);
     carried = dos::CarryAttributes(oldPage, newPage);
-  } catch (const dos::DosError& error) {
-    if (newPage >= 0) dos::CloseQuietly(newPage);
-    if (oldPage >= 0) dos::CloseQuietly(oldPage);
-    if (error.failure.code == dos::kFileNotFound || error.failure.code == dos::kAccessDenied) {
+  } catch (const host::DosError& error) {
+    if (newPage.open()) dos::CloseQuietly(newPage);
+    if (oldPage.open()) dos::CloseQuietly(oldPage);
+    if (error.failure.code == host::kFileNotFound || error.failure.code == host::kAccessDenied) {
       Changed();  // the temporary page was taken away or replaced by a link
     }
     FailRename(error.failure);
   } catch (...) {
-    if (newPage >= 0) dos::CloseQuietly(newPage);
-    if (oldPage >= 0) dos::CloseQuietly(oldPage);
+    if (newPage.open()) dos::CloseQuietly(newPage);
+    if (oldPage.open()) dos::CloseQuietly(oldPage);
     throw;
   }
   dos::CloseQuietly(oldPage);
   dos::CloseQuietly(newPage);
   if (!carried) errors::RaiseError(errors::kPermissionDenied);
 
-  try {
+  errors::WithErrorNumbers(errors::RenameErrorNumber, [&] {
     dos::RenameBetween(temporaryDirectory_, temporaryEntry_, pageDirectory_, pageEntry_);
-  } catch (const dos::DosError& error) {
-    FailRename(error.failure);
-  }
+  });
   // The page is replaced from here on, whatever the host answers: its old
   // entry can come back only through a crash, and then whole.
   dos::SyncHeldDirectory(pageDirectory_);

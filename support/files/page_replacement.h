@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/dos/common/entry_status.h"
 #include "support/dos/held_files.h"
 #include "support/files/channels.h"
 
@@ -54,10 +55,10 @@ class PageReplacement {
   std::string pageHostPath_;
   dos::DirectoryHandle pageDirectory_;
   std::string pageEntry_;
-  dos::FileIdentity page_;
+  host::EntryStatus page_;
   dos::DirectoryHandle temporaryDirectory_;
   std::string temporaryEntry_;
-  dos::FileIdentity temporary_;
+  host::EntryStatus temporary_;
 };
 
 }  // namespace files

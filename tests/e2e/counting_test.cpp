@@ -8,23 +8,11 @@
 
 namespace {
 
+using e2e::ListSection;
 using e2e::Record;
 using test_tools::ReadFile;
 using test_tools::TempDir;
 using test_tools::WriteFile;
-
-// The list section of a finished page: the lines between the markers.
-std::vector<std::string> ListSection(const std::string& page) {
-  const auto lines = e2e::Lines(page);
-  std::vector<std::string> section;
-  bool inside = false;
-  for (const auto& line : lines) {
-    if (line == "<!--#ENDLIST -->") break;
-    if (inside) section.push_back(line);
-    if (line == "<!--#LIST -->") inside = true;
-  }
-  return section;
-}
 
 TEST(Counting, WhatEachKindOfPathCounts) {
   TempDir site;

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "app/settings.h"
-#include "tests/e2e/screen_cells.h"
+#include "tests/tools/screen_cells.h"
 #include "tests/tools/site_tools.h"
 #include "tests/tools/test_tools.h"
 #include "tests/tools/tmux_session.h"
@@ -105,14 +105,14 @@ TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
   EXPECT_EQ(below, "tallyup: error 53 at step 20: INDEX.DAT (" + dir.path() +
                        "/INDEX.DAT): No such file or directory");
   // Bright white on black everywhere, the cleared cells too.
-  const auto screen = e2e::ParseRows(tmux.RowsWithEscapes());
+  const auto screen = test_tools::ParseRows(tmux.RowsWithEscapes());
   for (int row : {0, 2, 14, 16}) {
     const auto& cells = screen[static_cast<std::size_t>(row)];
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells[0].foreground, 97) << "row " << row + 1;
     EXPECT_EQ(cells[0].background, 40) << "row " << row + 1;
   }
-  EXPECT_EQ(e2e::CountOf(tmux.RawOutput(), '\a'), 20);
+  EXPECT_EQ(test_tools::CountOf(tmux.RawOutput(), '\a'), 20);
   // The terminal was given back at row 18, where standard error's line
   // starts; the cursor is below that line.
   const std::string raw = tmux.RawOutput();
@@ -202,7 +202,7 @@ TEST(ErrorScreen, ATerminalTooSmallForItsScreensGetsThePlainForm) {
     ASSERT_TRUE(tmux.WaitForExit());
     std::string raw = tmux.RawOutput();
     EXPECT_EQ(raw.find("Illegal function call"), std::string::npos);
-    EXPECT_EQ(e2e::CountOf(raw, '\a'), 20) << "a terminal's pause keeps its bells";
+    EXPECT_EQ(test_tools::CountOf(raw, '\a'), 20) << "a terminal's pause keeps its bells";
     const auto rows = tmux.Rows();
     const auto onScreen = [&](const std::string& text) {
       return std::find(rows.begin(), rows.end(), text) != rows.end();

@@ -8,22 +8,12 @@
 
 namespace {
 
+using e2e::ListSection;
 using e2e::Record;
 using test_tools::CrLf;
 using test_tools::ReadFile;
 using test_tools::TempDir;
 using test_tools::WriteFile;
-
-std::vector<std::string> ListSection(const std::string& page) {
-  std::vector<std::string> section;
-  bool inside = false;
-  for (const auto& line : e2e::Lines(page)) {
-    if (line == "<!--#ENDLIST -->") break;
-    if (inside) section.push_back(line);
-    if (line == "<!--#LIST -->") inside = true;
-  }
-  return section;
-}
 
 struct Site {
   TempDir dir;

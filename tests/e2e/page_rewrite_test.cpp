@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "tests/e2e/screen_cells.h"
 #include "tests/e2e/site.h"
+#include "tests/tools/screen_cells.h"
 #include "tests/tools/tmux_session.h"
 
 namespace {
@@ -252,9 +252,9 @@ TEST(PageRewrite, InATerminalTheProgressScreenIsInItsColoursAndFinishedBlinks) {
   EXPECT_EQ(rows[6], "** Finishing up the HTML ...");
   EXPECT_EQ(rows[7], "FINISHED!");
   EXPECT_EQ(rows[8], "PROMPT");
-  const auto screen = e2e::ParseRows(tmux.RowsWithEscapes());
-  const int red = e2e::SgrForeground(4), lightBlue = e2e::SgrForeground(9),
-            darkGrey = e2e::SgrForeground(8);
+  const auto screen = test_tools::ParseRows(tmux.RowsWithEscapes());
+  const int red = test_tools::SgrForeground(4), lightBlue = test_tools::SgrForeground(9),
+            darkGrey = test_tools::SgrForeground(8);
   EXPECT_EQ(screen[0][0].foreground, red) << "the title";
   for (int row = 1; row <= 6; ++row) {
     const auto& cells = screen[static_cast<std::size_t>(row)];

@@ -10,6 +10,7 @@ using test_tools::ErrorShown;
 using test_tools::Fill;
 using test_tools::Lines;
 using test_tools::ListFile;
+using test_tools::ListSection;
 using test_tools::Page;
 using test_tools::Record;
 using test_tools::RunTallyup;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
-#include "tests/e2e/screen_cells.h"
 #include "tests/e2e/site.h"
+#include "tests/tools/screen_cells.h"
 #include "tests/tools/test_tools.h"
 #include "tests/tools/tmux_session.h"
 
@@ -170,13 +170,13 @@ TEST(UsageScreen, InATerminalItIsDrawnInItsColoursAndTheTerminalIsGivenBack) {
     tmux.Go();
     ASSERT_TRUE(tmux.WaitFor("PROMPT"));
     const auto rows = tmux.Rows();
-    const auto screen = e2e::ParseRows(tmux.RowsWithEscapes());
+    const auto screen = test_tools::ParseRows(tmux.RowsWithEscapes());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(rows[i], lines[i]);
       const auto& cells = screen[i];
       ASSERT_GE(cells.size(), lines[i].size());
       for (std::size_t c = 0; c < lines[i].size(); ++c) {
-        EXPECT_EQ(cells[c].foreground, e2e::SgrForeground(colours[i])) << "row " << i + 1;
+        EXPECT_EQ(cells[c].foreground, test_tools::SgrForeground(colours[i])) << "row " << i + 1;
         EXPECT_EQ(cells[c].background, 40) << "row " << i + 1;
         EXPECT_FALSE(cells[c].blink);
       }
@@ -205,12 +205,12 @@ TEST(UsageScreen, VersionInATerminalIsTheTitleLineInItsColour) {
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("PROMPT"));
   const auto rows = tmux.Rows();
-  const auto screen = e2e::ParseRows(tmux.RowsWithEscapes());
+  const auto screen = test_tools::ParseRows(tmux.RowsWithEscapes());
   EXPECT_EQ(rows[0], "tallyup 1.1");
   EXPECT_EQ(rows[1], kUsageLines[0]);
   ASSERT_GE(screen[1].size(), kUsageLines[0].size());
   for (std::size_t c = 0; c < kUsageLines[0].size(); ++c) {
-    EXPECT_EQ(screen[1][c].foreground, e2e::SgrForeground(4));
+    EXPECT_EQ(screen[1][c].foreground, test_tools::SgrForeground(4));
     EXPECT_EQ(screen[1][c].background, 40);
   }
   EXPECT_EQ(rows[2], "PROMPT");
@@ -246,7 +246,7 @@ TEST(UsageScreen, NoColourDrawsTheSameScreenWithoutColours) {
   ASSERT_TRUE(tmux.WaitFor("PROMPT"));
   const auto rows = tmux.Rows();
   for (std::size_t i = 0; i < kUsageLines.size(); ++i) EXPECT_EQ(rows[i], kUsageLines[i]);
-  const auto cells = e2e::ParseRows(tmux.RowsWithEscapes())[2];
+  const auto cells = test_tools::ParseRows(tmux.RowsWithEscapes())[2];
   ASSERT_FALSE(cells.empty());
   EXPECT_EQ(cells[0].foreground, 39);
 }

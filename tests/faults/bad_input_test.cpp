@@ -20,6 +20,7 @@ using namespace std::string_literals;
 using test_tools::CrLf;
 using test_tools::Exists;
 using test_tools::ListNames;
+using test_tools::ListSection;
 using test_tools::MakeDirectory;
 using test_tools::ReadFile;
 using test_tools::TempDir;
@@ -63,18 +64,6 @@ void ExpectRunEndedProperly(const test_tools::RunResult& result) {
   const auto shown = faults::ErrorShown(result.out);
   EXPECT_EQ(result.exitCode, shown ? shown->first : 0);
   EXPECT_FALSE(faults::FatalShown(result.out)) << result.out.substr(0, 3000);
-}
-
-// The list section of a finished page: the lines between the markers.
-std::vector<std::string> ListSection(const std::string& page) {
-  std::vector<std::string> section;
-  bool inside = false;
-  for (const auto& line : faults::Lines(page)) {
-    if (inside && line == faults::kEndMarker) break;
-    if (inside) section.push_back(line);
-    if (line == faults::kStartMarker) inside = true;
-  }
-  return section;
 }
 
 std::string Header() { return CrLf({"-", "Total:", "files"}); }

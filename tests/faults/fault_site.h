@@ -85,9 +85,4 @@ inline constexpr int kAppendOnlyFlag = 0x00000020;  // FS_APPEND_FL
 inline constexpr int kImmutableFlag = 0x00000010;   // FS_IMMUTABLE_FL
 bool SetInodeFlag(const std::string& path, int flag, bool on);
 
-// The attributes that tmux shows for the cell where `text` first stands in
-// a capture with escapes: true when they are the terminal's defaults.
-std::optional<bool> PlainAttributesAt(const std::vector<std::string>& rowsWithEscapes,
-                                      const std::string& text);
-
 }  // namespace faults

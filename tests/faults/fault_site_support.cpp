@@ -6,14 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <regex>
 #include <stdexcept>
 #include <thread>
 
 #include "tests/faults/fault_site.h"
-
-extern char** environ;
+#include "tests/tools/child_process.h"
 
 namespace faults {
 
@@ -84,56 +82,24 @@ BackgroundRun::BackgroundRun(const std::string& dir, const std::vector<std::stri
   std::vector<std::string> argv = {test_tools::TallyupExe()};
   argv.insert(argv.end(), args.begin(), args.end());
   // The fast clock, in case the run ends on the error screen.
-  std::vector<std::string> env;
-  const std::vector<std::string> clock = test_tools::FastClockEnvironment();
-  auto replaced = [&](const std::string& entry) {
-    if (entry.rfind("FAST_CLOCK_SPEED=", 0) == 0) return true;
-    for (const auto& c : clock) {
-      if (entry.rfind(c.substr(0, c.find('=') + 1), 0) == 0) return true;
-    }
-    return false;
+  const test_tools::RunOptions options{
+      .cwd = dir, .env = {"FAST_CLOCK_SPEED=1000"}, .fastClock = true};
+  std::vector<int> opened;
+  auto openHandle = [&](const std::string& path, int flags, bool closed) {
+    if (closed) return -1;
+    const int handle = open(path.c_str(), flags | O_CLOEXEC);
+    if (handle < 0) throw std::runtime_error("open " + path);
+    opened.push_back(handle);
+    return handle;
   };
-  for (char** e = environ; *e; ++e) {
-    if (!replaced(*e)) env.emplace_back(*e);
-  }
-  env.insert(env.end(), clock.begin(), clock.end());
-  env.push_back("FAST_CLOCK_SPEED=1000");
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork");
-  if (pid_ == 0) {
-    setpgid(0, 0);
-    auto place = [](int fd, const std::string& path, int flags, bool closed) {
-      if (closed) {
-        close(fd);
-        return;
-      }
-      const int opened = open(path.c_str(), flags);
-      if (opened < 0) _exit(125);
-      if (opened != fd) {
-        dup2(opened, fd);
-        close(opened);
-      }
-    };
-    if (handles.outputDescriptor >= 0) {
-      dup2(handles.outputDescriptor, 1);
-      close(handles.outputDescriptor);
-    } else {
-      place(1, handles.output, O_WRONLY, handles.closeOutput);
-    }
-    place(0, handles.input, O_RDONLY, handles.closeInput);
-    place(2, handles.error, O_WRONLY, handles.closeError);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> raw;
-    for (auto& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    std::vector<char*> rawEnv;
-    for (auto& e : env) rawEnv.push_back(e.data());
-    rawEnv.push_back(nullptr);
-    execve(raw[0], raw.data(), rawEnv.data());
-    _exit(127);
-  }
-  // Both sides set the group, so that a signal sent at once finds it.
-  setpgid(pid_, pid_);
+  test_tools::ChildHandles child;
+  child.input = openHandle(handles.input, O_RDONLY, handles.closeInput);
+  child.output = handles.outputDescriptor >= 0
+                     ? handles.outputDescriptor
+                     : openHandle(handles.output, O_WRONLY, handles.closeOutput);
+  child.error = openHandle(handles.error, O_WRONLY, handles.closeError);
+  pid_ = test_tools::StartChild(argv, options, child, true);
+  for (const int handle : opened) close(handle);
 }
 
 BackgroundRun::~BackgroundRun() {
@@ -161,122 +127,6 @@ int BackgroundRun::Wait(int seconds) {
   // A command the program was running when it died belongs to the group.
   kill(-pid_, SIGKILL);
   return status;
-}
-
-namespace {
-
-struct Attributes {
-  std::string foreground = "39";
-  std::string background = "49";
-  bool bold = false, dim = false, italic = false, underline = false, blink = false, reverse = false,
-       hidden = false, strike = false;
-
-  bool Plain() const {
-    return foreground == "39" && background == "49" && !bold && !dim && !italic && !underline &&
-           !blink && !reverse && !hidden && !strike;
-  }
-};
-
-std::vector<std::string> Parameters(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const auto semicolon = text.find(';', start);
-    parts.push_back(text.substr(start, semicolon - start));
-    if (semicolon == std::string::npos) break;
-    start = semicolon + 1;
-  }
-  return parts;
-}
-
-void Apply(Attributes& a, const std::string& sequence) {
-  const auto p = Parameters(sequence);
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const int code = p[i].empty() ? 0 : std::atoi(p[i].c_str());
-    auto colour = [&](std::string& target) {
-      std::string value = p[i];
-      const int kind = i + 1 < p.size() ? std::atoi(p[i + 1].c_str()) : 0;
-      const std::size_t more = kind == 5 ? 2 : kind == 2 ? 4 : 0;
-      for (std::size_t k = 1; k <= more && i + k < p.size(); ++k) value += ";" + p[i + k];
-      i += more;
-      target = value;
-    };
-    if (code == 0) {
-      a = Attributes{};
-    } else if (code == 1) {
-      a.bold = true;
-    } else if (code == 2) {
-      a.dim = true;
-    } else if (code == 3) {
-      a.italic = true;
-    } else if (code == 4) {
-      a.underline = true;
-    } else if (code == 5 || code == 6) {
-      a.blink = true;
-    } else if (code == 7) {
-      a.reverse = true;
-    } else if (code == 8) {
-      a.hidden = true;
-    } else if (code == 9) {
-      a.strike = true;
-    } else if (code == 22) {
-      a.bold = a.dim = false;
-    } else if (code == 23) {
-      a.italic = false;
-    } else if (code == 24) {
-      a.underline = false;
-    } else if (code == 25) {
-      a.blink = false;
-    } else if (code == 27) {
-      a.reverse = false;
-    } else if (code == 28) {
-      a.hidden = false;
-    } else if (code == 29) {
-      a.strike = false;
-    } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97) || code == 39) {
-      a.foreground = p[i];
-    } else if (code == 38) {
-      colour(a.foreground);
-    } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107) || code == 49) {
-      a.background = p[i];
-    } else if (code == 48) {
-      colour(a.background);
-    }
-  }
-}
-
-}  // namespace
-
-// tmux writes only the changes of attributes, carried from row to row, so
-// the capture is read from its start.
-std::optional<bool> PlainAttributesAt(const std::vector<std::string>& rowsWithEscapes,
-                                      const std::string& text) {
-  Attributes attributes;
-  for (const auto& row : rowsWithEscapes) {
-    std::string plain;
-    std::vector<Attributes> cells;
-    for (std::size_t at = 0; at < row.size();) {
-      if (row[at] == '\x1b' && at + 1 < row.size() && row[at + 1] == '[') {
-        std::size_t end = at + 2;
-        while (end < row.size() && !(row[end] >= 0x40 && row[end] <= 0x7e)) ++end;
-        if (end < row.size() && row[end] == 'm')
-          Apply(attributes, row.substr(at + 2, end - at - 2));
-        at = end + 1;
-        continue;
-      }
-      plain += row[at];
-      cells.push_back(attributes);
-      ++at;
-    }
-    const auto found = plain.find(text);
-    if (found != std::string::npos) {
-      for (std::size_t i = found; i < found + text.size(); ++i) {
-        if (!cells[i].Plain()) return false;
-      }
-      return true;
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace faults

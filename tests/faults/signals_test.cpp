@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/faults/fault_site.h"
+#include "tests/tools/screen_cells.h"
 #include "tests/tools/tmux_session.h"
 
 namespace {
@@ -66,8 +67,6 @@ std::mt19937 Generator(unsigned& seed) {
   return std::mt19937(seed);
 }
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
 // In a terminal: the shell survives the signal (it traps it, so that the
 // program gets it as the system gives it), records the program's status
 // and prints a word behind it in whatever state the program left. A signal
@@ -79,7 +78,8 @@ struct TerminalRun {
   TerminalRun(const LongSite& site, const std::string& pidFile)
       : pidFile(pidFile),
         tmux("trap : INT HUP TERM; sh -c " +
-                 Quote("echo $$ > " + pidFile + "; exec " + test_tools::TallyupExe() + " index") +
+                 test_tools::ShellQuote("echo $$ > " + pidFile + "; exec " +
+                                        test_tools::TallyupExe() + " index") +
                  "; status=$?; printf AFTER; trap '' INT HUP TERM; (exit $status)",
              site.dir.path(), 80, 25) {}
 
@@ -100,7 +100,7 @@ void ExpectTerminalGivenBack(test_tools::TmuxSession& tmux) {
   EXPECT_EQ(tmux.Display("#{wrap_flag}"), "1") << "autowrap on";
   EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,24")
       << "the whole screen scrolls";
-  EXPECT_EQ(faults::PlainAttributesAt(tmux.RowsWithEscapes(), "AFTER"), true)
+  EXPECT_EQ(test_tools::PlainAttributesAt(tmux.RowsWithEscapes(), "AFTER"), true)
       << "the next text has the terminal's own attributes";
   bool onItsOwnRow = false;
   for (const auto& row : tmux.Rows()) {

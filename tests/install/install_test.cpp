@@ -10,11 +10,13 @@
 
 #include "app/settings.h"
 #include "tests/install/elf_sections.h"
+#include "tests/tools/site_tools.h"
 #include "tests/tools/test_tools.h"
 
 namespace {
 
 using test_tools::Exists;
+using test_tools::ListSection;
 using test_tools::ReadFile;
 using test_tools::RunOptions;
 using test_tools::RunResult;
@@ -43,21 +45,6 @@ RunResult RunInstalled(const std::string& program, const std::string& site) {
   options.unset = {"COMSPEC"};
   options.fastClock = true;
   return test_tools::Run({program, "index"}, options);
-}
-
-// The lines between the page's markers.
-std::vector<std::string> ListSection(const std::string& page) {
-  std::vector<std::string> section;
-  const std::size_t start = page.find("<!--#LIST -->\r\n");
-  const std::size_t end = page.find("<!--#ENDLIST -->\r\n");
-  if (start == std::string::npos || end == std::string::npos || end < start) return section;
-  std::size_t at = start + 15;
-  while (at < end) {
-    const std::size_t lineEnd = page.find("\r\n", at);
-    section.push_back(page.substr(at, lineEnd - at));
-    at = lineEnd + 2;
-  }
-  return section;
 }
 
 const std::vector<std::string> kExampleList = {

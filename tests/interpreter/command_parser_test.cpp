@@ -15,7 +15,7 @@ namespace {
 // redirection; or the refusal.
 std::string Summary(std::string_view text) {
   const ParsedLine parsed = ParseCommandLine(text);
-  if (parsed.refused()) return "refused: " + std::string(parsed.refusal);
+  if (parsed.refused()) return "refused: " + std::string(TextOf(parsed.refusal));
   const CommandLine& line = parsed.line;
   std::string summary = line.command.name;
   for (const Word& word : line.command.arguments) summary += " [" + std::string(word.text) + "]";
@@ -31,7 +31,7 @@ TEST(CommandParser, TurnsLinesIntoCommandsArgumentsAndRedirection) {
     std::string text;
     std::string expected;
   };
-  const std::string second = "refused: " + std::string(kRefusedSecondOutput);
+  const std::string second = "refused: " + std::string(TextOf(Message::kRefusedSecondOutput));
   const Case cases[] = {
       {"the delete command", "if exist spit.dog del spit.dog",
        "if [exist] [spit.dog] [del] [spit.dog]"},
@@ -66,13 +66,20 @@ TEST(CommandParser, TurnsLinesIntoCommandsArgumentsAndRedirection) {
       {"three '>' are two redirections", "dir >>>spit.dog", second},
       {"quotes do not hide a redirection", "dir/b \"x >victim\" >>spit.dog", second},
       {"a CR does not hide an earlier redirection", "dir/b >victim\r >>spit.dog", second},
-      {"a pipe anywhere", "dir/b x | del *.* >>spit.dog", "refused: " + std::string(kRefusedPipe)},
-      {"a pipe inside quotes", "dir \"a|b\"", "refused: " + std::string(kRefusedPipe)},
-      {"input redirection", "dir/b x < y >>spit.dog", "refused: " + std::string(kRefusedInput)},
-      {"a pipe behind the CR", "echo x\r| del *.*", "refused: " + std::string(kRefusedPipe)},
-      {"an operator without a target", "dir >", "refused: " + std::string(kRefusedNoTarget)},
-      {"blanks are no target", "dir >>   ", "refused: " + std::string(kRefusedNoTarget)},
-      {"empty quotes are no target", "dir >\"\"", "refused: " + std::string(kRefusedNoTarget)},
+      {"a pipe anywhere", "dir/b x | del *.* >>spit.dog",
+       "refused: " + std::string(TextOf(Message::kRefusedPipe))},
+      {"a pipe inside quotes", "dir \"a|b\"",
+       "refused: " + std::string(TextOf(Message::kRefusedPipe))},
+      {"input redirection", "dir/b x < y >>spit.dog",
+       "refused: " + std::string(TextOf(Message::kRefusedInput))},
+      {"a pipe behind the CR", "echo x\r| del *.*",
+       "refused: " + std::string(TextOf(Message::kRefusedPipe))},
+      {"an operator without a target", "dir >",
+       "refused: " + std::string(TextOf(Message::kRefusedNoTarget))},
+      {"blanks are no target", "dir >>   ",
+       "refused: " + std::string(TextOf(Message::kRefusedNoTarget))},
+      {"empty quotes are no target", "dir >\"\"",
+       "refused: " + std::string(TextOf(Message::kRefusedNoTarget))},
   };
   for (const Case& c : cases) EXPECT_EQ(Summary(c.text), c.expected) << c.why;
 }

@@ -1,7 +1,9 @@
 // The real tallycmd, run in temporary directories the way TALLYUP runs it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <map>
 
+#include "tests/tools/child_process.h"
 #include "tests/tools/test_tools.h"
 
 namespace {
@@ -514,6 +517,36 @@ TEST_F(TallycmdTest, DirWithoutBShowsNamesAndSizes) {
   EXPECT_NE(result.out.find("tool.exe"), std::string::npos);
   EXPECT_NE(result.out.find(" 5\r\n"), std::string::npos);
   EXPECT_EQ(Tallycmd(work, "dir files\\util /b").out, "tool.exe\r\n");
+}
+
+// Started with a standard handle closed: no file or directory the command
+// opens takes its number, so that neither the listing nor a message ends up
+// where the other belongs.
+TEST_F(TallycmdTest, AClosedStandardHandleIsNeverAFileOfTheCommand) {
+  int errors[2];
+  ASSERT_EQ(pipe(errors), 0);
+  test_tools::RunOptions options = In(work);
+  // Standard output closed: the directory read is no screen.
+  pid_t pid = test_tools::StartChild({test_tools::TallycmdExe(), "/C", "dir/b files"}, options,
+                                     {.error = errors[1]});
+  close(errors[1]);
+  std::string screen;
+  char buffer[256];
+  for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) screen.append(buffer, n);
+  close(errors[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+  EXPECT_EQ(screen, "");
+
+  // Standard error closed: the message is not written into the listing.
+  const int output = open("/dev/null", O_WRONLY);
+  pid = test_tools::StartChild({test_tools::TallycmdExe(), "/C", "dir/b nothing >>spit.dog"},
+                               options, {.output = output});
+  close(output);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(ReadFile(work + "/spit.dog"), "");
 }
 
 }  // namespace

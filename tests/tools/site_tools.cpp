@@ -31,6 +31,22 @@ std::string Page(const std::vector<std::string>& before, const std::vector<std::
   return CrLf(PageLines(before, oldList, after));
 }
 
+std::vector<std::string> ListSection(const std::string& page) {
+  std::vector<std::string> section;
+  bool inside = false;
+  for (std::size_t at = 0; at < page.size();) {
+    const std::size_t lineEnd = page.find("\r\n", at);
+    // A last line without its CR LF is neither a marker nor a list line.
+    if (lineEnd == std::string::npos) break;
+    const std::string line = page.substr(at, lineEnd - at);
+    at = lineEnd + 2;
+    if (line == kEndMarker) return inside ? section : std::vector<std::string>{};
+    if (inside) section.push_back(line);
+    if (line == kStartMarker) inside = true;
+  }
+  return {};
+}
+
 void Fill(const std::string& directory, int count, const std::string& prefix) {
   MakeDirectory(directory);
   for (int i = 1; i <= count; ++i) WriteFile(directory + "/" + prefix + std::to_string(i), "x");
@@ -61,21 +77,6 @@ RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& arg
   options.cwd = dir;
   options.fastClock = true;
   return Run(argv, options);
-}
-
-std::vector<std::string> Lines(const std::string& text, const std::string& lineEnd) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find(lineEnd, start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + lineEnd.size();
-  }
-  return lines;
 }
 
 }  // namespace test_tools

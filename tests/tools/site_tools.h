@@ -34,6 +34,12 @@ std::vector<std::string> PageLines(const std::vector<std::string>& before,
 std::string Page(const std::vector<std::string>& before, const std::vector<std::string>& oldList,
                  const std::vector<std::string>& after);
 
+// The list section of a page: the lines between the start marker's line
+// and the end marker's line that follows it, each marker a whole line and
+// every line ending in CR LF. Empty when the page has no such section, or
+// when an end marker stands before the first start marker.
+std::vector<std::string> ListSection(const std::string& page);
+
 // Makes `count` files named prefix1, prefix2, ... in `directory`.
 void Fill(const std::string& directory, int count, const std::string& prefix = "f");
 
@@ -52,9 +58,5 @@ inline constexpr const char* kOneBlockLimit = "ulimit -f 1; ";
 // Runs the program in `dir` with the fast clock preloaded.
 RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
                      RunOptions options = {});
-
-// The lines of a CR LF text, or of one with other line ends (a redirected
-// run's output has LF).
-std::vector<std::string> Lines(const std::string& text, const std::string& lineEnd = "\r\n");
 
 }  // namespace test_tools

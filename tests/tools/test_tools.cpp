@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-extern char** environ;
+#include "tests/tools/child_process.h"
 
 namespace test_tools {
 
@@ -88,6 +87,36 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return bytes;
 }
 
+int CountOf(const std::string& text, char c) {
+  return static_cast<int>(std::count(text.begin(), text.end(), c));
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& lineEnd) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find(lineEnd, start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + lineEnd.size();
+  }
+  return lines;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}
+
 std::string Lf(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const auto& line : lines) bytes += line + "\n";
@@ -112,82 +141,13 @@ std::vector<std::string> PreloadEnvironment(const std::vector<std::string>& libr
   return {preload, asan};
 }
 
-namespace {
-
-std::vector<std::string> ChildEnvironment(const RunOptions& options) {
-  std::vector<std::string> env;
-  auto removed = [&](const std::string& entry) {
-    const std::string name = entry.substr(0, entry.find('='));
-    for (const auto& u : options.unset)
-      if (u == name) return true;
-    for (const auto& e : options.env)
-      if (e.substr(0, e.find('=')) == name) return true;
-    return false;
-  };
-  for (char** e = environ; *e; ++e) {
-    if (!removed(*e)) env.emplace_back(*e);
-  }
-  for (const auto& e : options.env) env.push_back(e);
-  std::vector<std::string> preloaded;
-  if (options.fastClock) preloaded.push_back(FastClockLibrary());
-  if (!options.faults.empty()) {
-    preloaded.push_back(FaultShimLibrary());
-    env.push_back("TALLYUP_TEST_FAULTS=" + options.faults);
-  }
-  if (!preloaded.empty()) {
-    for (const auto& entry : PreloadEnvironment(preloaded)) {
-      const std::string name = entry.substr(0, entry.find('=') + 1);
-      std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-      env.push_back(entry);
-    }
-  }
-  return env;
-}
-
-}  // namespace
-
 RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
+  // The test's ends close in the child as it starts the program.
   int outPipe[2], errPipe[2], inPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0)
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0 ||
+      pipe2(inPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
-  const std::vector<std::string> env = ChildEnvironment(options);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(inPipe[0], 0);
-    dup2(outPipe[1], 1);
-    dup2(errPipe[1], 2);
-    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
-    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    if (options.cwdHandle >= 0 && fchdir(options.cwdHandle) != 0) _exit(126);
-    if (options.fileSizeLimit) {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
-                   static_cast<rlim_t>(*options.fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (options.openFileLimit) {
-      // Only the standard handles count against it: none of the test's own.
-      close_range(3, ~0U, 0);
-      const rlimit limit{static_cast<rlim_t>(*options.openFileLimit),
-                         static_cast<rlim_t>(*options.openFileLimit)};
-      setrlimit(RLIMIT_NOFILE, &limit);
-    }
-    // Set last: what the child still makes before exec must fit.
-    std::optional<rlimit> addressSpace;
-    if (options.addressSpaceLimit) {
-      addressSpace = rlimit{static_cast<rlim_t>(*options.addressSpaceLimit),
-                            static_cast<rlim_t>(*options.addressSpaceLimit)};
-    }
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    if (addressSpace) setrlimit(RLIMIT_AS, &*addressSpace);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid = StartChild(argv, options, {inPipe[0], outPipe[1], errPipe[1]});
   close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);

@@ -68,6 +68,16 @@ struct RunResult {
 // Runs argv[0] (a path) with standard output and standard error as pipes.
 RunResult Run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
+// How often `c` stands in `text`.
+int CountOf(const std::string& text, char c);
+
+// The lines of a CR LF text, or of one with other line ends (a redirected
+// run's output has LF).
+std::vector<std::string> Lines(const std::string& text, const std::string& lineEnd = "\r\n");
+
+// `text` as one word of a shell command line, whatever it holds.
+std::string ShellQuote(const std::string& text);
+
 // Bytes written as CR LF lines.
 std::string CrLf(const std::vector<std::string>& lines);
 // Bytes written as LF lines: the stream form of the screens.

@@ -13,17 +13,6 @@
 namespace test_tools {
 namespace {
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
 std::string Capture(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
@@ -33,18 +22,6 @@ std::string Capture(const std::string& command) {
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
   pclose(pipe);
   return output;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 }  // namespace
@@ -60,12 +37,12 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& cwd, int
   goPath_ = directory_ + "/go";
   statusPath_ = directory_ + "/status";
   std::string exports;
-  for (const auto& e : env) exports += "export " + Quote(e) + "; ";
-  const std::string script = "cd " + Quote(cwd) + " && while [ ! -e " + Quote(goPath_) +
+  for (const auto& e : env) exports += "export " + ShellQuote(e) + "; ";
+  const std::string script = "cd " + ShellQuote(cwd) + " && while [ ! -e " + ShellQuote(goPath_) +
                              " ]; do sleep 0.02; done; " + exports + command + "\necho $? > " +
-                             Quote(statusPath_) + "; exec sleep 3600";
+                             ShellQuote(statusPath_) + "; exec sleep 3600";
   Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
-       " " + Quote("sh -c " + Quote(script)));
+       " " + ShellQuote("sh -c " + ShellQuote(script)));
   Tmux("set-option -g status off");
   Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
@@ -81,14 +58,14 @@ std::string TmuxSession::Tmux(const std::string& arguments) {
 }
 
 void TmuxSession::Go() {
-  Tmux("pipe-pane -o " + Quote("cat >> " + Quote(rawPath_)));
+  Tmux("pipe-pane -o " + ShellQuote("cat >> " + ShellQuote(rawPath_)));
   // pipe-pane starts its command asynchronously; give it a moment.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   WriteFile(goPath_, "");
 }
 
 std::vector<std::string> TmuxSession::Rows() {
-  auto rows = SplitLines(Tmux("capture-pane -p"));
+  auto rows = Lines(Tmux("capture-pane -p"), "\n");
   for (auto& row : rows) {
     while (!row.empty() && row.back() == ' ') row.pop_back();
   }
@@ -96,11 +73,11 @@ std::vector<std::string> TmuxSession::Rows() {
 }
 
 std::vector<std::string> TmuxSession::RowsWithEscapes() {
-  return SplitLines(Tmux("capture-pane -p -e -N"));
+  return Lines(Tmux("capture-pane -p -e -N"), "\n");
 }
 
 std::string TmuxSession::Display(const std::string& format) {
-  auto text = Tmux("display-message -p " + Quote(format));
+  auto text = Tmux("display-message -p " + ShellQuote(format));
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }
@@ -139,7 +116,7 @@ std::string TmuxSession::ExitStatus() {
 void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys " + keys); }
 
 void TmuxSession::TypeLine(const std::string& text) {
-  Tmux("send-keys -l " + Quote(text));
+  Tmux("send-keys -l " + ShellQuote(text));
   Tmux("send-keys Enter");
 }
 

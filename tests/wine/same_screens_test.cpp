@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "tests/e2e/screen_cells.h"
+#include "tests/tools/screen_cells.h"
 #include "tests/tools/site_tools.h"
 #include "tests/tools/tmux_session.h"
 #include "tests/wine/run_comparison.h"
@@ -42,7 +42,7 @@ const Screen kScreensAlone[] = {
 
 struct Shown {
   std::vector<std::string> rows;
-  std::vector<std::vector<e2e::ScreenCell>> cells;
+  std::vector<std::vector<test_tools::ScreenCell>> cells;
   std::string cursor;
   std::string status;
   std::string err;
@@ -50,7 +50,7 @@ struct Shown {
 };
 
 Shown Capture(test_tools::TmuxSession& tmux, const std::string& status, const std::string& err) {
-  return {tmux.Rows(), e2e::ParseRows(tmux.RowsWithEscapes()),
+  return {tmux.Rows(), test_tools::ParseRows(tmux.RowsWithEscapes()),
           tmux.Display("#{cursor_x},#{cursor_y}"), status, err};
 }
 
@@ -107,6 +107,20 @@ Shown RunInTerminal(const Screen& screen, const std::string& command,
   return shown;
 }
 
+// A cell's colours and every attribute that shows.
+std::string Attributes(const test_tools::ScreenCell& cell) {
+  std::string text = std::to_string(cell.foreground) + "/" + std::to_string(cell.background);
+  const std::pair<bool, const char*> flags[] = {
+      {cell.bold, " bold"},           {cell.dim, " dim"},       {cell.italic, " italic"},
+      {cell.underline, " underline"}, {cell.blink, " blink"},   {cell.reverse, " reverse"},
+      {cell.hidden, " hidden"},       {cell.strike, " strike"},
+  };
+  for (const auto& [on, name] : flags) {
+    if (on) text += name;
+  }
+  return text;
+}
+
 class WineSameScreens : public testing::TestWithParam<std::tuple<Screen, Interpreter>> {};
 
 TEST_P(WineSameScreens, AsTheLinuxProgramDrawsThem) {
@@ -133,10 +147,8 @@ TEST_P(WineSameScreens, AsTheLinuxProgramDrawsThem) {
     const auto& got = shown.cells[row];
     ASSERT_EQ(got.size(), want.size()) << "row " << row + 1;
     for (std::size_t column = 0; column < want.size(); ++column) {
-      SCOPED_TRACE("row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1));
-      EXPECT_EQ(got[column].foreground, want[column].foreground);
-      EXPECT_EQ(got[column].background, want[column].background);
-      EXPECT_EQ(got[column].blink, want[column].blink);
+      EXPECT_EQ(Attributes(got[column]), Attributes(want[column]))
+          << "row " << row + 1 << ", column " << column + 1;
     }
   }
 }

@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "support/dos/common/host_errors.h"
-#include "support/dos/dos_error.h"
+#include "support/dos/common/host_failures.h"
+#include "support/dos/common/host_handle_posix.h"
 #include "support/dos/file_attributes.h"
 #include "support/dos/held_files.h"
 #include "tests/tools/test_tools.h"
@@ -21,17 +21,29 @@ namespace {
 
 using test_tools::TempDir;
 
-int Open(const std::string& path, Access access, bool refuseLink = false) {
-  OpenRequest request{access};
+using host::Access;
+using host::kAccessDenied;
+using host::kFileNotFound;
+using host::kNotSameDevice;
+using host::kPathNotFound;
+using host::kWorkingDirectory;
+
+host::Handle Open(const std::string& path, Access access, bool refuseLink = false) {
+  host::OpenRequest request{access};
   request.refuseLink = refuseLink;
-  return OpenExisting(kWorkingDirectory, path, request);
+  return OpenExisting(kWorkingDirectory, path, request).handle;
+}
+
+bool IsFileIn(const DirectoryHandle& directory, const std::string& name) {
+  const auto status = StatusIn(directory, name);
+  return status && status->kind == host::EntryKind::kFile;
 }
 
 // The DOS code of the DosError `action` threw, or -1 when it threw none.
 int CodeThrownBy(const std::function<void()>& action) {
   try {
     action();
-  } catch (const DosError& error) {
+  } catch (const host::DosError& error) {
     return error.failure.code;
   }
   return -1;
@@ -46,7 +58,7 @@ TEST(HostFiles, WritingAFileWithoutTheOwnersWriteBitIsDeniedAlsoForRoot) {
   EXPECT_EQ(CodeThrownBy([&] { Open(path, Access::kWriteOnly); }), kAccessDenied);
   EXPECT_EQ(CodeThrownBy([&] { RemoveFile(kWorkingDirectory, path); }), kAccessDenied);
   EXPECT_EQ(CodeThrownBy([&] { CheckRemovable(kWorkingDirectory, path); }), kAccessDenied);
-  const int handle = Open(path, Access::kRead);
+  const host::Handle handle = Open(path, Access::kRead);
   char buffer[8];
   EXPECT_EQ(ReadSome(handle, buffer, sizeof buffer), 4u);
   EXPECT_TRUE(CloseFile(handle));
@@ -61,7 +73,7 @@ TEST(HostFiles, FailuresComeInDosCodes) {
   EXPECT_EQ(CodeThrownBy([&] { Open(dir.path(), Access::kRead); }), kAccessDenied);
   const DirectoryHandle held = OpenDirectoryAt(kWorkingDirectory, dir.path());
   EXPECT_EQ(CodeThrownBy([&] { RenameBetween(held, "none", held, "new"); }), kFileNotFound);
-  EXPECT_FALSE(IdentityIn(held, "none"));
+  EXPECT_FALSE(StatusIn(held, "none"));
   EXPECT_EQ(CodeThrownBy([&] { OpenDirectoryAt(kWorkingDirectory, dir / "none"); }), kFileNotFound);
 }
 
@@ -78,7 +90,7 @@ TEST(HostFiles, LinksAreRefusedWhereTheProgramWritesItsOwnFiles) {
   const DirectoryHandle held = OpenDirectoryAt(kWorkingDirectory, dir.path());
   EXPECT_EQ(CodeThrownBy([&] { OpenFileIn(held, "link", Access::kRead); }), kAccessDenied);
   EXPECT_FALSE(IsFileIn(held, "link"));
-  const int followed = Open(dir / "link", Access::kRead);
+  const host::Handle followed = Open(dir / "link", Access::kRead);
   EXPECT_TRUE(CloseFile(followed));
   EXPECT_EQ(test_tools::ReadFile(dir / "target"), "keep");
 }
@@ -92,13 +104,13 @@ TEST(HostFiles, ANewFileIsMadeWhereNothingStandsOrNotAtAll) {
   EXPECT_FALSE(CreateNew(kWorkingDirectory, dir / "someone's"));
   EXPECT_FALSE(CreateNew(kWorkingDirectory, dir / "linked"));
   EXPECT_EQ(test_tools::ReadFile(dir / "someone's"), "theirs");
-  const std::optional<int> made = CreateNew(kWorkingDirectory, dir / "new");
+  const std::optional<OpenFile> made = CreateNew(kWorkingDirectory, dir / "new");
   ASSERT_TRUE(made);
   struct stat st {};
-  ASSERT_EQ(fstat(*made, &st), 0);
+  ASSERT_EQ(fstat(host::DescriptorOf(made->handle), &st), 0);
   EXPECT_EQ(st.st_nlink, 1u);
   EXPECT_EQ(st.st_size, 0);
-  EXPECT_TRUE(CloseFile(*made));
+  EXPECT_TRUE(CloseFile(made->handle));
 }
 
 // A held directory renamed away, and a link to another directory put in its
@@ -113,14 +125,14 @@ TEST(HostFiles, RelativeNamesStartAtTheHeldDirectoryWhateverItsNameLeadsTo) {
   ASSERT_EQ(rename((base / "site").c_str(), (base / "away").c_str()), 0);
   ASSERT_EQ(symlink("other", (base / "site").c_str()), 0);
 
-  const int page = OpenExisting(site.handle(), "page", OpenRequest{Access::kRead});
+  const host::Handle page = OpenExisting(site.handle(), "page", host::OpenRequest{}).handle;
   char bytes[8] = {};
   EXPECT_EQ(ReadSome(page, bytes, sizeof bytes), 4u);
   EXPECT_EQ(std::string(bytes), "mine");
   CloseQuietly(page);
-  const std::optional<int> made = CreateNew(site.handle(), "new");
+  const std::optional<OpenFile> made = CreateNew(site.handle(), "new");
   ASSERT_TRUE(made);
-  CloseQuietly(*made);
+  CloseQuietly(made->handle);
   EXPECT_TRUE(test_tools::Exists(base / "away/new"));
   RemoveFile(site.handle(), "new");
   EXPECT_FALSE(test_tools::Exists(base / "away/new"));
@@ -174,12 +186,12 @@ TEST(HostFiles, AFullDiskIsAShortWriteNotAFailure) {
     const rlimit limit{700, 700};
     setrlimit(RLIMIT_FSIZE, &limit);
     try {
-      const int handle = CreateNew(kWorkingDirectory, path).value();
+      const host::Handle handle = CreateNew(kWorkingDirectory, path).value().handle;
       const std::string bytes(1000, 'b');
       const std::size_t first = WriteUntilDiskFull(handle, bytes.data(), bytes.size());
       const std::size_t second = WriteUntilDiskFull(handle, bytes.data(), bytes.size());
       _exit(first == 700 && second == 0 ? 0 : 1);
-    } catch (const DosError&) {
+    } catch (const host::DosError&) {
       _exit(2);
     }
   }
@@ -200,8 +212,8 @@ TEST(HostFiles, OwnerModeAndAttributesGoOverToAnotherFile) {
   }
   const bool attributes = setxattr((dir / "page").c_str(), "user.kept", "yes", 3, 0) == 0;
   setxattr((dir / "new").c_str(), "user.dropped", "no", 2, 0);
-  const int from = Open(dir / "page", Access::kRead);
-  const int to = Open(dir / "new", Access::kRead);
+  const host::Handle from = Open(dir / "page", Access::kRead);
+  const host::Handle to = Open(dir / "new", Access::kRead);
   EXPECT_TRUE(CarryAttributes(from, to));
   CloseQuietly(from);
   CloseQuietly(to);

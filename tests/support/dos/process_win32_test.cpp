@@ -3,10 +3,11 @@
 
 #include <string>
 
-#include "support/dos/common/host_handles.h"
+#include "support/dos/common/host_failures.h"
+#include "support/dos/common/host_handle.h"
+#include "support/dos/common/wide_text.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
-#include "support/dos/wide_text.h"
 
 namespace dos {
 namespace {
@@ -19,7 +20,7 @@ std::string Comspec() {
 // What the child wrote to the screen, captured.
 std::string Captured(const std::string& program, const std::vector<std::string>& arguments) {
   std::string screen;
-  RunChild(program, arguments, kWorkingDirectory, ChildScreen::kCaptured,
+  RunChild(program, arguments, host::kWorkingDirectory, ChildScreen::kCaptured,
            [&](std::string_view bytes) { screen.append(bytes); });
   return screen;
 }
@@ -27,7 +28,7 @@ std::string Captured(const std::string& program, const std::vector<std::string>&
 int CodeOfFailedStart(const std::string& program) {
   try {
     Captured(program, {"/C", "echo never"});
-  } catch (const DosError& error) {
+  } catch (const host::DosError& error) {
     return error.failure.code;
   }
   return -1;
@@ -68,8 +69,8 @@ TEST(RunChild, ScreenOutputGoesToStandardErrorWhenNotCaptured) {
   const HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
   SetStdHandle(STD_ERROR_HANDLE, file);
   bool called = false;
-  RunChild(Comspec(), {"/C", "echo to the screen"}, kWorkingDirectory, ChildScreen::kStandardError,
-           [&](std::string_view) { called = true; });
+  RunChild(Comspec(), {"/C", "echo to the screen"}, host::kWorkingDirectory,
+           ChildScreen::kStandardError, [&](std::string_view) { called = true; });
   SetStdHandle(STD_ERROR_HANDLE, saved);
   char bytes[64] = {};
   DWORD n = 0;
@@ -82,13 +83,14 @@ TEST(RunChild, ScreenOutputGoesToStandardErrorWhenNotCaptured) {
 }
 
 TEST(RunChild, AProgramThatCannotBeStartedIsADosError) {
-  EXPECT_EQ(CodeOfFailedStart("C:\\no\\such\\interpreter.exe"), kPathNotFound);
-  EXPECT_EQ(CodeOfFailedStart(ExecutableDirectory() + "\\no-such-interpreter.exe"), kFileNotFound);
+  EXPECT_EQ(CodeOfFailedStart("C:\\no\\such\\interpreter.exe"), host::kPathNotFound);
+  EXPECT_EQ(CodeOfFailedStart(ExecutableDirectory() + "\\no-such-interpreter.exe"),
+            host::kFileNotFound);
   // A directory: Windows says access denied, wine an invalid handle; either
   // way the program is not started for want of something else than memory.
   const int code = CodeOfFailedStart(ExecutableDirectory());
   EXPECT_NE(code, -1);
-  EXPECT_NE(code, kInsufficientMemory);
+  EXPECT_NE(code, host::kInsufficientMemory);
 }
 
 TEST(CommandTail, TakesTheCommandLineAsTyped) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/dos/common/host_handle_posix.h"
 #include "tests/tools/test_tools.h"
 
 namespace {
@@ -39,16 +40,16 @@ TEST(WriteRoom, AFileSizeLimitLeavesRoomFromThePosition) {
     const rlimit fileSize{kLimit, kLimit};
     setrlimit(RLIMIT_FSIZE, &fileSize);
     const int handle = open(path.c_str(), O_RDWR | O_CREAT, 0644);
-    if (dos::RoomToGrow(handle) != kLimit) _exit(1);
+    if (dos::RoomToGrow(host::HandleOf(handle)) != kLimit) _exit(1);
     const std::string bytes(1234, 'x');
     if (write(handle, bytes.data(), bytes.size()) != 1234) _exit(2);
-    if (dos::RoomToGrow(handle) != kLimit - 1234) _exit(3);
+    if (dos::RoomToGrow(host::HandleOf(handle)) != kLimit - 1234) _exit(3);
     lseek(handle, kLimit - 1, SEEK_SET);
-    if (dos::RoomToGrow(handle) != 1) _exit(4);
+    if (dos::RoomToGrow(host::HandleOf(handle)) != 1) _exit(4);
     lseek(handle, kLimit, SEEK_SET);
-    if (dos::RoomToGrow(handle) != 0) _exit(5);
+    if (dos::RoomToGrow(host::HandleOf(handle)) != 0) _exit(5);
     lseek(handle, kLimit + 7, SEEK_SET);
-    if (dos::RoomToGrow(handle) != 0) _exit(6);
+    if (dos::RoomToGrow(host::HandleOf(handle)) != 0) _exit(6);
     _exit(0);
   }
   int status = 0;
@@ -63,7 +64,7 @@ TEST(WriteRoom, FreeSpaceBoundsTheRoom) {
   TempDir dir;
   const int handle = open((dir / "file").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(handle, 0);
-  const std::uint64_t room = dos::RoomToGrow(handle);
+  const std::uint64_t room = dos::RoomToGrow(host::HandleOf(handle));
   const std::uint64_t free = FreeBytes(dir.path());
   close(handle);
   EXPECT_LE(room, free);
@@ -73,10 +74,10 @@ TEST(WriteRoom, FreeSpaceBoundsTheRoom) {
 }
 
 TEST(WriteRoom, AHandleThatIsNoFileHasNoRoom) {
-  EXPECT_EQ(dos::RoomToGrow(-1), 0u);
+  EXPECT_EQ(dos::RoomToGrow(host::kNoHandle), 0u);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  EXPECT_EQ(dos::RoomToGrow(ends[1]), 0u) << "a pipe has no position";
+  EXPECT_EQ(dos::RoomToGrow(host::HandleOf(ends[1])), 0u) << "a pipe has no position";
   close(ends[0]);
   close(ends[1]);
 }

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "support/dos/common/host_handle_posix.h"
 #include "support/dos/write_room.h"
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
@@ -116,7 +117,7 @@ TEST_F(Channels, LinesEndInCrLfAndReachTheFileWholeAtTheClose) {
 TEST_F(Channels, WithRoomToGrowABuffersWorthOfBlocksIsWrittenAtOnce) {
   ASSERT_EQ(Open("held.txt", 1, Mode::kAppend), 0);
   const int probe = open(Path("held.txt").c_str(), O_RDONLY);
-  const std::uint64_t room = dos::RoomToGrow(probe);
+  const std::uint64_t room = dos::RoomToGrow(host::HandleOf(probe));
   close(probe);
   if (room < 2 * files::kBufferSize) GTEST_SKIP() << "the file system is nearly full";
   const std::string line(98, 'h');  // 100 bytes with its line end
@@ -356,7 +357,7 @@ TEST_F(Channels, AFailureNamesItsFileAndTheHostsReason) {
     EXPECT_EQ(detail.dosName, c.dosName);
     // The path as the run reached it: from the working directory it holds.
     EXPECT_EQ(detail.hostPath, c.entry);
-    EXPECT_EQ(detail.hostError, c.hostError);
+    EXPECT_EQ(detail.hostError.code, c.hostError);
     channels_.CloseChannels({1});
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dos/dos_error.h"
+#include "support/dos/common/host_failures.h"
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
 
@@ -128,7 +128,7 @@ TEST(NameRules, KeepTheProgramsSpellingForTheHost) {
 }
 
 TEST(NameRules, AWorkingDirectoryTheHostCannotGiveIs68) {
-  const auto gone = []() -> std::vector<std::string> { throw dos::DosError{}; };
+  const auto gone = []() -> std::vector<std::string> { throw host::DosError{}; };
   EXPECT_EQ(RaisedBy([&] { ApplyNameRules("x.dat", gone); }), 68);
   EXPECT_EQ(ApplyNameRules("\\x.dat", gone).fullName, "C:\\X.DAT");
 }

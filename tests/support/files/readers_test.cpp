@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/dos/common/host_handle_posix.h"
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
 
@@ -87,11 +88,11 @@ class Readers : public InTempDir {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.why);
       files::Channel channel = OnBuffer(c.bytes, bufferSize);
-      ASSERT_GE(channel.handle, 0);
+      ASSERT_TRUE(channel.handle.open());
       channel.lineFeedEnds = lineFeedEnds;
       RunSteps(
           c, [&] { return read(channel); }, [&] { return files::NextIsEnd(channel); });
-      close(channel.handle);
+      close(host::DescriptorOf(channel.handle));
     }
   }
 
@@ -99,7 +100,7 @@ class Readers : public InTempDir {
   files::Channel OnBuffer(const std::string& bytes, std::uint16_t bufferSize) {
     Write("case.txt", bytes);
     files::Channel channel;
-    channel.handle = open(Path("case.txt").c_str(), O_RDONLY);
+    channel.handle = host::HandleOf(open(Path("case.txt").c_str(), O_RDONLY));
     channel.moreData = true;
     channel.bufferSize = bufferSize;
     return channel;
@@ -319,13 +320,13 @@ TEST_F(Readers, PageReaderTellsHowEachLineEnded) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.why) + ", a buffer of " + std::to_string(size));
       files::Channel channel = OnBuffer(c.bytes, size);
-      ASSERT_GE(channel.handle, 0);
+      ASSERT_TRUE(channel.handle.open());
       std::vector<LineEnd> ends;
       while (!files::NextIsEnd(channel)) {
         JoinedPieces pieces;
         ends.push_back(files::ReadLineInPieces(channel, pieces));
       }
-      close(channel.handle);
+      close(host::DescriptorOf(channel.handle));
       EXPECT_EQ(ends, c.ends);
     }
   }

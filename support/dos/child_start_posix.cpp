@@ -1,0 +1,92 @@
+#include "support/dos/child_start_posix.h"
+
+#include <errno.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/dos/changed_signals_posix.h"
+
+namespace dos {
+namespace {
+
+// A handler is undone by the exec anyway; it is reset before, so that it
+// cannot run in the child while the child still shares the program's memory.
+__attribute__((no_sanitize("address", "undefined"))) void ResetChangedSignals() {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  for (const int signalNumber : kFailureSignals) sigaction(signalNumber, &standard, nullptr);
+  for (const int signalNumber : kEndingSignals) sigaction(signalNumber, &standard, nullptr);
+  sigaction(kSuspendSignal, &standard, nullptr);
+}
+
+// The child runs here until its exec, while the program waits: one start
+// at a time.
+constexpr size_t kChildStackSize = 64 * 1024;
+alignas(16) char g_childStack[kChildStackSize];
+
+struct ChildRun {
+  const ChildStart* start;
+  sigset_t mask;       // the child's: empty
+  volatile int error;  // written by the child when it cannot go on
+};
+
+[[noreturn]] void GiveUp(ChildRun& run) {
+  run.error = errno;
+  _exit(127);
+}
+
+// The standard handles are never closed (host::MakeStandardHandlesSafe), so
+// no handle handed to the child stands in a standard handle's place already.
+bool Duplicate(int from, int to) { return dup2(from, to) == to; }
+
+// Only calls that are safe in a child that shares the program's memory.
+__attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* argument) {
+  ChildRun& run = *static_cast<ChildRun*>(argument);
+  const ChildStart& start = *run.start;
+  ResetChangedSignals();
+  switch (start.output) {
+    case ChildOutput::kToHandle:
+      if (!Duplicate(start.handle, STDOUT_FILENO) || !Duplicate(start.handle, STDERR_FILENO))
+        GiveUp(run);
+      break;
+    case ChildOutput::kJoinedToStandardError:
+      if (!Duplicate(STDERR_FILENO, STDOUT_FILENO)) GiveUp(run);
+      break;
+  }
+  if (start.workingDirectory >= 0 && fchdir(start.workingDirectory) != 0) GiveUp(run);
+  sigprocmask(SIG_SETMASK, &run.mask, nullptr);
+  execve(start.program, start.arguments, start.environment);
+  GiveUp(run);
+}
+
+}  // namespace
+
+StartedChild StartChild(const ChildStart& start) {
+  ChildRun run{&start, {}, 0};
+  sigemptyset(&run.mask);
+  // No handler of the program may run in the child before it has reset
+  // them: every signal waits until the child has started.
+  sigset_t all, saved;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &saved);
+  const pid_t pid =
+      clone(ChildMain, g_childStack + kChildStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &run);
+  const int cloneError = errno;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  if (pid < 0) return StartedChild{-1, cloneError};
+  if (run.error != 0) {
+    WaitForChild(pid);
+    return StartedChild{-1, run.error};
+  }
+  return StartedChild{pid, 0};
+}
+
+void WaitForChild(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace dos

@@ -1,0 +1,47 @@
+#pragma once
+
+// For the POSIX implementations alone (the child program, the benchmarks'
+// floor): starting a child program with as few system calls as the host
+// allows. The child shares the program's memory until it has started the
+// new program (a clone that waits, as vfork does), only the signals the
+// program changed are set back to their defaults, and nothing else is
+// copied or reset. Written with the C library and POSIX alone, without
+// exceptions.
+
+#include <sys/types.h>
+
+namespace dos {
+
+// Where the child's standard output and standard error go.
+enum class ChildOutput {
+  kToHandle,               // both to `handle` (the write end of a pipe, say)
+  kJoinedToStandardError,  // standard output to the program's standard error
+};
+
+struct ChildStart {
+  const char* program = nullptr;     // a path: no search
+  char* const* arguments = nullptr;  // argv, ending with a null pointer
+  char* const* environment = nullptr;
+  ChildOutput output = ChildOutput::kJoinedToStandardError;
+  int handle = -1;  // for kToHandle
+  // The directory the child starts in, by a handle of it; the program's
+  // working directory when -1.
+  int workingDirectory = -1;
+};
+
+struct StartedChild {
+  pid_t pid = -1;  // to wait for; -1 when the child was not started
+  int error = 0;   // the host's errno then
+};
+
+// Starts the program and returns once it runs (or could not be run: then
+// the child has already been waited for). The child runs with every signal
+// the program changed at its default (changed_signals_posix.h) and an empty
+// signal mask, in its working directory. Not for more than one thread at a
+// time.
+StartedChild StartChild(const ChildStart& start);
+
+// Waits until the child has ended; its exit status is not looked at.
+void WaitForChild(pid_t child);
+
+}  // namespace dos

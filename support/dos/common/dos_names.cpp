@@ -1,0 +1,170 @@
+#include "support/dos/common/dos_names.h"
+
+#include "support/dos/common/host_paths.h"
+
+namespace host {
+namespace {
+
+using lean::Text;
+using lean::View;
+
+// Glob over one part of a name: '*' takes any run of characters, '?' one
+// character or none when the part has ended.
+bool MatchPart(View pattern, View text) {
+  size_t p = 0, t = 0, star = View::npos, resume = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(text[t]))) {
+      ++p;
+      ++t;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = t;
+    } else if (star != View::npos) {
+      p = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
+  return p == pattern.size();
+}
+
+bool HasDrive(View text) { return text.size() >= 2 && text[1] == ':'; }
+
+// Besides what the name rules refuse: the wildcards, the separators, and
+// DEL, which shows as nothing on a screen.
+bool IsForbiddenInDosName(unsigned char c) {
+  return IsForbiddenInName(c) || c == 0x7F || c == '*' || c == '?' || IsSeparator(c);
+}
+
+// The same rule for every byte, made once: a listing looks up each byte of
+// every name it writes.
+class ForbiddenBytes {
+ public:
+  ForbiddenBytes() {
+    for (unsigned c = 0; c < 256; ++c)
+      forbidden_[c] = IsForbiddenInDosName(static_cast<unsigned char>(c));
+  }
+  bool operator()(char c) const { return forbidden_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool forbidden_[256];
+};
+
+}  // namespace
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool EqualFolded(View a, View b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+Text FoldedCopy(View text) {
+  Text folded(text);
+  for (char& c : folded) c = FoldCase(c);
+  return folded;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsForbiddenInName(unsigned char c) {
+  return c < 0x20 || View("\"+,:;<=>[]|").find(static_cast<char>(c)) != View::npos;
+}
+
+bool HasWildcards(View name) { return name.find_first_of("*?") != View::npos; }
+
+NameParts SplitExtension(View name) {
+  const size_t dot = name.rfind('.');
+  if (dot == View::npos || dot == 0) return {name, {}, false};
+  return {name.substr(0, dot), name.substr(dot + 1), true};
+}
+
+bool MatchesWildcard(View pattern, View name) {
+  if (pattern == "*.*") return true;
+  const NameParts patternParts = SplitExtension(pattern);
+  const NameParts nameParts = SplitExtension(name);
+  const bool patternHasDot = pattern.find('.', 1) != View::npos;
+  if (!patternHasDot) return nameParts.extension.empty() && MatchPart(pattern, name);
+  return MatchPart(patternParts.base, nameParts.base) &&
+         MatchPart(patternParts.extension, nameParts.extension);
+}
+
+View EntryNameOf(View component) {
+  if (HasWildcards(component)) return component;
+  size_t end = component.size();
+  while (end > 0 && component[end - 1] == '.') --end;
+  return end == 0 ? component : component.substr(0, end);
+}
+
+WrittenName ParseWrittenName(View text) {
+  WrittenName written;
+  View rest = text;
+  if (HasDrive(text)) {
+    written.driveGiven = true;
+    written.drive = FoldCase(text[0]);
+    rest.remove_prefix(2);
+  }
+  written.fromRoot = !rest.empty() && IsSeparator(rest.front());
+  written.endsWithSeparator = !rest.empty() && IsSeparator(rest.back());
+  size_t start = 0;
+  while (start < rest.size()) {
+    size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    if (end > start) written.components.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  return written;
+}
+
+bool IsRelativeLongPath(View text) { return !ParseWrittenName(text).fromRoot; }
+
+char WrittenDrive(View text) { return HasDrive(text) ? FoldCase(text[0]) : CurrentDrive(); }
+
+LongPath ParseLongPath(View text, const Components& workingDirectory) {
+  const WrittenName written = ParseWrittenName(text);
+  LongPath path;
+  path.drive = written.driveGiven ? written.drive : CurrentDrive();
+  path.otherDrive = written.driveGiven && !DriveExists(written.drive);
+  path.endsWithSeparator = written.endsWithSeparator;
+  if (!written.fromRoot) {
+    path.components = workingDirectory;
+    path.fromWorkingDirectory = workingDirectory.size();
+  }
+  for (const View component : written.components) {
+    if (component == ".") continue;
+    if (component == "..") {
+      if (path.components.empty()) {
+        path.aboveRoot = true;
+      } else {
+        path.components.pop_back();
+        if (path.fromWorkingDirectory > path.components.size())
+          path.fromWorkingDirectory = path.components.size();
+      }
+      continue;
+    }
+    path.components.push_back(Text(EntryNameOf(component)));
+  }
+  return path;
+}
+
+void MakeDosSafeName(View name, Text& safe) {
+  static const ForbiddenBytes forbidden;
+  safe.clear();
+  safe.append(name);
+  for (char& c : safe) {
+    if (forbidden(c)) c = '_';
+  }
+}
+
+Text DosSafeName(View name) {
+  Text safe;
+  MakeDosSafeName(name, safe);
+  return safe;
+}
+
+}  // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+
+// Removing and renaming entries, the names relative to held directories (or
+// to the working directory, kWorkingDirectory). A failure answers the host's
+// error.
+
+#include "support/dos/common/host_error.h"
+#include "support/dos/common/host_handle.h"
+
+namespace host {
+
+// Removes the file (never a directory) that `path` names under `base`; a
+// link is removed, not what it leads to.
+HostError RemoveEntry(Handle base, const char* path);
+
+// Gives the entry `from` of one directory the name `to` in another, in one
+// step; an entry already called `to` is replaced.
+HostError RenameEntry(Handle fromDirectory, const char* from, Handle toDirectory, const char* to);
+
+}  // namespace host

@@ -1,0 +1,87 @@
+#include "support/dos/common/file_search.h"
+
+#include "support/dos/common/dos_names.h"
+#include "support/dos/common/host_failures.h"
+#include "support/dos/common/host_paths.h"
+#include "support/dos/common/name_lookup.h"
+
+namespace host {
+
+HostError FileSearch::Start(Handle base, lean::View directory, lean::View pattern,
+                            const SearchRequest& request) {
+  base_ = base;
+  directory_ = directory;
+  pattern_ = pattern;
+  request_ = request;
+  wildcards_ = HasWildcards(pattern);
+  readWhole_ = wildcards_ || request.everyEntry;
+  next_ = 0;
+  pending_ = false;
+  if (!readWhole_) {
+    const FoundName found = FindEntry(base, directory, pattern);
+    if (found.error.failed()) return found.error;
+    spelled_ = found.spelled;
+    found_ = FoundEntry{spelled_,       found.kind, found.hidden, true,
+                        found.readOnly, found.size, found.system};
+    pending_ = !spelled_.empty();
+    return {};
+  }
+  if (const HostError error = entries_.Read(base, directory_.c_str()); error.failed()) {
+    return error;
+  }
+  named_ = entries_.size();
+  if (!wildcards_) {
+    // As FindEntry finds a name: the exact spelling, else the first match
+    // whatever its case, in byte order.
+    for (size_t at = 0; at < entries_.size(); ++at) {
+      const lean::View name = entries_.name(at);
+      if (name == pattern_.view()) {
+        named_ = at;
+        break;
+      }
+      if (named_ == entries_.size() && EqualFolded(name, pattern_)) named_ = at;
+    }
+  }
+  return {};
+}
+
+bool FileSearch::Next(FoundEntry& entry) {
+  if (!readWhole_) {
+    if (!pending_) return false;
+    pending_ = false;
+    entry = found_;
+    return true;
+  }
+  while (next_ < entries_.size()) {
+    const size_t at = next_++;
+    const lean::View name = entries_.name(at);
+    const bool matches = wildcards_ ? MatchesWildcard(pattern_, name) : at == named_;
+    if (!matches && !request_.everyEntry) continue;
+    entry.name = name;
+    entry.matches = matches;
+    entry.hidden = entries_.hidden(at);
+    entry.system = entries_.system(at);
+    Describe(at, entry);
+    return true;
+  }
+  return false;
+}
+
+void FileSearch::Describe(size_t at, FoundEntry& entry) {
+  entry.readOnly = false;
+  entry.size = 0;
+  const bool status = entry.matches && request_.statusOfMatches;
+  if (!status && entries_.KindTold(at, entry.kind)) return;
+  path_ = JoinHostPath(directory_, entry.name);
+  EntryStatus read;
+  if (!StatusAt(base_, path_.c_str(), Links::kFollowed, read).failed()) {
+    entry.kind = read.kind;
+    entry.readOnly = read.readOnly;
+    entry.size = read.size;
+  } else {
+    // Nothing to follow to: a link that leads nowhere, or gone meanwhile.
+    entry.kind = entries_.told(at) == EntryKind::kLink ? EntryKind::kLink : EntryKind::kMissing;
+  }
+}
+
+}  // namespace host

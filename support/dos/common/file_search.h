@@ -1,0 +1,76 @@
+#pragma once
+
+// The one search for the entries a name stands for in one directory: the
+// entry of that name, found whatever its case, or the matches of a
+// wildcard. The program's deletes, and the interpreter's DEL, IF EXIST and
+// DIR all find their files here; each decides itself which kinds count.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "support/dos/common/directory_reading.h"
+#include "support/dos/common/entry_status.h"
+#include "support/dos/common/host_error.h"
+#include "support/dos/common/host_handle.h"
+#include "support/lean/text.h"
+
+namespace host {
+
+struct FoundEntry {
+  lean::View name;  // as the host spells it; valid until the search starts again or ends
+  // Links followed; kLink for a link that leads nowhere.
+  EntryKind kind = EntryKind::kMissing;
+  bool hidden = false;  // a name that begins with '.' on POSIX, the attribute on Windows
+  // The pattern stands for it; only with `everyEntry` does an entry come
+  // that it does not stand for.
+  bool matches = true;
+  // Read with the status of the entries the pattern stands for: for a name
+  // without wildcards always, otherwise only when the request asks for it.
+  bool readOnly = false;
+  uint64_t size = 0;
+  // The system attribute, which only Windows has.
+  bool system = false;
+};
+
+struct SearchRequest {
+  // Every entry of the directory comes, each with its kind and whether the
+  // pattern stands for it: a walk through a tree needs the directories
+  // among them.
+  bool everyEntry = false;
+  // The read-only flag and the size of each entry the pattern stands for:
+  // a status call each, where the kind alone would often need none.
+  bool statusOfMatches = false;
+};
+
+class FileSearch {
+ public:
+  // Looks in the directory `directory` names under `base` for `pattern`: a
+  // name (found as FindEntry finds it) or a wildcard. A failure to read the
+  // directory is answered (a name then has no match), a directory that
+  // cannot be read for want of handles too.
+  HostError Start(Handle base, lean::View directory, lean::View pattern,
+                  const SearchRequest& request = {});
+
+  // The next entry in byte order of the names; false after the last.
+  bool Next(FoundEntry& entry);
+
+ private:
+  void Describe(size_t at, FoundEntry& entry);
+
+  Handle base_;
+  lean::Text directory_;
+  lean::Text pattern_;
+  SearchRequest request_;
+  bool wildcards_ = false;
+  bool readWhole_ = false;  // the directory is read, not only the name looked up
+  SortedDirectory entries_;
+  size_t next_ = 0;
+  size_t named_ = 0;  // read whole for a name: the entry it finds, or size()
+  // Looked up alone: the name's one entry.
+  lean::Text spelled_;
+  FoundEntry found_;
+  bool pending_ = false;
+  lean::Text path_;  // room for an entry's host path
+};
+
+}  // namespace host

@@ -1,0 +1,12 @@
+#include <errno.h>
+#include <string.h>
+
+#include "support/dos/common/host_error.h"
+
+namespace host {
+
+lean::View HostErrorText(HostError error) { return lean::View(strerror(error.code)); }
+
+HostError OutOfMemoryError() { return HostError{ENOMEM}; }
+
+}  // namespace host

@@ -1,0 +1,91 @@
+#include <unistd.h>
+
+#include "support/dos/common/host_handle_posix.h"
+#include "support/dos/common/host_paths.h"
+
+namespace host {
+namespace {
+
+using lean::Text;
+using lean::View;
+
+constexpr char kOnlyDrive = 'C';
+
+}  // namespace
+
+char CurrentDrive() { return kOnlyDrive; }
+
+bool DriveExists(char letter) { return FoldCase(letter) == kOnlyDrive; }
+
+View RootPath(char) { return "/"; }
+
+Text JoinHostPath(View directory, View name) {
+  if (directory.empty() || directory == ".") return Text(name);
+  Text path;
+  path.reserve(directory.size() + 1 + name.size());
+  path += directory;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+Text ParentOfHostPath(View path) {
+  const size_t slash = path.rfind('/');
+  if (slash == View::npos) return Text(".");
+  if (slash == 0) return Text("/");
+  return Text(path.substr(0, slash));
+}
+
+View LastComponentOfHostPath(View path) { return path.substr(path.rfind('/') + 1); }
+
+Text HostPathOf(char drive, const Components& components) {
+  Text path(RootPath(drive));
+  for (const Text& component : components) path = JoinHostPath(path, component);
+  return path;
+}
+
+Text DosFormOf(View hostPath) {
+  Text form("C:");
+  size_t start = 0;
+  while (start < hostPath.size()) {
+    size_t end = hostPath.find('/', start);
+    if (end == View::npos) end = hostPath.size();
+    if (end > start) {
+      form += '\\';
+      form += DosSafeName(hostPath.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  if (form.size() == 2) form += '\\';
+  return form;
+}
+
+HostError ReadCurrentDirectory(Text& path) {
+  path.clear();
+  path.append(256, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return LastHostError();
+    path.append(path.size(), '\0');
+  }
+  const size_t length = View(path.c_str()).size();
+  while (path.size() > length) path.pop_back();
+  return {};
+}
+
+// The one drive's current directory is the working directory.
+HostError ReadCurrentDirectory(char, Components& components) {
+  Text buffer;
+  if (const HostError error = ReadCurrentDirectory(buffer); error.failed()) return error;
+  components.clear();
+  const View path = buffer;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == View::npos) slash = path.size();
+    if (slash > start) components.push_back(Text(path.substr(start, slash - start)));
+    start = slash + 1;
+  }
+  return {};
+}
+
+}  // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+
+// Names looked up on the host as DOS finds them, whatever their case: an
+// exact spelling wins, otherwise the first case-insensitive match in byte
+// order. A name that matches nothing keeps the spelling given, so that a
+// file made under it is made as the program spelled it.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "support/dos/common/dos_names.h"
+#include "support/dos/common/entry_status.h"
+#include "support/dos/common/host_error.h"
+#include "support/dos/common/host_handle.h"
+#include "support/lean/text.h"
+
+namespace host {
+
+struct FoundName {
+  lean::Text spelled;  // as the host spells it; empty when nothing matches
+  // What it is, links followed (kLink for a link that leads nowhere), and
+  // its status's read-only flag and size.
+  EntryKind kind = EntryKind::kMissing;
+  bool readOnly = false;
+  uint64_t size = 0;
+  // DOS's hidden and system attributes, as a directory tells them
+  // (ToldEntry in directory_reading.h).
+  bool hidden = false;
+  bool system = false;
+  // The directory could not be read for want of handles: the name is not
+  // missing, it could not be looked for. Any other failure to read the
+  // directory leaves it without entries.
+  HostError error;
+};
+
+// One name looked up in the directory `directory` names under `base`.
+FoundName FindEntry(Handle base, lean::View directory, lean::View name);
+
+// A path of components looked up one after the other from `start` (a host
+// path under `base`: ".", "../..", the root), except the first `known`
+// ones: those are the working directory's (or its parents'), which exist as
+// the host spells them.
+struct HostLookup {
+  lean::Text path;              // from `start`: found components in the host's spelling
+  bool directoryFound = false;  // every component but the last is a directory
+  bool found = false;           // the last component exists
+  // The last component, as FindEntry tells it (kDirectory for the start
+  // itself when there are no components).
+  EntryKind kind = EntryKind::kMissing;
+  bool readOnly = false;
+  HostError error;  // a directory that could not be read for want of handles
+};
+HostLookup LookUp(Handle base, lean::View start, const Components& components, size_t known = 0);
+
+}  // namespace host

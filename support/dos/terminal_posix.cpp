@@ -1,0 +1,177 @@
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/dos/changed_signals_posix.h"
+#include "support/dos/clock.h"
+#include "support/dos/common/file_handles.h"
+#include "support/dos/common/host_handle_posix.h"
+#include "support/dos/terminal.h"
+
+namespace dos {
+namespace {
+
+int DescriptorOf(host::StandardStream stream) {
+  return host::DescriptorOf(host::StandardHandle(stream));
+}
+
+// The signal path takes no time to look the numbers up.
+constexpr int kKeyboard = STDIN_FILENO;
+constexpr int kScreen = STDOUT_FILENO;
+
+volatile sig_atomic_t g_terminalHeld = 0;
+volatile sig_atomic_t g_row = 1;
+volatile sig_atomic_t g_column = 1;
+volatile sig_atomic_t g_retake = 0;
+
+// The keyboard's settings while the fatal report waits for a key.
+termios g_savedTermios;
+volatile sig_atomic_t g_termiosChanged = 0;
+
+// Async-signal-safe decimal digits.
+char* AppendNumber(char* out, int value) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 11);
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+char* AppendText(char* out, const char* text) {
+  while (*text) *out++ = *text++;
+  return out;
+}
+
+void WriteGiveBack() {
+  if (g_termiosChanged) tcsetattr(kKeyboard, TCSANOW, &g_savedTermios);
+  if (g_terminalHeld) {
+    char sequence[96];
+    char* out = sequence;
+    out = AppendText(out, kTerminalReset);
+    out = AppendText(out, "\x1b[");
+    out = AppendNumber(out, g_row);
+    out = AppendText(out, ";1H");
+    // Below the last printed row: the row in progress has output on it.
+    if (g_column > 1) out = AppendText(out, "\r\n");
+    out = AppendText(out, kCursorShown);
+    ssize_t ignored = write(kScreen, sequence, static_cast<size_t>(out - sequence));
+    (void)ignored;
+  }
+}
+
+void GiveBackFromSignal(int signalNumber) {
+  WriteGiveBack();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void InstallHandler(int signalNumber, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (const int s : kEndingSignals) sigaddset(&action.sa_mask, s);
+  sigaddset(&action.sa_mask, kSuspendSignal);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void SuspendFromSignal(int signalNumber) {
+  const int savedErrno = errno;
+  const bool held = g_terminalHeld;
+  WriteGiveBack();
+  // Stop as the signal would have stopped the process, then go on here.
+  signal(signalNumber, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(signalNumber);
+  InstallHandler(signalNumber, SuspendFromSignal);
+  if (held) g_retake = 1;
+  errno = savedErrno;
+}
+
+}  // namespace
+
+bool IsTerminal(host::StandardStream stream) { return isatty(DescriptorOf(stream)) == 1; }
+
+std::optional<Geometry> TerminalGeometry(host::StandardStream stream) {
+  winsize size{};
+  if (ioctl(DescriptorOf(stream), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return Geometry{size.ws_row, size.ws_col};
+}
+
+bool TerminalCanAddressCursor() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+bool ColoursRefused() {
+  const char* noColor = std::getenv("NO_COLOR");
+  return noColor != nullptr && *noColor != '\0';
+}
+
+void WriteIgnoringFailures(host::StandardStream stream, std::string_view bytes) {
+  host::WriteEveryByte(host::StandardHandle(stream), bytes.data(), bytes.size());
+}
+
+void IgnoreFailureSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  host::TakeFileSizeLimitAsFullDisk();
+}
+
+void GiveTerminalBackOnSignals() {
+  g_terminalHeld = 1;
+  for (const int s : kEndingSignals) InstallHandler(s, GiveBackFromSignal);
+  InstallHandler(kSuspendSignal, SuspendFromSignal);
+}
+
+bool TerminalNeedsRetaking() {
+  if (!g_retake) return false;
+  g_retake = 0;
+  return true;
+}
+
+void RecordOutputPosition(int row, int column) {
+  g_row = row;
+  g_column = column;
+}
+
+void TerminalGivenBack() { g_terminalHeld = 0; }
+
+void GiveTerminalBackNow() {
+  WriteGiveBack();
+  g_terminalHeld = 0;
+}
+
+void FlushKeysAndWaitForOne() {
+  SleepMilliseconds(250);
+  if (!IsTerminal(kStandardInput) || tcgetattr(kKeyboard, &g_savedTermios) != 0) return;
+  termios raw = g_savedTermios;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  g_termiosChanged = 1;
+  tcsetattr(kKeyboard, TCSANOW, &raw);
+  tcflush(kKeyboard, TCIFLUSH);
+  char key;
+  while (read(kKeyboard, &key, 1) < 0 && errno == EINTR) {
+    // Ctrl-Z gave the keyboard back in line mode; after fg it is taken
+    // again, and the key is still awaited unechoed.
+    g_termiosChanged = 1;
+    tcsetattr(kKeyboard, TCSANOW, &raw);
+  }
+  tcsetattr(kKeyboard, TCSANOW, &g_savedTermios);
+  g_termiosChanged = 0;
+}
+
+}  // namespace dos

@@ -1,0 +1,148 @@
+// Odd names through both readings of the one parse: the program's name
+// rules (eight and three, upper case, its error numbers) and the
+// interpreter's paths (long names, host form). Where both take a name they
+// name the same thing; where the program's own rules refuse one, the
+// interpreter's reading is still the parse's.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/dos/common/dos_names.h"
+#include "support/errors/raise.h"
+#include "support/files/file_names.h"
+#include "tests/support/files/files_test_support.h"
+#include "tests/tools/test_tools.h"
+
+namespace files_test {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const Texts kWorkingDirectory = {"srv", "www"};
+
+struct Reading {
+  int error = 0;     // the program's error number, or 0
+  Texts components;  // from the root, as each side would look them up on the host
+  bool otherDrive = false;
+  bool aboveRoot = false;
+};
+
+// The program: each component as it looks it up (its own spelling, the
+// host's for the working directory's).
+Reading ProgramReading(const std::string& name) {
+  Reading reading;
+  files::DosName dosName;
+  reading.error =
+      RaisedBy([&] { dosName = files::ApplyNameRules(name, [] { return kWorkingDirectory; }); });
+  for (const files::NameComponent& component : dosName.components) {
+    reading.components.push_back(component.own);
+  }
+  return reading;
+}
+
+// The interpreter: the long path its commands look up.
+Reading InterpreterReading(const std::string& name) {
+  const host::LongPath path = host::ParseLongPath(name, host::Components(kWorkingDirectory));
+  Reading reading;
+  for (const lean::Text& component : path.components) reading.components.push_back(component);
+  reading.otherDrive = path.otherDrive;
+  reading.aboveRoot = path.aboveRoot;
+  return reading;
+}
+
+TEST(OddNames, BothSidesReadANameAlike) {
+  const std::string longComponent(300, 'w');
+  const struct {
+    const char* why;
+    std::string name;
+    int programError;  // 0: the program takes it, and names what the interpreter names
+    Texts interpreter;
+    bool otherDrive = false;
+    bool aboveRoot = false;
+  } cases[] = {
+      // Two characters of which the second is a colon are a drive (the
+      // program's reading: DOS's, and no name holds a colon).
+      {"a drive that is no letter", "1:x", 68, {"srv", "www", "x"}, true},
+      {"another drive from its root", "1:\\x", 0, {"x"}, true},
+      {"a drive that is a NUL byte", std::string("\0:x", 3), 68, {"srv", "www", "x"}, true},
+      {"the drive alone: its working directory, no file", "C:", 64, {"srv", "www"}},
+      {"the root: a directory, no file", "\\", 64, {}},
+      {"up twice to the root, no file", "..\\..", 64, {}},
+      {"up once", "..", 0, {"srv"}},
+      {"above the root names nothing", "..\\..\\..\\x", 64, {"x"}, false, true},
+      // One dot in an 8.3 name: the program refuses the second, the
+      // interpreter takes the long name.
+      {"a second dot", "a.b.c", 64, {"srv", "www", "a.b.c"}},
+      // Trailing dots end a name, as DOS reads them (the program's reading).
+      {"a trailing dot", "readme.", 0, {"srv", "www", "readme"}},
+      {"two trailing dots", "readme..", 64, {"srv", "www", "readme"}},
+      {"a directory with a trailing dot", "sub.\\x", 0, {"srv", "www", "sub", "x"}},
+      // "*." and the program's "*" stand for the names without an extension.
+      {"a wildcard with a trailing dot", "*.", 0, {"srv", "www", "*."}},
+      // Blanks are part of a name on both sides.
+      {"a trailing blank", "a ", 0, {"srv", "www", "a "}},
+      {"a blank before the dot", "a .txt", 0, {"srv", "www", "a .txt"}},
+      // DOS's device names are names like any other on this host.
+      {"the console's name", "CON", 0, {"srv", "www", "CON"}},
+      {"the null device's name with an extension", "nul.dat", 0, {"srv", "www", "nul.dat"}},
+      // Over-long: the program keeps eight and three, the interpreter the
+      // name as written, which the host refuses past its own limit.
+      {"a long name", "abcdefghijklmn", 0, {"srv", "www", "abcdefghijklmn"}},
+      {"a component longer than the host allows", longComponent, 0, {"srv", "www", longComponent}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Reading program = ProgramReading(c.name);
+    const Reading interpreter = InterpreterReading(c.name);
+    EXPECT_EQ(program.error, c.programError);
+    EXPECT_EQ(interpreter.components, c.interpreter);
+    EXPECT_EQ(interpreter.otherDrive, c.otherDrive);
+    EXPECT_EQ(interpreter.aboveRoot, c.aboveRoot);
+    if (program.error != 0) continue;
+    // Where both take the name, they look up the same components; the
+    // program's own rule cuts a long one to eight and three.
+    ASSERT_EQ(program.components.size(), interpreter.components.size());
+    for (std::size_t i = 0; i < program.components.size(); ++i) {
+      const std::string& own = program.components[i];
+      const std::string& theirs = interpreter.components[i];
+      if (own == theirs) continue;
+      if (host::HasWildcards(theirs)) {
+        for (const char* entry : {"readme", "readme.txt", "a.b", ".hidden"}) {
+          EXPECT_EQ(host::MatchesWildcard(own, entry), host::MatchesWildcard(theirs, entry))
+              << own << " and " << theirs << " for " << entry;
+        }
+        continue;
+      }
+      ASSERT_GT(theirs.size(), 8u) << "component " << i;
+      EXPECT_EQ(own, theirs.substr(0, 8) + "." + theirs.substr(8, 3)) << "component " << i;
+    }
+  }
+}
+
+// The same names given to the real programs: the file the program opens is
+// the file the interpreter lists, and another drive is refused by both.
+class OddNamesOnTheHost : public InTempDir {
+ protected:
+  std::string Listed(const std::string& name) {
+    const test_tools::RunResult result =
+        test_tools::Run({test_tools::TallycmdExe(), "/C", "dir/b " + name}, {.cwd = dir_.path()});
+    return result.out + result.err;
+  }
+};
+
+TEST_F(OddNamesOnTheHost, TheProgramAndTheInterpreterReachTheSameFile) {
+  Write("README", "r");
+  test_tools::MakeDirectory(Path("Sub"));
+  Write("Sub/X", "x");
+  EXPECT_EQ(files::MakeFullName("readme.").hostPath, "README");
+  EXPECT_EQ(Listed("readme."), "README\r\n");
+  EXPECT_EQ(files::MakeFullName("sub.\\x").hostPath, "Sub/X");
+  EXPECT_EQ(Listed("sub.\\x"), "X\r\n");
+  EXPECT_EQ(RaisedBy([] { files::MakeFullName("1:x"); }), 68);
+  EXPECT_EQ(Listed("1:x"), "Invalid drive specification\r\n");
+}
+
+}  // namespace
+}  // namespace files_test
