@@ -33,8 +33,9 @@ WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
 mkdir -p "$WINEPREFIX"
 # Wine's own processes stay with the server: they get none of the handles
-# of the build or of a test, or ctest would wait for them to close.
-wineserver -p </dev/null >/dev/null 2>&1
+# of the build or of a test, or ctest would wait for them to close. A
+# server already running for the prefix serves as well.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 wine wineboot --init </dev/null >/dev/null 2>&1
 # Drive T: is where the tests mount a small file system that fills. Wine

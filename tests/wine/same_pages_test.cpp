@@ -149,7 +149,7 @@ const Site kSites[] = {
      [](const std::string& dir) {
        std::vector<test_tools::Record> records;
        for (int i = 1; i <= 25; ++i) {
-         const std::string name = "d" + std::to_string(i);
+         const std::string name = std::string("d") + std::to_string(i);
          Fill(dir + "/" + name, i);
          records.push_back({"<LI>" + name + ":", name, "files</LI>"});
        }

@@ -98,8 +98,8 @@ Shown RunInTerminal(const Screen& screen, const std::string& command,
   if (!underWine) return Capture(tmux, tmux.ExitStatus(), err);
   const std::string drawn = WithoutWinesLineBreaks(tmux.RawOutput());
   test_tools::WriteFile(own / "drawn", drawn);
-  test_tools::TmuxSession replay("cat '" + (own / "drawn") + "'", own.path(), screen.width,
-                                 screen.height);
+  test_tools::TmuxSession replay(std::string("cat '") + (own / "drawn") + "'", own.path(),
+                                 screen.width, screen.height);
   replay.Go();
   EXPECT_TRUE(replay.WaitForExit());
   auto shown = Capture(replay, tmux.ExitStatus(), err);

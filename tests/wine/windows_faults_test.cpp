@@ -35,7 +35,7 @@ void MakeSite(const std::string& dir, int headLines = 4) {
   WriteFile(dir + "/index.dat", ListFile("Total:", "files", {{"A:", "a", "f"}, {"B:", "b", "f"}}));
   std::vector<std::string> head;
   for (int i = 0; i < headLines; ++i)
-    head.push_back("<P>line " + std::to_string(i) + " of the head</P>");
+    head.push_back(std::string("<P>line ") + std::to_string(i) + " of the head</P>");
   WriteFile(dir + "/index.htm", Page(head, {"old"}, {"</HTML>"}));
 }
 
@@ -146,7 +146,8 @@ TEST(WineFaults, TwoRunsInOneDirectory) {
   int rounds = 0, waits = 0;
   do {
     const Interpreter interpreter = kInterpreters[rounds % 2];
-    SCOPED_TRACE("round " + std::to_string(rounds + 1) + " with " + wine::NameOf(interpreter));
+    SCOPED_TRACE(std::string("round ") + std::to_string(rounds + 1) + " with " +
+                 wine::NameOf(interpreter));
     TempDir dir;
     makeSite(dir.path());
     auto other = std::async(std::launch::async, [&] {

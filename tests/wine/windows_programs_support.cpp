@@ -41,7 +41,7 @@ std::string WindowsProgram(const std::string& name) {
 }
 
 std::string WindowsPath(const std::string& hostPath) {
-  std::string path = "Z:" + hostPath;
+  std::string path = std::string("Z:") + hostPath;
   for (char& c : path) {
     if (c == '/') c = '\\';
   }
@@ -51,7 +51,7 @@ std::string WindowsPath(const std::string& hostPath) {
 std::string WinePrefix() { return FromEnvironment("WINEPREFIX", TALLYUP_WINE_PREFIX); }
 
 std::vector<std::string> WineEnvironment() {
-  return {"WINEPREFIX=" + WinePrefix(), "WINEDEBUG=-all"};
+  return {std::string("WINEPREFIX=") + WinePrefix(), "WINEDEBUG=-all"};
 }
 
 std::vector<std::string> TallyupWords(Interpreter interpreter,
@@ -64,8 +64,8 @@ std::vector<std::string> TallyupWords(Interpreter interpreter,
   }
   // COMSPEC comes from wine's registry, not from the host's environment:
   // cmd sets it for the one program it starts, whose exit status it passes on.
-  std::string line = "set COMSPEC=" + WindowsPath(WindowsProgram("tallycmd.exe")) + "&& " +
-                     WindowsPath(WindowsProgram("tallyup.exe"));
+  std::string line = std::string("set COMSPEC=") + WindowsPath(WindowsProgram("tallycmd.exe")) +
+                     "&& " + WindowsPath(WindowsProgram("tallyup.exe"));
   for (const auto& arg : args) line += " " + arg;
   words.insert(words.end(), {"cmd", "/c", line});
   return words;
@@ -73,7 +73,10 @@ std::vector<std::string> TallyupWords(Interpreter interpreter,
 
 std::string ShellLine(const std::vector<std::string>& words) {
   std::string line;
-  for (const auto& word : words) line += (line.empty() ? "" : " ") + Quote(word);
+  for (const auto& word : words) {
+    if (!line.empty()) line += ' ';
+    line += Quote(word);
+  }
   return line;
 }
 
@@ -141,7 +144,7 @@ SmallDisk::SmallDisk(long bytes) {
         "(scripts/windows-test.sh links it)";
     return;
   }
-  const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+  const std::string options = std::string("size=") + std::to_string(bytes) + ",mode=0755";
   if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
     reason_ = std::string("no tmpfs can be mounted here (") + std::strerror(errno) +
               "): mounting one needs root";
