@@ -4,6 +4,7 @@
 
 #include "app/run.h"
 #include "support/dos/common/host_failures.h"
+#include "support/dos/common/host_paths.h"
 #include "support/dos/terminal.h"
 #include "support/dos/working_directory.h"
 #include "support/errors/failure_tables.h"
@@ -16,7 +17,8 @@ namespace {
 std::string ShownName() {
   try {
     std::string name;
-    for (const std::string& component : dos::CurrentDirectoryComponents()) name += "/" + component;
+    for (const std::string& component : dos::CurrentDirectoryComponents(host::CurrentDrive()))
+      name += "/" + component;
     return name.empty() ? "/" : name;
   } catch (const host::DosError&) {
     return ".";

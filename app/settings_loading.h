@@ -13,19 +13,11 @@
 
 namespace app {
 
-inline constexpr const char* kSystemSettingsFile = "/etc/tallyup.conf";
-
 // A settings file is a handful of lines; a larger file is not one.
 inline constexpr std::size_t kSettingsFileLimit = 65536;
 
-// The user's settings file: tallyup.conf in $XDG_CONFIG_HOME, or in
-// $HOME/.config when that is unset, empty or not an absolute path; none
-// without an absolute HOME either.
-std::optional<std::string> UserSettingsFile(const std::optional<std::string>& configHome,
-                                            const std::optional<std::string>& home);
-
 // The files that settings are read from, in order: the system's, then the
-// user's, whose settings win.
+// user's, whose settings win (where they stand on this host: dos::SettingsFiles).
 std::vector<std::string> SettingsFiles();
 
 // The build's settings, then what each file sets in turn. A file that is not

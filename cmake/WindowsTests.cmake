@@ -1,8 +1,6 @@
-# The Windows build's tests, run under wine (cmake/MinGW-w64.cmake). The
-# host layer has Windows twins for the console, the clock, the command tail
-# and the child program so far, and not yet for files, directories and
-# names: the libraries whose sources compile without those are built, and
-# the unit tests that link without them; neither program yet.
+# The Windows build's tests, run under wine (cmake/MinGW-w64.cmake): the
+# unit tests of the host layer's Windows twins and of the code that stands
+# on them, and a run of both programs on the example site.
 
 # GoogleTest built from its sources with the cross compiler: Debian's
 # package googletest puts them here.

@@ -19,7 +19,7 @@ void RunDel(const Command& command, const Redirection&, Session& session) {
   }
   bool matched = false;
   for (const NamedFile& file : named.files) {
-    if (file.hidden) continue;
+    if (file.hidden || file.system) continue;
     matched = true;
     if (file.readOnly) {
       session.Report(Message::kAccessDenied);

@@ -75,6 +75,7 @@ unsigned AttributesOf(const host::FoundEntry& entry) {
   if (entry.kind == host::EntryKind::kDirectory) attributes |= kDirectoryAttribute;
   if (entry.kind == host::EntryKind::kFile) attributes |= kArchiveAttribute;
   if (entry.hidden) attributes |= kHiddenAttribute;
+  if (entry.system) attributes |= kSystemAttribute;
   if (entry.readOnly) attributes |= kReadOnlyAttribute;
   return attributes;
 }
@@ -85,7 +86,7 @@ bool AttributeRule::Admits(const host::FoundEntry& entry) const {
   if (entry.kind != host::EntryKind::kFile && entry.kind != host::EntryKind::kDirectory) {
     return false;
   }
-  if (!given) return !entry.hidden;
+  if (!given) return !entry.hidden && !entry.system;
   const unsigned attributes = AttributesOf(entry);
   return (attributes & required) == required && (attributes & excluded) == 0;
 }

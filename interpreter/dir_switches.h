@@ -8,9 +8,10 @@
 
 namespace tallycmd {
 
-// The DOS attributes as the host has them: D a directory, H a dot-name,
-// R no write permission for the owner, A every regular file (the host
-// keeps no archive bit), S nothing (the host has no system files).
+// The DOS attributes as the host has them: D a directory, H hidden (a
+// dot-name on POSIX, the attribute on Windows), R read-only (no write
+// permission for the owner on POSIX), A every regular file (the archive bit
+// is not looked at), S the system attribute, which only Windows has.
 enum Attribute : unsigned {
   kDirectoryAttribute = 1,
   kHiddenAttribute = 2,
@@ -20,7 +21,7 @@ enum Attribute : unsigned {
 };
 
 struct AttributeRule {
-  bool given = false;     // /A in any form: hidden entries are not left out
+  bool given = false;     // /A in any form: hidden and system entries are not left out
   unsigned required = 0;  // /A:D, /A:H ...
   unsigned excluded = 0;  // /A:-D, /A:-H ...
 

@@ -3,10 +3,28 @@
 #include "interpreter/command_parser.h"
 #include "interpreter/command_table.h"
 #include "interpreter/session.h"
+#include "support/dos/common/command_line.h"
 
 namespace tallycmd {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+bool CommandOfTypedLine(View line, Text& command) {
+  size_t end = 0;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  const View option = line.substr(0, end);
+  if (option != "/C" && option != "/c") return false;
+  while (end < line.size() && IsBlank(line[end])) ++end;
+  command = line.substr(end);
+  return true;
+}
 
 bool CommandOfArguments(int argc, const char* const argv[], Text& command) {
+  Text typed;
+  if (host::CommandLineAsTyped(typed)) return CommandOfTypedLine(typed, command);
   if (argc < 2) return false;
   const View option = argv[1];
   if (option != "/C" && option != "/c") return false;

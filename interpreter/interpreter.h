@@ -4,9 +4,17 @@
 
 namespace tallycmd {
 
-// The command of "tallycmd /C command": the words after /C (or /c) joined
-// by single blanks. False when the first word is not /C.
+// The command of "tallycmd /C command": on a host that hands over the
+// command line as typed, what follows /C (or /c) and the blanks after it
+// (CommandOfTypedLine); otherwise the arguments after /C joined by single
+// blanks. False when the first word is not /C.
 bool CommandOfArguments(int argc, const char* const argv[], Text& command);
+
+// The command in a command line as typed, after the program's name: the
+// first word must be /C (or /c), and the command is the rest of the line
+// after the blanks and tabs that follow it, quotes and runs of blanks as
+// they stand.
+bool CommandOfTypedLine(View line, Text& command);
 
 // Shown on the screen when the interpreter is started without /C.
 Text UsageText();

@@ -27,8 +27,8 @@ NamedFiles FilesNamed(View name, CurrentDirectory& currentDirectory, bool readOn
   host::FoundEntry entry;
   while (search.Next(entry)) {
     if (entry.kind != host::EntryKind::kFile) continue;
-    named.files.push_back(
-        {host::JoinHostPath(directory.path, entry.name), entry.hidden, entry.readOnly});
+    named.files.push_back({host::JoinHostPath(directory.path, entry.name), entry.hidden,
+                           entry.system, entry.readOnly});
   }
   return named;
 }

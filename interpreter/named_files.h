@@ -14,6 +14,7 @@ namespace tallycmd {
 struct NamedFile {
   Text hostPath;
   bool hidden = false;
+  bool system = false;
   bool readOnly = false;  // read only when asked for
 };
 

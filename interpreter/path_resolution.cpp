@@ -5,9 +5,10 @@
 
 namespace tallycmd {
 
-const host::Components* CurrentDirectory::Components() {
-  if (!read_) {
-    error_ = host::ReadCurrentDirectory(components_);
+const host::Components* CurrentDirectory::Components(char drive) {
+  if (!read_ || drive != drive_) {
+    error_ = host::ReadCurrentDirectory(drive, components_);
+    drive_ = drive;
     read_ = true;
   }
   return error_.failed() ? nullptr : &components_;
@@ -17,18 +18,27 @@ host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, Reach
   reached = ReachedPath{};
   reached.path = host::ParseLongPath(text, {});
   if (!host::IsRelativeLongPath(text)) {
-    reached.start = host::RootPath();
+    reached.start = host::RootPath(reached.path.drive);
+    reached.fromRoot = true;
     return {};
   }
+  const char drive = host::WrittenDrive(text);
+  const bool currentDrive = drive == host::CurrentDrive();
   // Below the working directory: what the host calls it is no concern.
-  if (!reached.path.aboveRoot && !reached.path.components.empty()) return {};
-  const host::Components* components = currentDirectory.Components();
+  if (currentDrive && !reached.path.aboveRoot && !reached.path.components.empty()) return {};
+  const host::Components* components = currentDirectory.Components(drive);
   if (components == nullptr) {
     reached = ReachedPath{};
     return currentDirectory.error();
   }
   reached.path = host::ParseLongPath(text, *components);
   reached.known = reached.path.fromWorkingDirectory;
+  if (!currentDrive) {
+    // Another drive's current directory is not the process's.
+    reached.start = host::RootPath(reached.path.drive);
+    reached.fromRoot = true;
+    return {};
+  }
   for (size_t i = reached.known; i < components->size(); ++i) {
     reached.start = host::JoinHostPath(reached.start, "..");
   }
@@ -56,8 +66,8 @@ host::HostLookup LookUpComponents(const ReachedPath& reached, size_t count) {
 host::HostError ShownPath(const ReachedPath& reached, const Text& found,
                           CurrentDirectory& currentDirectory, Text& shown) {
   shown = found;
-  if (reached.start == host::RootPath()) return {};
-  const host::Components* components = currentDirectory.Components();
+  if (reached.fromRoot) return {};
+  const host::Components* components = currentDirectory.Components(reached.path.drive);
   if (components == nullptr) return currentDirectory.error();
   View below = found;
   size_t climbs = 0;
@@ -66,7 +76,7 @@ host::HostError ShownPath(const ReachedPath& reached, const Text& found,
     below.remove_prefix(below.size() == 2 ? 2 : 3);
   }
   if (below == ".") below = View();
-  shown = host::RootPath();
+  shown = host::RootPath(reached.path.drive);
   for (size_t i = 0; i + climbs < components->size(); ++i) {
     shown = host::JoinHostPath(shown, (*components)[i]);
   }

@@ -14,16 +14,18 @@
 
 namespace tallycmd {
 
-// The process's working directory, read from the host when first needed:
-// the interpreter never changes it.
+// The current directory of a drive (the process's working directory for
+// the current drive), read from the host when first needed: the
+// interpreter never changes it.
 class CurrentDirectory {
  public:
   // Null when the host cannot tell; error() says why.
-  const host::Components* Components();
+  const host::Components* Components(char drive);
   host::HostError error() const { return error_; }
 
  private:
   bool read_ = false;
+  char drive_ = 0;  // the drive read last
   host::HostError error_;
   host::Components components_;
 };
@@ -31,13 +33,14 @@ class CurrentDirectory {
 // A path and where its components are looked up from.
 struct ReachedPath {
   // From the root when the path starts there or climbs into the working
-  // directory's own components (or names the working directory itself);
-  // otherwise the components below the working directory alone, and the
-  // working directory is never asked for.
+  // directory's own components (or names the working directory itself, or
+  // is on another drive); otherwise the components below the working
+  // directory alone, and the working directory is never asked for.
   host::LongPath path;
   // Where path.components[known] on are looked up: the root, the working
   // directory ("."), or a directory above it ("../..").
   Text start = ".";
+  bool fromRoot = false;  // `start` is the root of the path's drive
   size_t known = 0;  // the leading components that `start` stands for
 };
 

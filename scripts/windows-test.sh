@@ -6,7 +6,9 @@
 # most of wine's start: measured with wine 8, a console program started in
 # about 45 ms so (CreateProcessW to its end, median of 20) and in 0.6 s
 # with no server running, 6 s in a new prefix; "cmd.exe /c echo" took
-# about 75 ms. Arguments go to the configure step.
+# about 75 ms. Then the programs themselves, beside the Linux build's (in
+# build-windows/linux) on the same sites, in tmux and into real faults, and
+# the zip that cpack makes of them. Arguments go to both configure steps.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -31,12 +33,71 @@ WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
 mkdir -p "$WINEPREFIX"
 # Wine's own processes stay with the server: they get none of the handles
-# of the build or of a test, or ctest would wait for them to close.
-wineserver -p </dev/null >/dev/null 2>&1
+# of the build or of a test, or ctest would wait for them to close. A
+# server already running for the prefix serves as well.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 wine wineboot --init </dev/null >/dev/null 2>&1
+# Drive T: is where the tests mount a small file system that fills. Wine
+# lists only the drives that were there when its services started: a new
+# link takes a restart, once per prefix.
+drive_t="$WINEPREFIX/dosdevices/t:"
+if [ ! -L "$drive_t" ]; then
+  mkdir -p "$PWD/$build/drive-t"
+  ln -s "$PWD/$build/drive-t" "$drive_t"
+  wineserver -k </dev/null >/dev/null 2>&1
+  wineserver -w </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot </dev/null >/dev/null 2>&1
+fi
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake -DTALLYUP_TESTS=ON "$@"
 cmake --build "$build"
 # A build that found no test to run has tested nothing.
 ctest --test-dir "$build" --output-on-failure --no-tests=error
+
+programs="$PWD/$build/bin"
+if [ ! -e "$programs/tallyup.exe" ] && [ ! -e "$programs/tallycmd.exe" ]; then
+  echo "windows-test: the Windows build makes neither program yet:" \
+       "the zip and the tests that run the programs are left out"
+  exit 0
+fi
+
+# The Linux build that the programs are compared with, and the harness.
+host="$build/linux"
+cmake -S . -B "$host" -DTALLYUP_TESTS=ON -DTALLYUP_WINDOWS_PROGRAMS="$programs" "$@"
+cmake --build "$host" --target wine_tests
+# Only the harness is built there: its tests alone are run.
+ctest --test-dir "$host" -R Wine --output-on-failure --no-tests=error
+
+# The zip holds the programs and their texts in one folder, and the
+# programs run from where it was unpacked.
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip_file=$(ls "$build"/tallyup-*-Windows-*.zip)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+unzip -q "$zip_file" -d "$scratch"
+folder=$(basename "$zip_file" .zip)
+listed=$(cd "$scratch/$folder" && LC_ALL=C ls | tr '\n' ' ')
+expected="LICENSE.txt README.md tallycmd.exe tallycmd.txt tallyup.conf.txt tallyup.exe tallyup.txt "
+if [ "$listed" != "$expected" ]; then
+  echo "windows-test: the zip holds $listed, not $expected" >&2
+  exit 1
+fi
+for site in linux cmd tallycmd; do
+  cp -R examples/site "$scratch/$site"
+done
+linux_program="$PWD/$host/bin/tallyup"
+(cd "$scratch/linux" && "$linux_program" index >/dev/null)
+unpacked="Z:$(echo "$scratch/$folder" | tr / '\\')"
+(cd "$scratch/cmd" && wine "$unpacked\\tallyup.exe" index >/dev/null)
+(cd "$scratch/tallycmd" &&
+  wine cmd /c "set COMSPEC=$unpacked\\tallycmd.exe&& $unpacked\\tallyup.exe index" >/dev/null)
+for interpreter in cmd tallycmd; do
+  if ! cmp "$scratch/linux/index.htm" "$scratch/$interpreter/index.htm"; then
+    echo "windows-test: the zip's tallyup.exe with $interpreter as COMSPEC" \
+         "wrote another page than the Linux program" >&2
+    exit 1
+  fi
+done
+echo "windows-test: $(basename "$zip_file") holds both programs, which run from it"

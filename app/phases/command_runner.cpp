@@ -3,11 +3,7 @@
 #include <optional>
 
 #include "support/console/console.h"
-#include "support/dos/common/dos_names.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/common/name_lookup.h"
 #include "support/dos/process.h"
-#include "support/dos/working_directory.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -18,20 +14,11 @@ constexpr const char* kCompanionInterpreter = "tallycmd";
 
 }  // namespace
 
-std::string CommandRunner::InterpreterPath(std::string_view comspec) {
-  const host::LongPath path = host::ParseLongPath(comspec, host::IsRelativeLongPath(comspec)
-                                                               ? dos::CurrentDirectoryComponents()
-                                                               : std::vector<std::string>{});
-  // No other drive exists: its programs cannot be found.
-  if (path.otherDrive || path.aboveRoot) return std::string(comspec);
-  return host::LookUp(host::kWorkingDirectory, host::RootPath(), path.components).path;
-}
-
 // Where the program is installed is asked once: a run starts its
 // interpreter three times for every directory.
 const std::string& CommandRunner::InstalledInterpreter() {
   if (installedInterpreter_.empty()) {
-    installedInterpreter_ = host::JoinHostPath(dos::ExecutableDirectory(), kCompanionInterpreter);
+    installedInterpreter_ = dos::ProgramBeside(kCompanionInterpreter);
   }
   return installedInterpreter_;
 }
@@ -47,7 +34,7 @@ void CommandRunner::RunCommand(std::string_view command) {
   std::string interpreter;
   std::optional<host::Failure> notStarted;
   try {
-    interpreter = comspec ? InterpreterPath(*comspec) : InstalledInterpreter();
+    interpreter = comspec ? dos::ProgramPath(*comspec) : InstalledInterpreter();
   } catch (const host::DosError& error) {
     if (comspec) {
       // The working directory cannot be had: the name is tried as it stands.

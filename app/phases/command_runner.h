@@ -31,10 +31,6 @@ class CommandRunner {
   // tail less the "/C " in front of it.
   static constexpr std::size_t kCommandLimit = 124;
 
-  // The host path of the interpreter for a COMSPEC value in DOS or host
-  // form.
-  static std::string InterpreterPath(std::string_view comspec);
-
  private:
   // The companion interpreter beside the program.
   const std::string& InstalledInterpreter();

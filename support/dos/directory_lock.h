@@ -1,8 +1,9 @@
 #pragma once
 
 // One run at a time in a working directory: an exclusive lock on the
-// directory itself, taken through the run's handle of it, so that no lock
-// file is made in the site.
+// directory itself, taken through the run's handle of it (on POSIX), or on
+// a lock of the system's named by the directory's identity (on Windows),
+// so that no lock file is made in the site.
 
 #include "support/dos/common/host_handle.h"
 
@@ -30,6 +31,7 @@ class WorkingDirectoryLock {
 
  private:
   host::Handle directory_;
+  host::Handle lock_;  // the lock's own handle, where it has one
   bool held_ = false;
 };
 

@@ -20,6 +20,19 @@ std::optional<std::string> EnvironmentValue(std::string_view prefix);
 // Throws host::DosError when the host cannot tell.
 std::string ExecutableDirectory();
 
+// The host path of the program `name` installed beside the running
+// executable (on Windows, `name` with ".exe"). Throws host::DosError when
+// the host cannot tell where that is.
+std::string ProgramBeside(std::string_view name);
+
+// The host path of the program a person names (as COMSPEC names the
+// command interpreter): on POSIX in DOS or host form, each component found
+// whatever its case, and a name on a drive the host does not have, or
+// above the root, as it stands; Windows finds names itself, and takes them
+// as written. Throws host::DosError when a relative name needs the working
+// directory and the host cannot say what it is.
+std::string ProgramPath(std::string_view written);
+
 // Where the child's screen output goes.
 enum class ChildScreen {
   kCaptured,       // a pipe whose bytes are handed to the caller as they come

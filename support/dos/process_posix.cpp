@@ -5,8 +5,10 @@
 #include "support/dos/common/file_handles.h"
 #include "support/dos/common/host_handle_posix.h"
 #include "support/dos/common/host_paths.h"
+#include "support/dos/common/name_lookup.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
+#include "support/dos/working_directory.h"
 
 extern char** environ;
 
@@ -53,6 +55,20 @@ std::string ExecutableDirectory() {
   // for the interpreter.
   if (path.find('/') == std::string::npos) ThrowHostError(host::HostError{ENOENT});
   return host::ParentOfHostPath(path);
+}
+
+std::string ProgramBeside(std::string_view name) {
+  return host::JoinHostPath(ExecutableDirectory(), name);
+}
+
+std::string ProgramPath(std::string_view written) {
+  const host::LongPath path =
+      host::ParseLongPath(written, host::IsRelativeLongPath(written)
+                                       ? CurrentDirectoryComponents(host::WrittenDrive(written))
+                                       : std::vector<std::string>{});
+  // No other drive exists: its programs cannot be found.
+  if (path.otherDrive || path.aboveRoot) return std::string(written);
+  return host::LookUp(host::kWorkingDirectory, host::RootPath(path.drive), path.components).path;
 }
 
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,

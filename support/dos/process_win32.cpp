@@ -2,51 +2,22 @@
 
 #include <cwchar>
 
+#include "support/dos/common/host_failures.h"
+#include "support/dos/common/host_handle_win32.h"
+#include "support/dos/common/host_paths.h"
+#include "support/dos/common/wide_text.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
-#include "support/dos/wide_text.h"
 
 namespace dos {
 namespace {
 
-// Closes a handle however the start goes.
-class OwnedHandle {
- public:
-  OwnedHandle() = default;
-  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-  ~OwnedHandle() { Close(); }
-  OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-    if (this != &other) {
-      Close();
-      handle_ = other.handle_;
-      other.handle_ = nullptr;
-    }
-    return *this;
-  }
+using host::OwnedHandle;
 
-  HANDLE get() const { return handle_; }
-  HANDLE* out() { return &handle_; }
-  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  void Close() {
-    if (*this) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
-// Windows' error numbers up to 88 are DOS's own; both of its memory
-// failures are DOS's one.
-[[noreturn]] void ThrowWindowsError(DWORD error) {
-  host::Failure failure;
-  if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) {
-    failure.code = host::kInsufficientMemory;
-  } else if (error != 0 && error <= 88) {
-    failure.code = static_cast<int>(error);
-  }
-  throw host::DosError{failure};
+// Sorted as the start of a child program's failure, by the one table.
+[[noreturn]] void ThrowNotStarted(DWORD error) {
+  throw host::DosError{
+      host::FailureOf(host::HostError{static_cast<int>(error)}, host::HostService::kChildStart)};
 }
 
 // A copy of `handle` that the child inherits, or none when the program has
@@ -111,7 +82,7 @@ std::wstring QuotedProgram(const std::wstring& program) {
 
 std::optional<std::string> EnvironmentValue(std::string_view prefix) {
   // Windows' names have no case: its own is "ComSpec".
-  const std::wstring wanted = WideFromUtf8(prefix);
+  const std::wstring wanted = host::WideFromUtf8(prefix);
   wchar_t* const block = GetEnvironmentStringsW();
   if (block == nullptr) return std::nullopt;
   std::optional<std::string> value;
@@ -120,7 +91,7 @@ std::optional<std::string> EnvironmentValue(std::string_view prefix) {
     if (text.size() >= wanted.size() &&
         CompareStringOrdinal(entry, static_cast<int>(wanted.size()), wanted.c_str(),
                              static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL) {
-      value = Utf8FromWide(text.substr(wanted.size()));
+      value = host::Utf8FromWide(text.substr(wanted.size()));
       break;
     }
   }
@@ -132,18 +103,25 @@ std::string ExecutableDirectory() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return ".";
+    if (n == 0) ThrowHostError(host::LastHostError());
     if (n < path.size()) {
       path.resize(n);
       break;
     }
     path.resize(path.size() * 2);
   }
-  const std::size_t separator = path.find_last_of(L"\\/");
-  if (separator == std::wstring::npos) return ".";
-  // A drive's root keeps its separator.
-  return Utf8FromWide(path.substr(0, separator == 2 && path[1] == L':' ? 3 : separator));
+  return std::string(host::ParentOfHostPath(host::Utf8FromWide(path)));
 }
+
+std::string ProgramBeside(std::string_view name) {
+  std::string program(name);
+  program += ".exe";
+  return std::string(host::JoinHostPath(ExecutableDirectory(), program));
+}
+
+// Windows finds a program's name whatever its case, and reads its own
+// forms of it (drives, network paths) itself.
+std::string ProgramPath(std::string_view written) { return std::string(written); }
 
 // The child's command line is the program's name and the arguments joined
 // by blanks, as they stand: the command interpreter reads "/C command" from
@@ -153,15 +131,17 @@ std::string ExecutableDirectory() {
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
               host::Handle /*workingDirectory*/, ChildScreen screen,
               const std::function<void(std::string_view)>& onOutput) {
-  const std::wstring application = WideFromUtf8(program);
+  const std::wstring application = host::WideFromUtf8(program);
   std::wstring commandLine = QuotedProgram(application);
-  for (const auto& argument : arguments) commandLine += L" " + WideFromUtf8(argument);
+  for (const auto& argument : arguments) commandLine += L" " + host::WideFromUtf8(argument);
 
   OwnedHandle readEnd;
   OwnedHandle output;
   if (screen == ChildScreen::kCaptured) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    if (!CreatePipe(readEnd.out(), output.out(), &inherited, 0)) ThrowWindowsError(GetLastError());
+    if (!CreatePipe(readEnd.out(), output.out(), &inherited, 0)) {
+      ThrowHostError(host::LastHostError());
+    }
     // Only the child's end is inherited.
     SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
   } else {
@@ -187,7 +167,7 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                       list.get() ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
                       &startup.StartupInfo, &child)) {
-    ThrowWindowsError(GetLastError());
+    ThrowNotStarted(GetLastError());
   }
   OwnedHandle process(child.hProcess);
   CloseHandle(child.hThread);

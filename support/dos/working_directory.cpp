@@ -6,18 +6,10 @@
 
 namespace dos {
 
-std::vector<std::string> CurrentDirectoryComponents() {
-  lean::Text path;
-  ThrowIfFailed(host::ReadCurrentDirectory(path));
-  std::vector<std::string> components;
-  const std::string_view whole = path.view();
-  for (std::size_t start = 0; start < whole.size();) {
-    std::size_t end = whole.find('/', start);
-    if (end == std::string_view::npos) end = whole.size();
-    if (end > start) components.emplace_back(whole.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
+std::vector<std::string> CurrentDirectoryComponents(char drive) {
+  host::Components components;
+  ThrowIfFailed(host::ReadCurrentDirectory(drive, components));
+  return std::vector<std::string>(components.begin(), components.end());
 }
 
 std::string ShownHostPath(std::string_view hostPath) {

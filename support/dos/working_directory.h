@@ -14,10 +14,11 @@
 
 namespace dos {
 
-// The working directory's components, as the host spells them, for the
+// The components of the current directory of `drive` (the working
+// directory's, for the current drive), as the host spells them, for the
 // full names a person reads. Throws host::DosError when the host cannot say
 // (the directory was removed, say).
-std::vector<std::string> CurrentDirectoryComponents();
+std::vector<std::string> CurrentDirectoryComponents(char drive);
 
 // A host path as a person reads it in a message: a path relative to the
 // working directory gets the directory's path in front. For showing only:

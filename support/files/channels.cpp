@@ -56,8 +56,8 @@ struct FileMatch {
   std::string fullName;
 };
 
-// Normal and read-only files only: hidden files, directories, devices and
-// sockets never match. In byte order of the host's names. Throws
+// Normal and read-only files only: hidden and system files, directories,
+// devices and sockets never match. In byte order of the host's names. Throws
 // host::DosError when the directory cannot be read.
 std::vector<FileMatch> MatchFiles(const ResolvedName& name) {
   std::vector<FileMatch> matches;
@@ -66,7 +66,7 @@ std::vector<FileMatch> MatchFiles(const ResolvedName& name) {
   dos::ThrowIfFailed(search.Start(name.base, name.hostDirectory, name.lastComponent));
   host::FoundEntry entry;
   while (search.Next(entry)) {
-    if (entry.kind != host::EntryKind::kFile || entry.hidden) continue;
+    if (entry.kind != host::EntryKind::kFile || entry.hidden || entry.system) continue;
     const std::string hostName(entry.name);
     matches.push_back({host::JoinHostPath(name.hostDirectory, hostName),
                        name.wildcards ? name.dosDirectory + std::string(host::FoldedCopy(hostName))

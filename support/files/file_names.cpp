@@ -138,7 +138,9 @@ host::HostLookup LookUpAt(host::Handle base, const std::string& start,
 }  // namespace
 
 ResolvedName MakeFullName(std::string_view name, host::Handle base) {
-  const DosName dosName = ApplyNameRules(name, dos::CurrentDirectoryComponents);
+  const char drive = host::WrittenDrive(name);
+  const DosName dosName =
+      ApplyNameRules(name, [drive] { return dos::CurrentDirectoryComponents(drive); });
   ResolvedName resolved;
   if (!host::DriveExists(dosName.drive)) errors::RaiseError(errors::kDeviceUnavailable);
   resolved.fullName = dosName.fullName;
@@ -146,9 +148,18 @@ ResolvedName MakeFullName(std::string_view name, host::Handle base) {
   resolved.base = base;
   resolved.dosDirectory = std::string(1, dosName.drive) + ":\\";
   // Only what the name adds is looked up: the working directory's own
-  // components are where the handle stands.
-  std::string start = dosName.fromRoot ? std::string(host::RootPath()) : ".";
-  for (std::size_t i = 0; i < dosName.climbs; ++i) start = host::JoinHostPath(start, "..");
+  // components are where the handle stands. The current directory of
+  // another drive (a host with drives of its own) is held by no handle: its
+  // components are joined to the drive's root.
+  const bool fromHandle = !dosName.fromRoot && dosName.drive == host::CurrentDrive();
+  std::string start = fromHandle ? std::string(".") : std::string(host::RootPath(dosName.drive));
+  if (fromHandle) {
+    for (std::size_t i = 0; i < dosName.climbs; ++i) start = host::JoinHostPath(start, "..");
+  } else if (!dosName.fromRoot) {
+    for (const NameComponent& component : dosName.components) {
+      if (component.fromHost) start = host::JoinHostPath(start, component.own);
+    }
+  }
   std::vector<std::string> added;
   for (std::size_t i = 0; i + 1 < dosName.components.size(); ++i) {
     if (!dosName.components[i].fromHost) added.push_back(dosName.components[i].own);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/settings_loading.h"
+#include "support/dos/settings_places.h"
 #include "tests/tools/test_tools.h"
 
 namespace app {
@@ -114,7 +115,7 @@ TEST(UserSettingsFile, XdgConfigHomeThenHome) {
       {"rel", "rel", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(UserSettingsFile(c.configHome, c.home), c.file)
+    EXPECT_EQ(dos::UserSettingsFile(c.configHome, c.home), c.file)
         << c.configHome.value_or("(unset)") << " " << c.home.value_or("(unset)");
   }
 }

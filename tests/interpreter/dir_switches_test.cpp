@@ -67,12 +67,15 @@ TEST(DirSwitches, AdmitsEntriesByTheirAttributes) {
   const host::FoundEntry directory{"sub", EntryKind::kDirectory, false, true, false};
   const host::FoundEntry readOnly{"r.txt", EntryKind::kFile, false, true, true};
   const host::FoundEntry socket{"s", EntryKind::kSocket, false, true, false};
+  // Only Windows has system files.
+  const host::FoundEntry system{"io.sys", EntryKind::kFile, false, true, false, 0, true};
 
   const AttributeRule none;
   EXPECT_TRUE(none.Admits(file));
   EXPECT_TRUE(none.Admits(directory));
   EXPECT_FALSE(none.Admits(hidden));
   EXPECT_FALSE(none.Admits(socket));
+  EXPECT_FALSE(none.Admits(system));
 
   const AttributeRule all{true, 0, 0};
   EXPECT_TRUE(all.Admits(hidden));
@@ -88,6 +91,8 @@ TEST(DirSwitches, AdmitsEntriesByTheirAttributes) {
   EXPECT_TRUE(readOnlyFiles.NeedsReadOnly());
 
   EXPECT_FALSE((AttributeRule{true, kSystemAttribute, 0}.Admits(file)));
+  EXPECT_TRUE((AttributeRule{true, kSystemAttribute, 0}.Admits(system)));
+  EXPECT_TRUE(all.Admits(system));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // host's own call for it (getdents64) into a buffer of the reader's: the C
 // library's opendir allocates its buffer, and in the lean interpreter that
 // first allocation sets up a whole heap, system calls and page faults that
-// would cost a listing command a tenth of its time.
+// would cost a listing command a tenth of its time. The Windows reader
+// asks FindFirstFileExW and FindNextFileW, one entry at a time.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -16,6 +17,18 @@
 #include "support/lean/text.h"
 
 namespace host {
+
+// What a directory tells of one of its entries.
+struct ToldEntry {
+  lean::View name;  // valid until the next entry is read
+  // kLink for a link, kUnknown where the directory does not tell.
+  EntryKind kind = EntryKind::kUnknown;
+  // DOS's hidden and system attributes: on POSIX a name that begins with
+  // '.' is hidden and no entry is a system one; on Windows they are the
+  // entry's own attributes.
+  bool hidden = false;
+  bool system = false;
+};
 
 class DirectoryReader {
  public:
@@ -29,18 +42,21 @@ class DirectoryReader {
   // No failure when the directory is open.
   HostError error() const { return error_; }
 
-  // The next entry ("." and ".." too) and its kind as the directory tells
-  // it: kLink for a link, kUnknown where the directory does not tell. False
-  // after the last one, or when the host cannot read on. The name is valid
-  // until the next call.
-  bool Next(lean::View& name, EntryKind& kind);
+  // The next entry ("." and ".." too, where the host lists them) as the
+  // directory tells it. False after the last one, or when the host cannot
+  // read on.
+  bool Next(ToldEntry& entry);
 
   // Later reads go into `buffer` (8-byte aligned, at least a page), which
   // the caller keeps until the reader is gone: fewer calls for a large
-  // directory. Taken once the entries read so far are used up.
+  // directory. Taken once the entries read so far are used up. The Windows
+  // reader needs none: the host fetches a large directory in large pieces
+  // itself.
   void ReadInto(char* buffer, size_t size);
 
  private:
+  // On Windows: the search's handle, and the entry found last with its name
+  // in UTF-8 in `own_`.
   Handle handle_;
   HostError error_;
   char* buffer_ = own_;
@@ -56,7 +72,7 @@ class DirectoryReader {
 // sorted by name in byte order, each with the kind the directory tells.
 // The names are packed into blocks with a few bytes of their own each, and
 // an entry is found by a 4-byte place: a directory of 100,000 entries costs
-// about the length of its names, 2 bytes more per name, and 8 bytes per
+// about the length of its names, 3 bytes more per name, and 8 bytes per
 // entry while sorting. A small directory takes small blocks and reads of a
 // page, so that the lean interpreter's listing of it sets up no heap.
 class SortedDirectory {
@@ -75,14 +91,22 @@ class SortedDirectory {
   size_t size() const { return places_.size(); }
   lean::View name(size_t at) const;
   // As the directory tells it (DirectoryReader::Next).
-  EntryKind told(size_t at) const { return static_cast<EntryKind>(Record(at)[0]); }
+  EntryKind told(size_t at) const { return static_cast<EntryKind>(FirstByte(at) & kKindBits); }
+  bool hidden(size_t at) const { return (FirstByte(at) & kHiddenBit) != 0; }
+  bool system(size_t at) const { return (FirstByte(at) & kSystemBit) != 0; }
   // The entry's kind, links followed, where the directory tells it; false
   // when it does not (a link, or a file system without kinds): the entry
   // must be looked at.
   bool KindTold(size_t at, EntryKind& kind) const;
 
  private:
+  // A record's first byte: the kind told, and the two attributes.
+  static constexpr unsigned kKindBits = 0x3F;
+  static constexpr unsigned kHiddenBit = 0x40;
+  static constexpr unsigned kSystemBit = 0x80;
+
   const char* Record(size_t at) const;
+  unsigned FirstByte(size_t at) const { return static_cast<unsigned char>(Record(at)[0]); }
   // Room for a record of `bytes` in the last block; false when the places
   // are used up.
   bool MakeRoom(size_t bytes);

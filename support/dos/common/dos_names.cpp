@@ -129,9 +129,12 @@ WrittenName ParseWrittenName(View text) {
 
 bool IsRelativeLongPath(View text) { return !ParseWrittenName(text).fromRoot; }
 
+char WrittenDrive(View text) { return HasDrive(text) ? FoldCase(text[0]) : CurrentDrive(); }
+
 LongPath ParseLongPath(View text, const Components& workingDirectory) {
   const WrittenName written = ParseWrittenName(text);
   LongPath path;
+  path.drive = written.driveGiven ? written.drive : CurrentDrive();
   path.otherDrive = written.driveGiven && !DriveExists(written.drive);
   path.endsWithSeparator = written.endsWithSeparator;
   if (!written.fromRoot) {

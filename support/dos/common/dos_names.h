@@ -31,7 +31,8 @@ bool IsForbiddenInName(unsigned char c);
 // "*" and "?" in a name.
 bool HasWildcards(lean::View name);
 
-// A name that begins with '.' is hidden.
+// On POSIX a name that begins with '.' is hidden: the host has no hidden
+// attribute.
 inline bool IsHiddenName(lean::View name) { return !name.empty() && name.front() == '.'; }
 
 // A name and its extension: what follows the last dot. A leading dot starts
@@ -72,7 +73,8 @@ WrittenName ParseWrittenName(lean::View text);
 // host form ("/srv/files", "files/util") alike, long names allowed, as
 // components from the root with "." and ".." applied.
 struct LongPath {
-  Components components;
+  char drive = 0;                  // folded: the drive written, else the current one
+  Components components;           // below the drive's root
   bool endsWithSeparator = false;  // only a directory will do
   bool aboveRoot = false;          // ".." past the root: names nothing
   bool otherDrive = false;         // a drive the host does not have
@@ -85,8 +87,11 @@ struct LongPath {
 // True when the path leaves the root to the working directory.
 bool IsRelativeLongPath(lean::View text);
 
-// The working directory comes from the caller, and only a relative path
-// asks for it.
+// The drive a path is on, folded: the one written, else the current one.
+char WrittenDrive(lean::View text);
+
+// The working directory (the one of the path's drive, WrittenDrive) comes
+// from the caller, and only a relative path asks for it.
 LongPath ParseLongPath(lean::View text, const Components& workingDirectory);
 
 // A host name with every byte that no DOS name can hold written as '_', so

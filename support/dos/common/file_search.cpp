@@ -21,8 +21,8 @@ HostError FileSearch::Start(Handle base, lean::View directory, lean::View patter
     const FoundName found = FindEntry(base, directory, pattern);
     if (found.error.failed()) return found.error;
     spelled_ = found.spelled;
-    found_ =
-        FoundEntry{spelled_, found.kind, IsHiddenName(spelled_), true, found.readOnly, found.size};
+    found_ = FoundEntry{spelled_,       found.kind, found.hidden, true,
+                        found.readOnly, found.size, found.system};
     pending_ = !spelled_.empty();
     return {};
   }
@@ -59,7 +59,8 @@ bool FileSearch::Next(FoundEntry& entry) {
     if (!matches && !request_.everyEntry) continue;
     entry.name = name;
     entry.matches = matches;
-    entry.hidden = IsHiddenName(name);
+    entry.hidden = entries_.hidden(at);
+    entry.system = entries_.system(at);
     Describe(at, entry);
     return true;
   }

@@ -20,7 +20,7 @@ struct FoundEntry {
   lean::View name;  // as the host spells it; valid until the search starts again or ends
   // Links followed; kLink for a link that leads nowhere.
   EntryKind kind = EntryKind::kMissing;
-  bool hidden = false;
+  bool hidden = false;  // a name that begins with '.' on POSIX, the attribute on Windows
   // The pattern stands for it; only with `everyEntry` does an entry come
   // that it does not stand for.
   bool matches = true;
@@ -28,6 +28,8 @@ struct FoundEntry {
   // without wildcards always, otherwise only when the request asks for it.
   bool readOnly = false;
   uint64_t size = 0;
+  // The system attribute, which only Windows has.
+  bool system = false;
 };
 
 struct SearchRequest {

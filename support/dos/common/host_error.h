@@ -18,4 +18,7 @@ struct HostError {
 // The host's reason in words, as its own tools give it.
 lean::View HostErrorText(HostError error);
 
+// The host's own error for memory that ran out.
+HostError OutOfMemoryError();
+
 }  // namespace host

@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <string.h>
 
 #include "support/dos/common/host_error.h"
@@ -5,5 +6,7 @@
 namespace host {
 
 lean::View HostErrorText(HostError error) { return lean::View(strerror(error.code)); }
+
+HostError OutOfMemoryError() { return HostError{ENOMEM}; }
 
 }  // namespace host

@@ -53,6 +53,10 @@ enum class HostService { kFiles, kChildStart };
 
 Failure FailureOf(HostError error, HostService service = HostService::kFiles);
 
+// Nothing stands under the name: it is missing, or a directory on its way
+// is missing or no directory.
+bool LeadsNowhere(HostError error);
+
 // A failure the system finds itself, with no report of the host's.
 inline Failure FailureWithCode(int code) {
   Failure failure;

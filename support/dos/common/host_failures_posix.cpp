@@ -85,4 +85,6 @@ Failure FailureOf(HostError error, HostService service) {
   return f;
 }
 
+bool LeadsNowhere(HostError error) { return error.code == ENOENT || error.code == ENOTDIR; }
+
 }  // namespace host

@@ -2,7 +2,9 @@
 
 // How DOS names stand on the host's paths: which drives there are, where a
 // path starts, how a name is joined to a directory, and the working
-// directory. On POSIX the host has one drive, C:, whose root is '/'.
+// directory. On POSIX the host has one drive, C:, whose root is '/', and
+// its current directory is the working directory. On Windows the drives
+// are the host's, each with a current directory of its own.
 
 #include "support/dos/common/dos_names.h"
 #include "support/dos/common/host_error.h"
@@ -16,8 +18,8 @@ char CurrentDrive();
 // True for a drive the host has; `letter` in either case.
 bool DriveExists(char letter);
 
-// The host path of the root of the current drive.
-lean::View RootPath();
+// The host path of the root of `drive` (folded), a drive the host has.
+lean::View RootPath(char drive);
 
 // A directory's host path and a name in it; an empty directory or "." is
 // where the path starts, and the name alone stands for it.
@@ -30,8 +32,8 @@ lean::Text ParentOfHostPath(lean::View path);
 // The last component of a host path: the name it has in its directory.
 lean::View LastComponentOfHostPath(lean::View path);
 
-// A host path from the root through `components`.
-lean::Text HostPathOf(const Components& components);
+// A host path from the root of `drive` through `components`.
+lean::Text HostPathOf(char drive, const Components& components);
 
 // A host path in DOS form, "C:\..." for an absolute one, each component
 // made DOS-safe.
@@ -40,7 +42,9 @@ lean::Text DosFormOf(lean::View hostPath);
 // The working directory's host path as the host tells it (the directory
 // may have been removed: then only the error).
 HostError ReadCurrentDirectory(lean::Text& path);
-// Its components below the root, as the host spells them.
-HostError ReadCurrentDirectory(Components& components);
+// The components below the root of the current directory of `drive`
+// (folded), as the host spells them: the working directory's for the
+// current drive.
+HostError ReadCurrentDirectory(char drive, Components& components);
 
 }  // namespace host

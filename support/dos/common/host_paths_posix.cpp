@@ -18,7 +18,7 @@ char CurrentDrive() { return kOnlyDrive; }
 
 bool DriveExists(char letter) { return FoldCase(letter) == kOnlyDrive; }
 
-View RootPath() { return "/"; }
+View RootPath(char) { return "/"; }
 
 Text JoinHostPath(View directory, View name) {
   if (directory.empty() || directory == ".") return Text(name);
@@ -39,8 +39,8 @@ Text ParentOfHostPath(View path) {
 
 View LastComponentOfHostPath(View path) { return path.substr(path.rfind('/') + 1); }
 
-Text HostPathOf(const Components& components) {
-  Text path(RootPath());
+Text HostPathOf(char drive, const Components& components) {
+  Text path(RootPath(drive));
   for (const Text& component : components) path = JoinHostPath(path, component);
   return path;
 }
@@ -81,7 +81,8 @@ HostError ReadCurrentDirectory(Text& path) {
   return {};
 }
 
-HostError ReadCurrentDirectory(Components& components) {
+// The one drive's current directory is the working directory.
+HostError ReadCurrentDirectory(char, Components& components) {
   Text buffer;
   if (const HostError error = ReadCurrentDirectory(buffer); error.failed()) return error;
   components.clear();

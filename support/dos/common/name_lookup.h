@@ -23,6 +23,10 @@ struct FoundName {
   EntryKind kind = EntryKind::kMissing;
   bool readOnly = false;
   uint64_t size = 0;
+  // DOS's hidden and system attributes, as a directory tells them
+  // (ToldEntry in directory_reading.h).
+  bool hidden = false;
+  bool system = false;
   // The directory could not be read for want of handles: the name is not
   // missing, it could not be looked for. Any other failure to read the
   // directory leaves it without entries.
@@ -47,5 +51,10 @@ struct HostLookup {
   HostError error;  // a directory that could not be read for want of handles
 };
 HostLookup LookUp(Handle base, lean::View start, const Components& components, size_t known = 0);
+
+// True, with `result`'s path, kind and read-only flag set, where the host
+// can tell from the path alone that it stands as spelled, every component
+// a match; false where the components are to be looked up one by one.
+bool FoundAsSpelled(Handle base, lean::View path, HostLookup& result);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include <errno.h>
 
 #include "support/dos/common/directory_reading.h"
+#include "support/dos/common/dos_names.h"
 #include "support/dos/common/file_handles.h"
 #include "support/dos/common/host_failures.h"
 #include "support/dos/common/host_paths.h"
@@ -127,9 +128,9 @@ __attribute__((noinline)) void FindAmongNames(Handle base, View directory, View 
     found.error = reader.error();
     return;
   }
-  View candidate;
-  EntryKind told = EntryKind::kUnknown;
-  while (reader.Next(candidate, told)) {
+  ToldEntry told;
+  while (reader.Next(told)) {
+    const View candidate = told.name;
     if (candidate == "." || candidate == "..") continue;
     if (EqualFolded(candidate, name) && (found.spelled.empty() || candidate < found.spelled)) {
       found.spelled = candidate;
@@ -140,10 +141,8 @@ __attribute__((noinline)) void FindAmongNames(Handle base, View directory, View 
   }
 }
 
-}  // namespace
-
-FoundName FindEntry(Handle base, View directory, View name) {
-  FoundName found;
+// The entry that `name` matches in `directory`, as the host spells it.
+void FindSpelling(Handle base, View directory, View name, FoundName& found) {
   // The exact spelling first: one status call where the name is as given.
   const Text exactPath = JoinHostPath(directory, name);
   EntryStatus own;
@@ -151,62 +150,35 @@ FoundName FindEntry(Handle base, View directory, View name) {
   if (!exact.failed()) {
     found.spelled = name;
     Describe(base, exactPath.c_str(), own, found);
-    return found;
+    return;
   }
   // Only "no such entry" says that the directory was searched and the
   // spelling is not there.
   if (exact.code == ENOENT &&
       FoundBySpellings(base, Text(directory.empty() ? View(".") : directory), name, found)) {
-    return found;
+    return;
   }
   FindAmongNames(base, directory, name, found);
+}
+
+}  // namespace
+
+FoundName FindEntry(Handle base, View directory, View name) {
+  FoundName found;
+  FindSpelling(base, directory, name, found);
+  found.hidden = IsHiddenName(found.spelled);
   return found;
 }
 
-HostLookup LookUp(Handle base, View start, const Components& components, size_t known) {
-  HostLookup result;
-  result.path = start;
-  result.directoryFound = true;
-  result.found = true;
-  // The start, the working directory and its parents are directories as
-  // they stand.
-  result.kind = EntryKind::kDirectory;
-  for (size_t i = 0; i < known && i < components.size(); ++i) {
-    result.path = JoinHostPath(result.path, components[i]);
-  }
-  // Components spelled as the host spells them are found by one status
-  // call for all of them: each stands, and each exact spelling wins.
-  if (components.size() > known + 1) {
-    Text exact = result.path;
-    for (size_t i = known; i < components.size(); ++i) exact = JoinHostPath(exact, components[i]);
-    EntryStatus status;
-    if (!StatusAt(base, exact.c_str(), Links::kFollowed, status).failed()) {
-      result.path = exact;
-      result.kind = status.kind;
-      result.readOnly = status.readOnly;
-      return result;
-    }
-  }
-  for (size_t i = known; i < components.size(); ++i) {
-    const bool last = i + 1 == components.size();
-    FoundName entry;
-    if (result.directoryFound) entry = FindEntry(base, result.path, components[i]);
-    if (entry.error.failed()) {
-      result.error = entry.error;
-      return result;
-    }
-    result.path = JoinHostPath(result.path, entry.spelled.empty() ? components[i] : entry.spelled);
-    result.kind = entry.kind;
-    result.readOnly = entry.readOnly;
-    if (entry.spelled.empty()) {
-      result.found = false;
-      if (!last) result.directoryFound = false;
-    } else if (!last && entry.kind != EntryKind::kDirectory) {
-      result.directoryFound = false;
-      result.found = false;
-    }
-  }
-  return result;
+bool FoundAsSpelled(Handle base, View path, HostLookup& result) {
+  // On this host a path that stands is spelled as the host spells it: each
+  // component exists, and an exact spelling wins.
+  EntryStatus status;
+  if (StatusAt(base, Text(path).c_str(), Links::kFollowed, status).failed()) return false;
+  result.path = path;
+  result.kind = status.kind;
+  result.readOnly = status.readOnly;
+  return true;
 }
 
 }  // namespace host

@@ -25,16 +25,17 @@ std::map<std::string, EntryKind> Read(const std::string& directory) {
   host::DirectoryReader reader(host::kWorkingDirectory, directory.c_str());
   EXPECT_FALSE(reader.error().failed());
   std::map<std::string, EntryKind> entries;
-  lean::View name;
-  EntryKind type = EntryKind::kUnknown;
+  host::ToldEntry told;
   bool dots = false;
-  while (reader.Next(name, type)) {
-    const std::string text(name);
+  while (reader.Next(told)) {
+    const std::string text(told.name);
     if (text == "." || text == "..") {
       dots = true;
       continue;
     }
-    EXPECT_TRUE(entries.emplace(text, type).second) << "twice: " << text;
+    EXPECT_EQ(told.hidden, text.front() == '.') << text;
+    EXPECT_FALSE(told.system) << text;
+    EXPECT_TRUE(entries.emplace(text, told.kind).second) << "twice: " << text;
   }
   EXPECT_TRUE(dots);
   return entries;
@@ -51,6 +52,8 @@ TEST(DirectoryReader, ReadsEveryEntryOfALargeDirectoryOnce) {
   }
   test_tools::MakeDirectory(dir / "sub");
   expected["sub"] = EntryKind::kDirectory;
+  test_tools::WriteFile(dir / ".hidden", "");
+  expected[".hidden"] = EntryKind::kFile;
   ASSERT_EQ(symlink("sub", (dir / "link").c_str()), 0);
   expected["link"] = EntryKind::kLink;
   const auto entries = Read(dir.path());
@@ -74,9 +77,8 @@ TEST(DirectoryReader, TellsWhyADirectoryCannotBeRead) {
   for (const auto& c : cases) {
     host::DirectoryReader reader(host::kWorkingDirectory, c.path.c_str());
     EXPECT_EQ(reader.error().code, c.error) << c.path;
-    lean::View name;
-    EntryKind type = EntryKind::kUnknown;
-    EXPECT_FALSE(reader.Next(name, type)) << c.path;
+    host::ToldEntry told;
+    EXPECT_FALSE(reader.Next(told)) << c.path;
   }
 }
 

@@ -17,6 +17,7 @@ using Texts = std::vector<std::string>;
 LongPath PathOf(Texts components, size_t known, bool endsWithSeparator = false,
                 bool aboveRoot = false) {
   LongPath path;
+  path.drive = CurrentDrive();
   path.components = components;
   path.fromWorkingDirectory = known;
   path.endsWithSeparator = endsWithSeparator;

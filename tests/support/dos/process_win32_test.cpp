@@ -5,9 +5,9 @@
 
 #include "support/dos/common/host_failures.h"
 #include "support/dos/common/host_handle.h"
+#include "support/dos/common/wide_text.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
-#include "support/dos/wide_text.h"
 
 namespace dos {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "support/dos/wide_text.h"
+#include "support/dos/common/wide_text.h"
 
-namespace dos {
+namespace host {
 namespace {
 
 TEST(WideText, EveryWindowsNameComesBackUnchanged) {
@@ -44,4 +44,4 @@ TEST(WideText, Utf8AndWhatIsNot) {
 }
 
 }  // namespace
-}  // namespace dos
+}  // namespace host

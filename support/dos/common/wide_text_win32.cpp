@@ -1,8 +1,8 @@
 #include <cstdint>
 
-#include "support/dos/wide_text.h"
+#include "support/dos/common/wide_text.h"
 
-namespace dos {
+namespace host {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -102,4 +102,4 @@ std::string Utf8FromWide(std::wstring_view text) {
   return out;
 }
 
-}  // namespace dos
+}  // namespace host

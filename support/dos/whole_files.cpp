@@ -1,7 +1,7 @@
-#include <errno.h>
+#include "support/dos/whole_files.h"
 
 #include "support/dos/common/file_handles.h"
-#include "support/dos/whole_files.h"
+#include "support/dos/common/host_failures.h"
 
 namespace dos {
 namespace {
@@ -24,7 +24,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
   request.expected = host::Expected::kAnything;
   const host::Opened opened = host::OpenFile(host::kWorkingDirectory, path.c_str(), request);
   if (!opened.handle.open()) {
-    if (opened.error.code == ENOENT || opened.error.code == ENOTDIR) return std::nullopt;
+    if (host::LeadsNowhere(opened.error)) return std::nullopt;
     ThrowReason(opened.error);
   }
   const ClosedAtEnd closed{opened.handle};
@@ -32,7 +32,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
   if (const host::HostError error = host::StatusOf(opened.handle, status); error.failed()) {
     ThrowReason(error);
   }
-  if (status.kind == host::EntryKind::kDirectory) ThrowReason(host::HostError{EISDIR});
+  if (status.kind == host::EntryKind::kDirectory) throw UnreadableFile{"Is a directory"};
   if (status.kind != host::EntryKind::kFile) throw UnreadableFile{"not a regular file"};
 
   std::string bytes;

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+namespace host {
 
 // Bytes that are not UTF-8 become U+FFFD, one for each byte.
 std::wstring WideFromUtf8(std::string_view text);
 
 std::string Utf8FromWide(std::wstring_view text);
 
-}  // namespace dos
+}  // namespace host

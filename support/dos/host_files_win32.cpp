@@ -1,0 +1,30 @@
+// What the host keeps from being removed, beyond what DOS would refuse.
+
+#include <windows.h>
+
+#include "support/dos/common/host_handle_win32.h"
+#include "support/dos/dos_error.h"
+#include "support/dos/host_files.h"
+
+namespace dos {
+
+void CheckRemovable(host::Handle base, const std::string& path) {
+  host::EntryStatus status;
+  ThrowIfFailed(host::StatusAt(base, path.c_str(), host::Links::kFollowed, status));
+  if (status.kind == host::EntryKind::kDirectory ||
+      (status.kind == host::EntryKind::kFile && status.readOnly)) {
+    ThrowCode(host::kAccessDenied);
+  }
+  // The right to remove the entry itself (a link, not what it leads to),
+  // and no other process holding it without letting it go.
+  std::wstring wide;
+  host::HostError error;
+  if (!host::WidePathUnder(base, path.c_str(), wide, error)) ThrowHostError(error);
+  const HANDLE entry =
+      CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) ThrowHostError(host::LastHostError());
+  CloseHandle(entry);
+}
+
+}  // namespace dos

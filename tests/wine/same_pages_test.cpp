@@ -1,0 +1,261 @@
+// The Windows program under wine, with tallycmd.exe and with wine's cmd.exe
+// as its interpreter, runs each site of a table as the Linux program runs
+// it: the same page byte for byte, the same files left behind, the same
+// exit status, and what it says on standard error in the same words.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "tests/tools/site_tools.h"
+#include "tests/wine/run_comparison.h"
+#include "tests/wine/windows_programs.h"
+
+namespace {
+
+using test_tools::CrLf;
+using test_tools::Fill;
+using test_tools::Lf;
+using test_tools::ListFile;
+using test_tools::MakeDirectory;
+using test_tools::Page;
+using test_tools::WriteFile;
+using wine::Interpreter;
+
+struct Site {
+  const char* name;
+  std::function<void(const std::string& dir)> make;
+  std::vector<std::string> args = {"index"};
+  // cmd.exe words its messages ("File Not Found") as tallycmd does not, so
+  // the screen is compared only where no listing has one to show.
+  bool quietListings = true;
+  // The last directory's listing names the same entries. cmd.exe writes
+  // them in the host's order and ends its echo with a blank, so with it
+  // the names are compared sorted; a listing of full names (/S) holds the
+  // site's host path.
+  bool sameScratchListing = true;
+  // Why cmd.exe counts another number, where it is Windows' own rule.
+  const char* cmdCountsOtherwise = nullptr;
+};
+
+void PrintTo(const Site& site, std::ostream* out) { *out << site.name; }
+
+void MakeExample(const std::string& dir) {
+  std::filesystem::copy(test_tools::SourceDir() + "/examples/site", dir,
+                        std::filesystem::copy_options::recursive);
+}
+
+// A page of a few lines around the markers, with an old list.
+std::string SmallPage() { return Page({"<HTML>", "<UL>"}, {"<LI>old</LI>"}, {"</UL>", "</HTML>"}); }
+
+const Site kSites[] = {
+    {"TheExampleSite", MakeExample},
+    {"EachKindOfPath",
+     [](const std::string& dir) {
+       Fill(dir + "/twelve", 12);
+       MakeDirectory(dir + "/empty");
+       Fill(dir + "/zips", 3, "a");
+       for (const char* name : {"b.zip", "c.ZIP", "d.txt"}) WriteFile(dir + "/zips/" + name, "");
+       Fill(dir + "/mixed", 2);
+       MakeDirectory(dir + "/mixed/inner");
+       WriteFile(dir + "/index.dat", ListFile("Total:", "files",
+                                              {{"Twelve:", "twelve", "files"},
+                                               {"Empty:", "empty", "files"},
+                                               {"Zips:", "zips\\*.zip", "files"},
+                                               {"Upper:", "ZIPS\\*.ZIP", "files"},
+                                               {"Files and a directory:", "mixed", "entries"},
+                                               {"Back again:", "mixed\\inner\\..", "entries"},
+                                               {"Again:", ".\\twelve", "files"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     }},
+    {"AnExtensionLongerThanThree",
+     [](const std::string& dir) {
+       for (const char* name : {"a.zip", "b.zipx", "c.htm", "d.html"})
+         WriteFile(dir + "/" + name, "");
+       WriteFile(dir + "/index.dat",
+                 ListFile("T:", "t", {{"Zips:", "*.zip", "f"}, {"Pages:", "*.htm", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     },
+     {"index"},
+     true,
+     true,
+     "cmd.exe under wine matches *.zip with b.zipx and *.htm with d.html, as Windows' cmd.exe "
+     "does where names have short forms (B~1.ZIP); tallycmd.exe matches the name itself, as DOS "
+     "and the Linux program do"},
+    {"APathThatNamesNothingIsCountedZero",
+     [](const std::string& dir) {
+       Fill(dir + "/a", 2);
+       WriteFile(dir + "/index.dat", ListFile("T:", "t",
+                                              {{"A:", "a", "f"},
+                                               {"Missing:", "nowhere", "f"},
+                                               {"No match:", "a\\*.zip", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     },
+     {"index"},
+     false},
+    {"HiddenEntriesAreLeftOutUnlessAsked",
+     [](const std::string& dir) {
+       Fill(dir + "/hidden", 2);
+       WriteFile(dir + "/hidden/.secret", "");
+       MakeDirectory(dir + "/hidden/.private");
+       WriteFile(dir + "/index.dat", ListFile("T:", "t",
+                                              {{"Shown:", "hidden", "f"},
+                                               {"All:", "hidden /a", "f"},
+                                               {"Hidden only:", "hidden /a:h", "f"},
+                                               {"Directories:", "hidden /a:d", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     }},
+    {"ASubtreeWithItsDirectories",
+     [](const std::string& dir) {
+       Fill(dir + "/tree", 2);
+       Fill(dir + "/tree/one", 3);
+       Fill(dir + "/tree/one/two", 4);
+       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"All:", "tree /s", "entries"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     },
+     {"index"},
+     true,
+     false},
+    {"NamesInAnyCase",
+     [](const std::string& dir) {
+       Fill(dir + "/Files/Util", 5);
+       WriteFile(dir + "/Index.Dat", ListFile("T:", "t",
+                                              {{"Upper:", "FILES\\UTIL", "f"},
+                                               {"Lower:", "files\\util", "f"},
+                                               {"Mixed:", "fIlEs\\uTiL\\F*", "f"}}));
+       WriteFile(dir + "/INDEX.htm", SmallPage());
+     },
+     {"InDeX"}},
+    {"UnixText",
+     [](const std::string& dir) {
+       Fill(dir + "/a", 3);
+       WriteFile(dir + "/index.dat", Lf({"-", "Total:", "files", "A:", "a", "files"}));
+       WriteFile(dir + "/index.htm",
+                 Lf({"<UL>", "<!--#LIST -->", "old", "<!--#ENDLIST -->"}) + "</UL>\r\nno line end");
+     }},
+    {"QuotedFieldsAndLongLines",
+     [](const std::string& dir) {
+       Fill(dir + "/a", 1);
+       WriteFile(dir + "/index.dat",
+                 CrLf({"-", "\"<P>Files, all of them:\"", "</P>", "\"<LI>A, the first:\"", "a",
+                       "\"files, \"\"quoted\"\"</LI>\""}));
+       WriteFile(dir + "/index.htm",
+                 Page({std::string(5000, 'h'), "a, b and \"c\""}, {}, {std::string(70000, 't')}));
+     }},
+    {"ManyRecords",
+     [](const std::string& dir) {
+       std::vector<test_tools::Record> records;
+       for (int i = 1; i <= 25; ++i) {
+         const std::string name = std::string("d") + std::to_string(i);
+         Fill(dir + "/" + name, i);
+         records.push_back({"<LI>" + name + ":", name, "files</LI>"});
+       }
+       WriteFile(dir + "/index.dat", ListFile("Total:", "files", records));
+       WriteFile(dir + "/index.htm", SmallPage());
+     }},
+    {"APageInASubdirectoryKeepsTheScratchFilesHere",
+     [](const std::string& dir) {
+       Fill(dir + "/sub/files", 4);
+       WriteFile(dir + "/sub/index.dat", ListFile("T:", "t", {{"A:", "sub\\files", "f"}}));
+       WriteFile(dir + "/sub/index.htm", SmallPage());
+     },
+     {"sub\\index"}},
+    // A listing path that cmd.exe would read as more commands stops the run
+    // before its listing, whichever interpreter COMSPEC names.
+    {"ListingPathsThatWouldRunMoreCommands",
+     [](const std::string& dir) {
+       Fill(dir + "/files/util", 2);
+       WriteFile(dir + "/index.dat",
+                 ListFile("T:", "t",
+                          {{"A:", "files\\util", "f"},
+                           {"B:", "files\\util & echo INJECTED >marker.txt & rem", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     }},
+    {"APipeInAListingPath",
+     [](const std::string& dir) {
+       Fill(dir + "/x", 2);
+       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "x | del *.*", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     }},
+    {"AVariableInAListingPath",
+     [](const std::string& dir) {
+       Fill(dir + "/x", 2);
+       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "x%COMSPEC%", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     }},
+    {"APageThatIsNotThere",
+     [](const std::string& dir) {
+       Fill(dir + "/a", 1);
+       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a", "f"}}));
+     }},
+    {"AListFileThatIsNotThere",
+     [](const std::string& dir) { WriteFile(dir + "/index.htm", SmallPage()); }},
+    {"APageWithoutAnEndMarker",
+     [](const std::string& dir) {
+       Fill(dir + "/a", 1);
+       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a", "f"}}));
+       WriteFile(dir + "/index.htm", CrLf({"<UL>", "<!--#LIST -->", "old"}));
+     }},
+    {"AListFileCutShort",
+     [](const std::string& dir) {
+       WriteFile(dir + "/index.dat", CrLf({"-", "Total:", "files", "A:", "a"}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     }},
+    {"ANameNoDosNameMayHold",
+     [](const std::string& dir) { WriteFile(dir + "/index.htm", SmallPage()); },
+     {"in*dex"}},
+    {"ANameTooLong",
+     [](const std::string& dir) { WriteFile(dir + "/index.htm", SmallPage()); },
+     {"indexpage"}},
+    {"TheUsageScreen", [](const std::string&) {}, {}},
+    {"TheHelpScreen", [](const std::string&) {}, {"--help"}},
+    {"TheVersion", [](const std::string&) {}, {"--version"}},
+};
+
+// A scratch listing's lines without trailing blanks, sorted.
+std::vector<std::string> SortedNames(const std::string& listing) {
+  if (!test_tools::Exists(listing)) return {};
+  auto lines = test_tools::Lines(test_tools::ReadFile(listing));
+  for (auto& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+class WineSamePages : public testing::TestWithParam<std::tuple<Site, Interpreter>> {};
+
+TEST_P(WineSamePages, AsTheLinuxProgram) {
+  const auto& [site, interpreter] = GetParam();
+  if (interpreter == Interpreter::kCmd && site.cmdCountsOtherwise) {
+    GTEST_SKIP() << site.cmdCountsOtherwise;
+  }
+  test_tools::TempDir linuxDir, windowsDir;
+  site.make(linuxDir.path());
+  site.make(windowsDir.path());
+  const auto expected = test_tools::RunTallyup(linuxDir.path(), site.args);
+  const auto result = wine::RunWindowsTallyup(windowsDir.path(), site.args, interpreter);
+  EXPECT_EQ(result.exitCode, expected.exitCode) << result.out << result.err;
+  std::vector<std::string> left;
+  if (interpreter != Interpreter::kTallycmd || !site.sameScratchListing) left.push_back("spit.dog");
+  EXPECT_EQ(wine::Tree(windowsDir.path(), left), wine::Tree(linuxDir.path(), left));
+  if (interpreter == Interpreter::kCmd && site.sameScratchListing) {
+    EXPECT_EQ(SortedNames(windowsDir / "spit.dog"), SortedNames(linuxDir / "spit.dog"));
+  }
+  if (interpreter == Interpreter::kTallycmd || site.quietListings) {
+    EXPECT_EQ(result.out, expected.out);
+  }
+  EXPECT_EQ(wine::HostNeutralLines(result.err), wine::HostNeutralLines(expected.err)) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(, WineSamePages,
+                         testing::Combine(testing::ValuesIn(kSites),
+                                          testing::Values(Interpreter::kTallycmd,
+                                                          Interpreter::kCmd)),
+                         [](const testing::TestParamInfo<WineSamePages::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  wine::NameOf(std::get<1>(info.param));
+                         });
+
+}  // namespace

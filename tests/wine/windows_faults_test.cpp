@@ -1,0 +1,168 @@
+// The Windows program under wine meets real faults of its host: a disk that
+// fills (a small tmpfs seen as drive T:), a read-only page, a page another
+// process holds open without sharing, and a second run in the same
+// directory. The page is always the old one or the complete new one.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+
+#include "tests/tools/site_tools.h"
+#include "tests/wine/run_comparison.h"
+#include "tests/wine/windows_programs.h"
+
+namespace {
+
+using test_tools::ErrorShown;
+using test_tools::Fill;
+using test_tools::ListFile;
+using test_tools::Page;
+using test_tools::ReadFile;
+using test_tools::TempDir;
+using test_tools::WriteFile;
+using wine::Interpreter;
+
+const Interpreter kInterpreters[] = {Interpreter::kTallycmd, Interpreter::kCmd};
+
+// Two directories and a page whose head is long enough to fill a disk.
+void MakeSite(const std::string& dir, int headLines = 4) {
+  Fill(dir + "/a", 3);
+  Fill(dir + "/b", 5);
+  WriteFile(dir + "/index.dat", ListFile("Total:", "files", {{"A:", "a", "f"}, {"B:", "b", "f"}}));
+  std::vector<std::string> head;
+  for (int i = 0; i < headLines; ++i)
+    head.push_back(std::string("<P>line ") + std::to_string(i) + " of the head</P>");
+  WriteFile(dir + "/index.htm", Page(head, {"old"}, {"</HTML>"}));
+}
+
+// The page a finished run makes of MakeSite's page, from the Linux program.
+std::string NewPage(int headLines) {
+  TempDir dir;
+  MakeSite(dir.path(), headLines);
+  const auto result = test_tools::RunTallyup(dir.path(), {"index"});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  return ReadFile(dir / "index.htm");
+}
+
+TEST(WineFaults, AFullDiskIsErrorSixtyOneAsOnLinuxAndThePageStays) {
+  constexpr int kHeadLines = 2000;  // some 60 KB
+  const std::string newPage = NewPage(kHeadLines);
+  for (const Interpreter interpreter : kInterpreters) {
+    SCOPED_TRACE(wine::NameOf(interpreter));
+    wine::SmallDisk disk(256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    const std::string linuxSite = disk.path() + "/linux", windowsSite = disk.path() + "/windows";
+    MakeSite(linuxSite, kHeadLines);
+    MakeSite(windowsSite, kHeadLines);
+    const std::string page = ReadFile(linuxSite + "/index.htm");
+    // Room for the scratch listing and part of the new page.
+    disk.FillLeaving(24 * 1024);
+    const auto expected = test_tools::RunTallyup(linuxSite, {"index"});
+    ASSERT_TRUE(ErrorShown(expected.out)) << expected.out;
+    ASSERT_EQ(ErrorShown(expected.out)->first, 61) << expected.out;
+    // The Linux run's leftovers give the room back for the Windows run.
+    std::filesystem::remove(linuxSite + "/tallyup.aaa");
+
+    const auto result = wine::RunWindowsTallyup(windowsSite, {"index"}, interpreter);
+    EXPECT_EQ(ErrorShown(result.out), ErrorShown(expected.out)) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 61);
+    EXPECT_EQ(ReadFile(windowsSite + "/index.htm"), page);
+    const std::string written = ReadFile(windowsSite + "/tallyup.aaa");
+    EXPECT_LT(written.size(), newPage.size());
+    EXPECT_TRUE(newPage.starts_with(written)) << "the bytes on disk begin the new page";
+  }
+}
+
+TEST(WineFaults, AReadOnlyPageIsErrorSeventyFiveWithTheNewPageBesideIt) {
+  for (const Interpreter interpreter : kInterpreters) {
+    SCOPED_TRACE(wine::NameOf(interpreter));
+    TempDir linuxDir, windowsDir;
+    for (const auto* dir : {&linuxDir, &windowsDir}) {
+      MakeSite(dir->path());
+      // Without the owner's write bit, wine shows the read-only attribute.
+      chmod((*dir / "index.htm").c_str(), 0444);
+    }
+    const auto expected = test_tools::RunTallyup(linuxDir.path(), {"index"});
+    ASSERT_EQ(ErrorShown(expected.out), std::make_pair(75, 117)) << expected.out;
+    const auto result = wine::RunWindowsTallyup(windowsDir.path(), {"index"}, interpreter);
+    EXPECT_EQ(ErrorShown(result.out), std::make_pair(75, 117)) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 75);
+    EXPECT_EQ(wine::Tree(windowsDir.path(), {"spit.dog"}),
+              wine::Tree(linuxDir.path(), {"spit.dog"}));
+  }
+}
+
+TEST(WineFaults, APageHeldOpenWithoutSharingIsErrorSeventyAndThePageStaysWhole) {
+  for (const Interpreter interpreter : kInterpreters) {
+    SCOPED_TRACE(wine::NameOf(interpreter));
+    TempDir dir;
+    MakeSite(dir.path());
+    const std::string page = ReadFile(dir / "index.htm");
+    {
+      wine::HeldFile held(dir / "index.htm");
+      ASSERT_TRUE(held.held());
+      const auto result = wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
+      ASSERT_TRUE(ErrorShown(result.out)) << result.out << result.err;
+      EXPECT_EQ(ErrorShown(result.out)->first, 70) << result.out;
+      EXPECT_EQ(result.exitCode, 70);
+    }
+    EXPECT_EQ(ReadFile(dir / "index.htm"), page);
+    // Let go, the page is the run's again.
+    const auto result = wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(ReadFile(dir / "index.htm"), NewPage(4));
+  }
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Two runs in one directory started together, one on each of its two pages,
+// again and again for a bounded time: both finish, each page gets its own
+// counts (the directory's lock keeps their scratch listings apart), and a
+// run that meets the other says once that it waits.
+TEST(WineFaults, TwoRunsInOneDirectory) {
+  const auto makeSite = [](const std::string& dir) {
+    MakeSite(dir);
+    Fill(dir + "/c", 7);
+    WriteFile(dir + "/other.dat", ListFile("All:", "files", {{"C:", "c", "f"}, {"A:", "a", "f"}}));
+    WriteFile(dir + "/other.htm", Page({}, {"old"}, {"</UL>"}));
+  };
+  TempDir linuxDir;
+  makeSite(linuxDir.path());
+  for (const char* page : {"index", "other"})
+    ASSERT_EQ(test_tools::RunTallyup(linuxDir.path(), {page}).exitCode, 0);
+  const auto expected = wine::Tree(linuxDir.path(), {"spit.dog"});
+
+  const std::string waiting = "Waiting for another run in this directory to end ...";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int rounds = 0, waits = 0;
+  do {
+    const Interpreter interpreter = kInterpreters[rounds % 2];
+    SCOPED_TRACE(std::string("round ") + std::to_string(rounds + 1) + " with " +
+                 wine::NameOf(interpreter));
+    TempDir dir;
+    makeSite(dir.path());
+    auto other = std::async(std::launch::async, [&] {
+      return wine::RunWindowsTallyup(dir.path(), {"other"}, interpreter);
+    });
+    const auto index = wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
+    for (const auto& result : {index, other.get()}) {
+      EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+      EXPECT_LE(Occurrences(result.out, waiting), 1u) << result.out;
+      waits += static_cast<int>(Occurrences(result.out, waiting));
+    }
+    EXPECT_EQ(wine::Tree(dir.path(), {"spit.dog"}), expected);
+    ++rounds;
+  } while (std::chrono::steady_clock::now() < end && rounds < 8);
+  EXPECT_GT(waits, 0) << "runs started together met at least once in " << rounds << " rounds";
+}
+
+}  // namespace
