@@ -41,7 +41,7 @@ struct ReachedPath {
   // directory ("."), or a directory above it ("../..").
   Text start = ".";
   bool fromRoot = false;  // `start` is the root of the path's drive
-  size_t known = 0;  // the leading components that `start` stands for
+  size_t known = 0;       // the leading components that `start` stands for
 };
 
 // The path a text names, the working directory asked for only when the text
