@@ -24,13 +24,15 @@ host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, Reach
   }
   const char drive = host::WrittenDrive(text);
   const bool currentDrive = drive == host::CurrentDrive();
-  // Below the working directory: what the host calls it is no concern.
-  if (currentDrive && !reached.path.aboveRoot && !reached.path.components.empty()) return {};
+  // A working directory that is gone (removed meanwhile) names nothing,
+  // whatever is below it.
   const host::Components* components = currentDirectory.Components(drive);
   if (components == nullptr) {
     reached = ReachedPath{};
     return currentDirectory.error();
   }
+  // Below the working directory: what the host calls it is no concern.
+  if (currentDrive && !reached.path.aboveRoot && !reached.path.components.empty()) return {};
   reached.path = host::ParseLongPath(text, *components);
   reached.known = reached.path.fromWorkingDirectory;
   if (!currentDrive) {

@@ -35,7 +35,7 @@ struct ReachedPath {
   // From the root when the path starts there or climbs into the working
   // directory's own components (or names the working directory itself, or
   // is on another drive); otherwise the components below the working
-  // directory alone, and the working directory is never asked for.
+  // directory alone, looked up from the working directory itself.
   host::LongPath path;
   // Where path.components[known] on are looked up: the root, the working
   // directory ("."), or a directory above it ("../..").
@@ -44,8 +44,9 @@ struct ReachedPath {
   size_t known = 0;       // the leading components that `start` stands for
 };
 
-// The path a text names, the working directory asked for only when the text
-// climbs into it: no failure, or the host's when it cannot be had.
+// The path a text names, from the working directory for a relative one: no
+// failure, or the host's when the working directory cannot be had (it was
+// removed), whatever the path.
 host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, ReachedPath& reached);
 
 // The same for a path that must be on the host's drive: the message that

@@ -608,4 +608,26 @@ TEST_F(TallycmdTest, RelativeNamesAreReachedFromTheWorkingDirectoryItself) {
   EXPECT_GT(passes, 0);
 }
 
+// A working directory removed under the interpreter names nothing: every
+// name in it, relative or not climbing out of it, is not found, and nothing
+// is made anywhere.
+TEST_F(TallycmdTest, InAWorkingDirectoryThatIsGoneNothingIsFoundOrMade) {
+  const std::string gone = root / "gone";
+  MakeDirectory(gone);
+  const int handle = open(gone.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  test_tools::RunOptions options;
+  options.cwdHandle = handle;
+  for (const char* command : {"dir/b", "dir/b sub", "dir/b ..\\gone", "echo a >f",
+                              "echo a >>spit.dog", "if exist f echo y", "del f"}) {
+    SCOPED_TRACE(command);
+    const RunResult result = test_tools::Run({test_tools::TallycmdExe(), "/C", command}, options);
+    EXPECT_EQ(result.out + result.err, "File not found\r\n");
+    EXPECT_EQ(result.exitCode, 1);
+  }
+  close(handle);
+  EXPECT_FALSE(Exists(gone));
+}
+
 }  // namespace
