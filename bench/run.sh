@@ -123,6 +123,13 @@ for tool in timed_run spawn_floor pass_commands copy512 nothing list_names; do
     ${CXX:-c++} -O2 -std=c++20 -Wall -Wextra $extra -o "$tools/$tool" "$source"
   fi
 done
+# The least interpreter of the same design, static as the interpreter is:
+# on musl where it is installed.
+minimal=$tools/minimal_interpreter
+if [ "$top/bench/tools/minimal_interpreter.c" -nt "$minimal" ] || [ ! -x "$minimal" ]; then
+  if command -v musl-gcc >/dev/null 2>&1; then minimal_cc=musl-gcc; else minimal_cc=${CC:-cc}; fi
+  "$minimal_cc" -O2 -Wall -Wextra -static -o "$minimal" "$top/bench/tools/minimal_interpreter.c"
+fi
 # The error screen's pause of the near-full rows passes quickly with the
 # test suite's fast clock.
 fast_clock=$tools/fast_clock.so
@@ -266,12 +273,22 @@ check_round() {
     echo "run.sh: program and script made different pages in $site" >&2
     exit 1
   }
+  if [ -d "$site/minimal" ]; then
+    cmp -s "$site/minimal/index.htm" "$site/shell/index.htm" || {
+      echo "run.sh: the program with the least interpreter made another page in $site" >&2
+      exit 1
+    }
+  fi
 }
 
 run_program() { timed "$label-program" "$site/prog" "$program" index; }
 run_script() { timed "$label-script" "$site/shell" /bin/sh "$top/bench/baseline.sh" index.dat index.htm; }
 run_floor() { timed "$label-floor" "$site/prog" "$tools/spawn_floor" "$floor_starts" "$interpreter" /C REM; }
 run_commands() { timed "$label-commands" "$site/commands" "$tools/pass_commands" "$interpreter" <"$site/paths"; }
+# The program with the least interpreter as its COMSPEC, in a working
+# directory of its own, and that interpreter's floor.
+run_minimal() { timed "$label-minimal" "$site/minimal" env "COMSPEC=$minimal" "$program" index; }
+run_minimal_floor() { timed "$label-minimal-floor" "$site/minimal" "$tools/spawn_floor" "$floor_starts" "$minimal" /C REM; }
 run_copy_synced() { timed "$label-copy-fsync" "$site/prog" "$tools/copy512" index.htm copy.out --fsync; }
 run_copy() { timed "$label-copy" "$site/prog" "$tools/copy512" index.htm copy.out; }
 run_start_interpreter() { timed "start-interpreter" "$work" "$tools/spawn_floor" "$starts" "$interpreter" /C REM; }
@@ -300,6 +317,8 @@ if wanted dirs; then
   half=$(($(mb_bytes "$page_mb") / 2))
   shares=$work/shares.md
   : >"$shares"
+  minimal_rows=$work/minimal.md
+  : >"$minimal_rows"
   for d in $(commas "$dirs_list"); do
     clear_results
     label=dirs-$d
@@ -310,7 +329,14 @@ if wanted dirs; then
     awk -v n="$d" -v tree="../../tree-$entries" \
       'BEGIN { for (i = 1; i <= n; i++) printf "%s/d%04d\n", tree, i }' >"$site/paths"
     floor_starts=$((3 * d))
-    rounds run_program run_script run_floor run_commands
+    mkdir -p "$site/minimal"
+    cp "$site/prog/index.dat" "$site/prog/index.htm" "$site/minimal/"
+    rounds run_program run_script run_floor run_commands run_minimal run_minimal_floor
+    m=$(seconds_of "$label-minimal")
+    mf=$(seconds_of "$label-minimal-floor")
+    printf '| %d | %s | %s | %s | %s | %s |\n' "$d" "$(ms "$m")" "$(ms "$mf")" \
+      "$(ratio_of "$label-minimal" "$label-minimal-floor")" "$(ratio_of "$label-minimal" "$label-program")" \
+      "$(ratio_of "$label-program" "$label-floor")" >>"$minimal_rows"
     p=$(seconds_of "$label-program")
     s=$(seconds_of "$label-script")
     f=$(seconds_of "$label-floor")
@@ -330,6 +356,13 @@ if wanted dirs; then
   say "| dirs | program ms | starts ms | commands' work ms | program's own ms |"
   say "|---:|---:|---:|---:|---:|"
   while read -r line; do say "$line"; done <"$shares"
+  say ""
+  say "The same runs with the least interpreter of this design (bench/tools/minimal_interpreter.c:"
+  say "the three commands' file work and nothing else) as COMSPEC, beside its own floor."
+  say ""
+  say "| dirs | with it ms | its floor ms | with it/its floor | with it/program | program/floor |"
+  say "|---:|---:|---:|---:|---:|---:|"
+  while read -r line; do say "$line"; done <"$minimal_rows"
   say ""
 fi
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <optional>
 
 #include "tests/tools/site_tools.h"
 #include "tests/wine/run_comparison.h"
@@ -231,17 +233,26 @@ TEST_P(WineSamePages, AsTheLinuxProgram) {
   if (interpreter == Interpreter::kCmd && site.cmdCountsOtherwise) {
     GTEST_SKIP() << site.cmdCountsOtherwise;
   }
-  test_tools::TempDir linuxDir, windowsDir;
+  test_tools::TempDir linuxDir;
+  std::optional<test_tools::TempDir> windowsDir;
   site.make(linuxDir.path());
-  site.make(windowsDir.path());
   const auto expected = test_tools::RunTallyup(linuxDir.path(), site.args);
-  const auto result = wine::RunWindowsTallyup(windowsDir.path(), site.args, interpreter);
+  test_tools::RunResult result;
+  // Once more on a fresh copy of the site when wine, not the program,
+  // failed to start the interpreter.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    windowsDir.emplace();
+    site.make(windowsDir->path());
+    result = wine::RunWindowsTallyup(windowsDir->path(), site.args, interpreter);
+    if (!wine::WineCouldNotStartTheInterpreter(result)) break;
+    std::cerr << "wine could not start the interpreter: the site is run again\n" << result.err;
+  }
   EXPECT_EQ(result.exitCode, expected.exitCode) << result.out << result.err;
   std::vector<std::string> left;
   if (interpreter != Interpreter::kTallycmd || !site.sameScratchListing) left.push_back("spit.dog");
-  EXPECT_EQ(wine::Tree(windowsDir.path(), left), wine::Tree(linuxDir.path(), left));
+  EXPECT_EQ(wine::Tree(windowsDir->path(), left), wine::Tree(linuxDir.path(), left));
   if (interpreter == Interpreter::kCmd && site.sameScratchListing) {
-    EXPECT_EQ(SortedNames(windowsDir / "spit.dog"), SortedNames(linuxDir / "spit.dog"));
+    EXPECT_EQ(SortedNames(*windowsDir / "spit.dog"), SortedNames(linuxDir / "spit.dog"));
   }
   if (interpreter == Interpreter::kTallycmd || site.quietListings) {
     EXPECT_EQ(result.out, expected.out);

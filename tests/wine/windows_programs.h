@@ -39,6 +39,12 @@ test_tools::RunResult RunWindowsTallyup(const std::string& dir,
                                         Interpreter interpreter,
                                         test_tools::RunOptions options = {});
 
+// True when a run stopped because wine failed to start the interpreter (5
+// at a step that starts it, the host's reason one wine gives for no cause
+// of the program's): wine does so now and then on a loaded machine, where
+// the same run passes again.
+bool WineCouldNotStartTheInterpreter(const test_tools::RunResult& result);
+
 // A file held open by another Windows process that shares it with nobody,
 // for as long as this object lives.
 class HeldFile {

@@ -167,4 +167,18 @@ void SmallDisk::FillLeaving(long left) {
   test_tools::WriteFile(path_ + "/filler", std::string(static_cast<std::size_t>(free - left), 'x'));
 }
 
+bool WineCouldNotStartTheInterpreter(const test_tools::RunResult& result) {
+  if (result.exitCode != 5) return false;
+  for (const char* step : {"54", "56", "57"}) {
+    const std::string line = std::string("tallyup: error 5 at step ") + step + ": ";
+    const std::size_t at = result.err.find(line);
+    if (at == std::string::npos) continue;
+    const std::size_t end = result.err.find('\n', at);
+    std::string rest = result.err.substr(at, end == std::string::npos ? end : end - at);
+    if (rest.ends_with('\r')) rest.pop_back();
+    if (rest.ends_with("): Internal error")) return true;
+  }
+  return false;
+}
+
 }  // namespace wine
