@@ -19,17 +19,6 @@ std::string FromEnvironment(const char* name, const char* fallback) {
   return value && *value ? value : fallback;
 }
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
 }  // namespace
 
 std::string NameOf(Interpreter interpreter) {
@@ -75,7 +64,7 @@ std::string ShellLine(const std::vector<std::string>& words) {
   std::string line;
   for (const auto& word : words) {
     if (!line.empty()) line += ' ';
-    line += Quote(word);
+    line += test_tools::ShellQuote(word);
   }
   return line;
 }

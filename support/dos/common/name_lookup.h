@@ -55,6 +55,6 @@ HostLookup LookUp(Handle base, lean::View start, const Components& components, s
 // True, with `result`'s path, kind and read-only flag set, where the host
 // can tell from the path alone that it stands as spelled, every component
 // a match; false where the components are to be looked up one by one.
-bool FoundAsSpelled(Handle base, lean::View path, HostLookup& result);
+bool FoundAsSpelled(Handle base, const lean::Text& path, HostLookup& result);
 
 }  // namespace host

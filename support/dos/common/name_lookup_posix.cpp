@@ -170,11 +170,11 @@ FoundName FindEntry(Handle base, View directory, View name) {
   return found;
 }
 
-bool FoundAsSpelled(Handle base, View path, HostLookup& result) {
+bool FoundAsSpelled(Handle base, const Text& path, HostLookup& result) {
   // On this host a path that stands is spelled as the host spells it: each
   // component exists, and an exact spelling wins.
   EntryStatus status;
-  if (StatusAt(base, Text(path).c_str(), Links::kFollowed, status).failed()) return false;
+  if (StatusAt(base, path.c_str(), Links::kFollowed, status).failed()) return false;
   result.path = path;
   result.kind = status.kind;
   result.readOnly = status.readOnly;

@@ -62,6 +62,6 @@ FoundName FindEntry(Handle base, View directory, View name) {
 
 // The host finds a path whatever its case: only the components' own
 // lookups tell how it spells them.
-bool FoundAsSpelled(Handle, View, HostLookup&) { return false; }
+bool FoundAsSpelled(Handle, const Text&, HostLookup&) { return false; }
 
 }  // namespace host
