@@ -16,12 +16,16 @@ namespace app {
 namespace {
 
 // The tail's text: blanks at its start skipped, up to the CR or NUL that
-// ends it.
+// ends it, without the blanks at its end. Callers leave blanks there that
+// nobody typed as part of the name (cmd.exe leaves the one before a
+// redirection it has taken away), and a name with them is never found.
 std::string_view TailText(std::string_view commandTail) {
   std::size_t start = 0;
   while (start < commandTail.size() && commandTail[start] == ' ') ++start;
-  const std::size_t end = commandTail.find_first_of(std::string_view("\r\0", 2), start);
-  return commandTail.substr(start, end == std::string_view::npos ? end : end - start);
+  std::size_t end = commandTail.find_first_of(std::string_view("\r\0", 2), start);
+  if (end == std::string_view::npos) end = commandTail.size();
+  while (end > start && commandTail[end - 1] == ' ') --end;
+  return commandTail.substr(start, end - start);
 }
 
 constexpr std::string_view kEndOfOptions = "--";

@@ -18,7 +18,10 @@ TEST(TakeArgument, BlanksCaseAndTheTailsEnd) {
       {"index", "INDEX"},
       {"   index", "INDEX"},                   // blanks at the start are skipped
       {"\tindex", "\tINDEX"},                  // a tab is not
-      {"index  ", "INDEX  "},                  // blanks at the end stay
+      {"index  ", "INDEX"},                    // blanks at the end go
+      {"index \r", "INDEX"},                   // also before the CR
+      {"index\t ", "INDEX\t"},                 // a tab stays
+      {"my page ", "MY PAGE"},                 // blanks inside stay
       {"my page", "MY PAGE"},                  // a second word is part of it
       {"sub\\index", "SUB\\INDEX"},            // so is a path
       {"in\rdex", "IN"},                       // the tail ends at a CR
@@ -29,6 +32,7 @@ TEST(TakeArgument, BlanksCaseAndTheTailsEnd) {
       // "--" ends the options and is no part of the name.
       {"-- -h", "-H"},
       {"--   index", "INDEX"},
+      {"-- index ", "INDEX"},
       {"-- --help", "--HELP"},
       {"--", ""},
       {"--index", "--INDEX"},  // not the end of the options: a mistake, see below
@@ -50,11 +54,12 @@ TEST(TakeRequest, OnlyTheExactWordsAskForUsageOrVersion) {
       {"-h\rx", Request::ShowHelp},     // the tail ends at its CR
       {"--version", Request::ShowVersion},
       {"   --version", Request::ShowVersion},
-      // Anything else that starts with "--" is a mistake, the case and
-      // blanks at the end being part of the word.
+      {"--help  ", Request::ShowHelp},  // and those at the end
+      // Anything else that starts with "--" is a mistake, the case being
+      // part of the word.
       {"--HELP", Request::UsageMistake},
       {"--Version", Request::UsageMistake},
-      {"--help ", Request::UsageMistake},
+      {"--help\t", Request::UsageMistake},
       {"--help x", Request::UsageMistake},
       {"--versions", Request::UsageMistake},
       {"--x", Request::UsageMistake},

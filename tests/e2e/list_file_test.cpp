@@ -58,13 +58,42 @@ TEST(ListFile, NamesTheRulesRefuseAndFilesThatAreNotThere) {
       {"in|dex", 64},        // a forbidden character
       {"missing", 53},       // no such list file
       {"nodir\\index", 76},  // no such directory
-      {"index ", 53},        // the blank stays part of the name
+      {"in dex", 53},        // a blank inside stays part of the name
       {"d:index", 68},       // no other drive
   };
   for (const auto& c : cases) {
     const auto result = e2e::RunTallyup(site.dir.path(), {c.argument});
     EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(c.error, 20)) << c.argument;
   }
+}
+
+// Blanks after the name are no part of it, however they come (a caller's
+// padding, an empty argument, the blank cmd.exe leaves before a redirection
+// it took away); blanks inside it are, as before.
+TEST(ListFile, BlanksAfterTheNameAreDroppedAndBlanksInsideStay) {
+  TempDir dir;
+  e2e::Fill(dir / "a", 2);
+  for (const char* name : {"index", "my page"}) {
+    WriteFile(dir / (std::string(name) + ".dat"), e2e::ListFile("T:", "t", {{"A:", "a", "f"}}));
+  }
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"index "},
+                                               {"index", ""},
+                                               {"index   "},
+                                               {"my page "},
+                                               {"my", "page", ""},
+                                               {"--", "index "}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const std::string page = args[0].starts_with("my") ? "my page" : "index";
+    WriteFile(dir / (page + ".htm"), e2e::Page({}, {"old"}, {"end"}));
+    const auto result = e2e::RunTallyup(dir.path(), args);
+    ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(ListSection(ReadFile(dir / (page + ".htm"))),
+              (std::vector<std::string>{"A: 2 f", "T: 2 t"}));
+  }
+  EXPECT_EQ(test_tools::ListNames(dir.path()),
+            (std::vector<std::string>{"a", "index.dat", "index.htm", "my page.dat", "my page.htm",
+                                      "spit.dog"}));
 }
 
 TEST(ListFile, HeadersAndRecordsThatFallShort) {

@@ -64,9 +64,19 @@ TEST(UsageScreen, RedirectedItIsExactlyTheSixLinesAndNothingIsCreated) {
     std::vector<std::string> args;
     std::vector<std::string> lines;
   } cases[] = {
-      {none, kUsageLines},   {{"   "}, kUsageLines},       {{" ", " "}, kUsageLines},
-      {{"--"}, kUsageLines}, {{"--help"}, HelpLines()},    {{"-h"}, HelpLines()},
-      {{"/?"}, HelpLines()}, {{"   --help"}, HelpLines()}, {{" ", "-h"}, HelpLines()},
+      {none, kUsageLines},
+      {{"   "}, kUsageLines},
+      {{" ", " "}, kUsageLines},
+      {{"--"}, kUsageLines},
+      {{"--help"}, HelpLines()},
+      {{"-h"}, HelpLines()},
+      {{"/?"}, HelpLines()},
+      {{"   --help"}, HelpLines()},
+      {{" ", "-h"}, HelpLines()},
+      // Blanks after the word are no part of it.
+      {{"--help "}, HelpLines()},
+      {{"-h", ""}, HelpLines()},
+      {{"-- "}, kUsageLines},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -81,7 +91,7 @@ TEST(UsageScreen, RedirectedItIsExactlyTheSixLinesAndNothingIsCreated) {
 // title line.
 TEST(UsageScreen, VersionIsTheNameAndVersionThenTheTitleLine) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--version"}, {"  --version"}}) {
+       {std::vector<std::string>{"--version"}, {"  --version"}, {"--version", " "}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const auto result = RunInEmptyDirectory(args);
     EXPECT_EQ(result.exitCode, 0);
@@ -98,7 +108,6 @@ TEST(UsageScreen, AnUnknownOptionIsAUsageMistake) {
                                                {"--HELP"},
                                                {"--Version"},
                                                {"--help", "x"},
-                                               {"--help "},
                                                {"--versions"},
                                                {"--index"}}) {
     SCOPED_TRACE(testing::PrintToString(args));

@@ -151,6 +151,36 @@ TEST(Install, InstalledProgramUpdatesASiteInAnotherDirectory) {
             "chess.zip\r\ngo.zip\r\nmines.zip\r\ntetris.zip\r\n---\r\n");
 }
 
+// The README's crontab line as cron runs it: through /bin/sh, with cron's
+// PATH and the owner's HOME, in the site named there with the installed
+// program named there. The log is the run's text.
+TEST(Install, TheReadmesCronLineUpdatesTheSiteAndLogsTheRun) {
+  const std::string entry = test_tools::DocumentedLine("README.md", "17 * * * * ");
+  ASSERT_FALSE(entry.empty()) << "the README has no crontab line";
+  std::string command = entry.substr(std::string("17 * * * * ").size());
+  TempDir prefix, site, home;
+  Install(prefix.path());
+  CopyExampleSite(site.path());
+  const auto replace = [&command](const std::string& from, const std::string& to) {
+    const auto at = command.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << command;
+    command.replace(at, from.size(), to);
+  };
+  replace("/srv/www", test_tools::ShellQuote(site.path()));
+  replace("/usr/local/bin/tallyup", test_tools::ShellQuote(prefix / "bin/tallyup"));
+
+  RunOptions options;
+  options.unset = {"COMSPEC", "TERM", "XDG_CONFIG_HOME"};
+  options.env = {"HOME=" + home.path(), "PATH=/usr/bin:/bin", "SHELL=/bin/sh"};
+  const RunResult result = test_tools::Run({"/bin/sh", "-c", command}, options);
+  EXPECT_EQ(result.exitCode, 0) << command << "\n" << result.err;
+  EXPECT_EQ(result.out + result.err, "") << "everything goes to the log";
+  EXPECT_EQ(ListSection(ReadFile(site / "index.htm")), kExampleList);
+  const std::string log = ReadFile(home / "tallyup.log");
+  EXPECT_TRUE(log.ends_with("\nFINISHED!\n")) << log;
+  EXPECT_EQ(log.find('\r'), std::string::npos) << "the log is a Unix text";
+}
+
 // The program finds its interpreter through its own executable's place: a
 // moved installation still works, and one without the interpreter fails
 // although the build tree's interpreter is still there.

@@ -27,6 +27,15 @@ std::string FastClockLibrary() { return FAST_CLOCK_LIBRARY; }
 std::string FaultShimLibrary() { return FAULT_SHIM_LIBRARY; }
 std::string SourceDir() { return TALLYUP_SOURCE_DIR; }
 
+std::string DocumentedLine(const std::string& file, const std::string& start) {
+  std::istringstream text(ReadFile(SourceDir() + "/" + file));
+  for (std::string line; std::getline(text, line);) {
+    line.erase(0, line.find_first_not_of(' '));
+    if (line.starts_with(start)) return line;
+  }
+  return "";
+}
+
 TempDir::TempDir(const std::string& under, const std::string& prefix) {
   std::string base = under;
   if (base.empty()) {

@@ -14,6 +14,11 @@ std::string FastClockLibrary();
 std::string FaultShimLibrary();
 std::string SourceDir();
 
+// The line of a source file (such as "README.md") that begins with `start`
+// once its indentation is left out, without the indentation; empty when
+// none does. Tests run the commands the documentation gives as written.
+std::string DocumentedLine(const std::string& file, const std::string& start);
+
 // The environment entries that preload the fast clock into a program. A
 // sanitizer build must be told that its runtime no longer comes first.
 std::vector<std::string> FastClockEnvironment();

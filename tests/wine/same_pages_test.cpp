@@ -269,4 +269,75 @@ INSTANTIATE_TEST_SUITE_P(, WineSamePages,
                                   wine::NameOf(std::get<1>(info.param));
                          });
 
+// The README's Task Scheduler line, as the task runs it: cmd.exe with the
+// line after /tr, the redirections its own. cmd.exe leaves the blank before
+// each redirection it takes away in tallyup.exe's command line, and the
+// run updates the page all the same, with its text in the log. With
+// tallycmd.exe the line sets COMSPEC first, as the README's line for it does.
+class WineTaskScheduler : public testing::TestWithParam<Interpreter> {};
+
+// The task's command line, with the site, the program and the log put in
+// for the README's: the words of the line, as typed.
+std::vector<std::string> TaskWords(std::string task, Interpreter interpreter,
+                                   const std::string& site, const std::string& log) {
+  const std::vector<std::pair<std::string, std::string>> replacements = {
+      {"D:\\www", wine::WindowsPath(site)},
+      {"C:\\tallyup\\tallyup.exe", wine::WindowsPath(wine::WindowsProgram("tallyup.exe"))},
+      {"D:\\logs\\tallyup.log", wine::WindowsPath(log)},
+      {"cmd /c ", interpreter == Interpreter::kCmd
+                      ? "cmd /c "
+                      : "cmd /c set COMSPEC=" +
+                            wine::WindowsPath(wine::WindowsProgram("tallycmd.exe")) + "&& "}};
+  for (const auto& [from, to] : replacements) {
+    const auto at = task.find(from);
+    EXPECT_NE(at, std::string::npos) << from << " in " << task;
+    if (at != std::string::npos) task.replace(at, from.size(), to);
+  }
+  std::vector<std::string> words = {TALLYUP_WINE};
+  for (std::size_t at = 0; at < task.size();) {
+    const std::size_t end = std::min(task.find(' ', at), task.size());
+    words.push_back(task.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+TEST_P(WineTaskScheduler, TheReadmesLineUpdatesThePageAndLogsTheRun) {
+  const std::string documented = test_tools::DocumentedLine("README.md", "schtasks /create ");
+  const auto taskStart = documented.find("/tr \"");
+  ASSERT_NE(taskStart, std::string::npos) << documented;
+  std::string task = documented.substr(taskStart + 5);
+  ASSERT_TRUE(task.ends_with('"')) << task;
+  task.pop_back();
+  test_tools::TempDir linuxDir;
+  MakeExample(linuxDir.path());
+  const auto expected = test_tools::RunTallyup(linuxDir.path(), {"index"});
+  ASSERT_EQ(expected.exitCode, 0) << expected.out;
+
+  std::optional<test_tools::TempDir> windowsDir, logs;
+  test_tools::RunResult result;
+  std::string log;
+  // Once more on a fresh copy when wine, not the program, failed to start
+  // the interpreter.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    windowsDir.emplace();
+    logs.emplace();
+    MakeExample(windowsDir->path());
+    result = test_tools::Run(TaskWords(task, GetParam(), windowsDir->path(), *logs / "tallyup.log"),
+                             {.env = wine::WineEnvironment()});
+    log = test_tools::ReadFile(*logs / "tallyup.log");
+    if (!wine::WineCouldNotStartTheInterpreter({result.exitCode, 0, log, log})) break;
+  }
+  EXPECT_EQ(result.exitCode, 0) << task << "\n" << log;
+  EXPECT_EQ(test_tools::ReadFile(*windowsDir / "index.htm"),
+            test_tools::ReadFile(linuxDir / "index.htm"));
+  EXPECT_NE(log.find("\nFINISHED!\n"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(, WineTaskScheduler,
+                         testing::Values(Interpreter::kTallycmd, Interpreter::kCmd),
+                         [](const testing::TestParamInfo<Interpreter>& info) {
+                           return wine::NameOf(info.param);
+                         });
+
 }  // namespace
