@@ -4,9 +4,9 @@
 
 namespace app {
 
-void Notices::Add(std::string_view line) noexcept {
+void Notices::Add(Severity severity, std::string_view line) noexcept {
   try {
-    lines_.emplace_back(line);
+    lines_.push_back(Notice{severity, std::string(line)});
   } catch (const std::bad_alloc&) {
   }
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/failure_line.h"
+
 namespace app {
 
 // Lines for standard error that a run gathers as it goes (its warnings, a
@@ -11,12 +13,17 @@ namespace app {
 // so that none lands inside a drawn screen.
 class Notices {
  public:
+  struct Notice {
+    Severity severity;
+    std::string line;
+  };
+
   // Never fails the run: with no memory to spare the line is dropped.
-  void Add(std::string_view line) noexcept;
-  const std::vector<std::string>& Lines() const { return lines_; }
+  void Add(Severity severity, std::string_view line) noexcept;
+  const std::vector<Notice>& Lines() const { return lines_; }
 
  private:
-  std::vector<std::string> lines_;
+  std::vector<Notice> lines_;
 };
 
 }  // namespace app

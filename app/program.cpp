@@ -71,6 +71,7 @@ int ReportWithoutConsole(int number) {
       failure, sizeof failure, "%s: error %d at step 0: %.*s\n", kProgramName, number,
       static_cast<int>(errors::ErrorMessage(number).size()), errors::ErrorMessage(number).data());
   if (failureLength > 0) {
+    dos::WriteIgnoringFailures(dos::kStandardError, JournalPrefix(Severity::kError));
     dos::WriteIgnoringFailures(
         dos::kStandardError,
         std::string_view(failure,
@@ -94,7 +95,7 @@ int RunTallyupProgram(int argc, char** argv) {
     const RunDirectory directory = TakeRunDirectory();
     return RunTallyup(argc, argv, settings, directory);
   } catch (const SettingsError& error) {
-    dos::WriteIgnoringFailures(dos::kStandardError, SettingsErrorLine(error));
+    WriteStandardErrorLine(Severity::kError, SettingsErrorLine(error));
     return errors::kUsageStatus;
   } catch (const std::bad_alloc&) {
     return ReportWithoutConsole(errors::kOutOfMemory);

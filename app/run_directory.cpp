@@ -1,31 +1,14 @@
 #include "app/run_directory.h"
 
 #include <string>
+#include <utility>
 
 #include "app/run.h"
 #include "support/dos/common/host_failures.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/terminal.h"
-#include "support/dos/working_directory.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
 namespace app {
-namespace {
-
-// The directory as a person names it; its name is only shown, never used.
-std::string ShownName() {
-  try {
-    std::string name;
-    for (const std::string& component : dos::CurrentDirectoryComponents(host::CurrentDrive()))
-      name += "/" + component;
-    return name.empty() ? "/" : name;
-  } catch (const host::DosError&) {
-    return ".";
-  }
-}
-
-}  // namespace
 
 RunDirectory TakeRunDirectory() {
   RunDirectory directory{dos::WorkingDirectory::Take(), {}};
@@ -43,10 +26,10 @@ void CheckRunDirectory(Run& run) {
   }
   const dos::RootRun verdict = directory.rights.run;
   if (verdict != dos::RootRun::kOthersMayWrite && verdict != dos::RootRun::kOwnerNotTaken) return;
-  dos::WriteIgnoringFailures(dos::kStandardError, "tallyup: " + ShownName() + ": " +
-                                                      directory.rights.Reason() +
-                                                      ": not running as root there\n");
-  errors::RaiseError(errors::kPermissionDenied);
+  errors::FailureDetail detail;
+  detail.cause = errors::Cause::kRootRefused;
+  detail.why = directory.rights.Reason();
+  errors::RaiseError(errors::kPermissionDenied, std::move(detail));
 }
 
 }  // namespace app

@@ -41,22 +41,21 @@ void RunEndingServices::WaitForKey() {
 
 namespace {
 
-void WriteLine(std::string_view line) {
-  dos::WriteIgnoringFailures(dos::kStandardError, line);
-  dos::WriteIgnoringFailures(dos::kStandardError, "\n");
-}
-
 // With no memory to spare, the numbers alone.
 void TellFailure(const errors::ErrorTrap::Recorded& failure) {
   try {
-    WriteLine(FailureLine(failure.number, failure.step, failure.detail));
+    WriteStandardErrorLine(Severity::kError,
+                           FailureLine(failure.number, failure.step, failure.detail));
   } catch (const std::bad_alloc&) {
     char line[96];
     const int length = std::snprintf(line, sizeof line, "%s: error %d at step %u", kProgramName,
                                      failure.number, static_cast<unsigned>(failure.step));
     if (length > 0) {
-      WriteLine(
+      dos::WriteIgnoringFailures(dos::kStandardError, JournalPrefix(Severity::kError));
+      dos::WriteIgnoringFailures(
+          dos::kStandardError,
           std::string_view(line, std::min(sizeof line - 1, static_cast<std::size_t>(length))));
+      dos::WriteIgnoringFailures(dos::kStandardError, "\n");
     }
   }
 }
@@ -64,7 +63,9 @@ void TellFailure(const errors::ErrorTrap::Recorded& failure) {
 }  // namespace
 
 void RunEndingServices::TellStandardError(const errors::ErrorTrap& trap) {
-  for (const std::string& line : notices_.Lines()) WriteLine(line);
+  for (const Notices::Notice& notice : notices_.Lines()) {
+    WriteStandardErrorLine(notice.severity, notice.line);
+  }
   if (trap.Trapped()) TellFailure(*trap.Trapped());
   if (trap.Fatal()) TellFailure(*trap.Fatal());
 }

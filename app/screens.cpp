@@ -76,9 +76,10 @@ void ShowVersion(Run& run) {
 
 void TellUsageMistake(Run& run, std::string_view given) {
   const std::string program = kProgramName;
-  run.notices.Add(program + ": unknown option '" + std::string(given) + "'");
-  run.notices.Add("Usage: " + program + " [--] NAME | --help | --version");
-  run.notices.Add("Try '" + program + " --help' or 'man " + program + "' for more.");
+  run.notices.Add(Severity::kError, program + ": unknown option '" + std::string(given) + "'");
+  run.notices.Add(Severity::kError, "Usage: " + program + " [--] NAME | --help | --version");
+  run.notices.Add(Severity::kError,
+                  "Try '" + program + " --help' or 'man " + program + "' for more.");
 }
 
 void ShowTitle(Run& run) {

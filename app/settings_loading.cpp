@@ -31,7 +31,7 @@ InstallationSettings LoadSettings(const std::vector<std::string>& files) {
 }
 
 std::string SettingsErrorLine(const SettingsError& error) {
-  return std::string("tallyup: ") + error.what() + "\n";
+  return std::string("tallyup: ") + error.what();
 }
 
 }  // namespace app

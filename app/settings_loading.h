@@ -25,7 +25,8 @@ std::vector<std::string> SettingsFiles();
 // SettingsError.
 InstallationSettings LoadSettings(const std::vector<std::string>& files);
 
-// The line on standard error for a settings file that stopped the run.
+// The line on standard error for a settings file that stopped the run,
+// without its line end.
 std::string SettingsErrorLine(const SettingsError& error);
 
 }  // namespace app

@@ -16,7 +16,9 @@ Session::~Session() {
 void Session::Report(Message message, View detail) {
   failed_ = true;
   if (detail.empty()) return screen_.Line(TextOf(message));
-  screen_.Line(TextOf(message) + detail);
+  // The detail is text of the command line: no byte of it may act on the
+  // terminal or the log that the screen is.
+  screen_.Line(TextOf(message) + lean::EscapeControlBytes(detail));
 }
 
 void Session::RedirectOutput(host::Handle handle) {

@@ -36,18 +36,25 @@ constexpr std::string_view kScratchListing = "spit.dog";
   throw error;
 }
 
+// The record being counted, as a reason names it: "INDEX.DAT record 3".
+std::string RecordName(const Run& run) {
+  return JoinTexts(
+      {run.state.listName, " record ", std::to_string(static_cast<int>(run.state.recordsRead))});
+}
+
 // A count of 0 is published as before, but a path that names nothing (a
 // directory renamed, say) is named on standard error.
 void WarnOfNothingListed(Run& run, const DirectoryRecord& record) {
-  run.notices.Add(JoinTexts({kProgramName, ": warning: ", run.state.listName, " record ",
-                             std::to_string(static_cast<int>(run.state.recordsRead)), ": ",
-                             record.listingPath, " names no entry; its count is 0"}));
+  errors::FailureDetail detail;
+  detail.record = RecordName(run);
+  detail.path = record.listingPath;
+  run.notices.Add(Severity::kWarning, WarningLine(errors::Warning::kNothingListed, detail));
 }
 
 void WarnOfRecordsNotRead(Run& run) {
-  run.notices.Add(
-      JoinTexts({kProgramName, ": warning: ", run.state.listName, ": only the first ",
-                 std::to_string(kRecordLimit), " records are used; the rest is not read"}));
+  errors::FailureDetail detail;
+  detail.dosName = run.state.listName;
+  run.notices.Add(Severity::kWarning, WarningLine(errors::Warning::kRecordsNotRead, detail));
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ bool TerminalCanAddressCursor();
 // NO_COLOR is set: the same screens, without colours.
 bool ColoursRefused();
 
+// Standard error is systemd's journal: JOURNAL_STREAM names its device and
+// inode. Decided once; takes no memory.
+bool StandardErrorIsJournal();
+
 // Writes every byte, retrying interrupted and partial writes. A failed write
 // is not noticed: a closed standard output must not stop a run.
 void WriteIgnoringFailures(host::StandardStream stream, std::string_view bytes);

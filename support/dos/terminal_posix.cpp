@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -118,6 +119,27 @@ bool TerminalCanAddressCursor() {
 bool ColoursRefused() {
   const char* noColor = std::getenv("NO_COLOR");
   return noColor != nullptr && *noColor != '\0';
+}
+
+// JOURNAL_STREAM is "DEVICE:INODE", both decimal, as systemd sets it for a
+// service whose standard output or error is connected to the journal.
+bool StandardErrorIsJournal() {
+  static const bool journal = [] {
+    const char* value = std::getenv("JOURNAL_STREAM");
+    if (value == nullptr) return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long device = std::strtoull(value, &end, 10);
+    if (errno != 0 || end == value || *end != ':') return false;
+    const char* inodeText = end + 1;
+    const unsigned long long inode = std::strtoull(inodeText, &end, 10);
+    if (errno != 0 || end == inodeText || *end != '\0') return false;
+    struct stat status {};
+    if (fstat(DescriptorOf(kStandardError), &status) != 0) return false;
+    return static_cast<unsigned long long>(status.st_dev) == device &&
+           static_cast<unsigned long long>(status.st_ino) == inode;
+  }();
+  return journal;
 }
 
 void WriteIgnoringFailures(host::StandardStream stream, std::string_view bytes) {

@@ -132,6 +132,9 @@ bool ColoursRefused() {
   return noColor != nullptr && *noColor != '\0';
 }
 
+// The journal is systemd's: Windows has none.
+bool StandardErrorIsJournal() { return false; }
+
 void WriteIgnoringFailures(host::StandardStream stream, std::string_view bytes) {
   if (stream == kStandardOutput && g_apiScreen && g_consoleHeld) {
     g_apiScreen->Write(bytes);

@@ -1,10 +1,13 @@
 #include "support/errors/raise.h"
 
 #include <new>
+#include <utility>
 
 namespace errors {
 
 void RaiseError(int number) { throw RaisedError(number); }
+
+void RaiseError(int number, FailureDetail detail) { throw RaisedError(number, std::move(detail)); }
 
 void RaiseHostFailure(int number, const host::Failure& failure) {
   RaisedError error(number);

@@ -5,16 +5,23 @@
 #include <utility>
 
 #include "support/dos/common/host_failures.h"
+#include "support/errors/reasons.h"
 
 namespace errors {
 
 // What a failure met, where the failing operation can tell: the file it
 // worked on, as the program named it and where that name stands on the
-// host, and the host's own report (none when the host reported nothing).
+// host, and the host's own report (none when the host reported nothing);
+// then what its reason names besides (reasons.h).
 struct FailureDetail {
   std::string dosName;
   std::string hostPath;
   host::HostError hostError;
+  Cause cause = Cause::kNone;
+  std::string why;
+  std::string record;
+  std::string path;
+  std::string said;
 };
 
 // A numbered error (1 to 255), or one of the unnumbered failures of the
@@ -56,6 +63,8 @@ inline constexpr int kPathNotFound = 76;
 
 // Never returns: the statement in progress is abandoned.
 [[noreturn]] void RaiseError(int number);
+// The same, with what the failing site knows for the reason.
+[[noreturn]] void RaiseError(int number, FailureDetail detail);
 
 // The number that a failure of the host comes to, raised with the host's
 // own report, so that the end of the run can say why in the host's words.

@@ -158,4 +158,21 @@ Text Decimal(unsigned long long number) {
   return Text(digits + at, sizeof digits - at);
 }
 
+Text EscapeControlBytes(View text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  Text escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    if (!IsControlByte(c)) {
+      escaped.push_back(c);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    escaped.append("\\x");
+    escaped.push_back(kHex[byte >> 4]);
+    escaped.push_back(kHex[byte & 0xF]);
+  }
+  return escaped;
+}
+
 }  // namespace lean

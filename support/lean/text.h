@@ -137,4 +137,16 @@ Text operator+(View a, View b);
 // The decimal digits of a number.
 Text Decimal(unsigned long long number);
 
+// A byte that a line on standard error never holds as it stands: below 20h
+// but the tab, and 7Fh.
+constexpr bool IsControlByte(char c) {
+  return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+}
+
+// `text` as a line of standard error shows it, so that no text from outside
+// (a list file, a name, a setting) reaches a terminal or a log as a control
+// byte: each such byte written as \xHH (ESC as \x1b), as ls and systemd
+// quote names; every other byte as it is.
+Text EscapeControlBytes(View text);
+
 }  // namespace lean

@@ -18,11 +18,6 @@ TEST(FailureLine, NumbersThenTheFileWhereThereIsOneThenTheReason) {
        71,
        {"INDEX.HTM", "/srv/www/index.htm", ENOENT},
        "tallyup: error 53 at step 71: INDEX.HTM (/srv/www/index.htm): No such file or directory"},
-      // A check of the program's own: the error's message is the reason.
-      {62,
-       80,
-       {"INDEX.HTM", "/srv/www/index.htm", 0},
-       "tallyup: error 62 at step 80: INDEX.HTM (/srv/www/index.htm): Input past end of file"},
       // A name the rules refuse reaches no host path.
       {64,
        20,
@@ -30,11 +25,71 @@ TEST(FailureLine, NumbersThenTheFileWhereThereIsOneThenTheReason) {
        "tallyup: error 64 at step 20: INDEX.HTM.DAT: Bad file name"},
       // A step that worked on no file.
       {5, 56, {}, "tallyup: error 5 at step 56: Illegal function call"},
-      {70, 47, {"", "", 0}, "tallyup: error 70 at step 47: Permission denied"},
       // A failure without a number names the machinery's own message.
       {1001, 1242, {}, "tallyup: error 1001 at step 1242: String space corrupt"},
+      // A cause of the site's own gets its own reason, with what it found.
+      {70,
+       20,
+       {.cause = errors::Cause::kRootRefused, .why = "writable by others (mode 0777)"},
+       "tallyup: error 70 at step 20: /: writable by others (mode 0777): not running as root "
+       "there"},
   };
+  ASSERT_EQ(chdir("/"), 0);
   for (const auto& c : cases) EXPECT_EQ(FailureLine(c.number, c.step, c.detail), c.line);
+}
+
+// A name the site did not know is left out with the ": " behind it; what
+// the interpreter said stands in parentheses.
+TEST(FailureLine, ReasonsFillInWhatTheSiteKnows) {
+  const errors::FailureDetail known{.dosName = "spit.dog",
+                                    .hostPath = "/srv/www/spit.dog",
+                                    .hostError = EROFS,
+                                    .why = "no room",
+                                    .record = "INDEX.DAT record 3",
+                                    .path = "files\\util",
+                                    .said = "Access denied"};
+  const struct {
+    const char* text;
+    errors::FailureDetail detail;
+    const char* reason;
+  } cases[] = {
+      {"{file}: {host}", known, "spit.dog (/srv/www/spit.dog): Read-only file system"},
+      {"{file}: {host}", {}, "Disk full"},
+      {"{record}: {path}: {why}{said}", known,
+       "INDEX.DAT record 3: files\\util: no room (it said: Access denied)"},
+      {"{record}: {path}: {why}{said}", {}, ""},
+      {"made nothing{said}", {}, "made nothing"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FilledReason(c.text, 61, c.detail), c.reason) << c.text;
+}
+
+TEST(FailureLine, WarningsComeFromTheirTable) {
+  EXPECT_EQ(WarningLine(errors::Warning::kNothingListed,
+                        {.record = "INDEX.DAT record 2", .path = "files\\docs"}),
+            "tallyup: warning: INDEX.DAT record 2: files\\docs names no entry; its count is 0");
+  EXPECT_EQ(WarningLine(errors::Warning::kRecordsNotRead, {.dosName = "INDEX.DAT"}),
+            "tallyup: warning: INDEX.DAT: only the first 1000 records are used; the rest is not "
+            "read");
+}
+
+// Standard error gets each line whole on one line, nothing in it that acts
+// on a terminal, and in the journal the priority of its severity in front.
+TEST(FailureLine, StandardErrorTextEscapesAndCarriesThePriorityInTheJournal) {
+  const struct {
+    Severity severity;
+    const char* line;
+    bool journal;
+    const char* text;
+  } cases[] = {
+      {Severity::kError, "tallyup: error 53 at step 20", false, "tallyup: error 53 at step 20\n"},
+      {Severity::kError, "tallyup: error 53 at step 20", true, "<3>tallyup: error 53 at step 20\n"},
+      {Severity::kWarning, "tallyup: warning: x", true, "<4>tallyup: warning: x\n"},
+      {Severity::kWarning, "tallyup: warning: \x1b]0;X\a\n<3>", true,
+       "<4>tallyup: warning: \\x1b]0;X\\x07\\x0a<3>\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StandardErrorText(c.severity, c.line, c.journal), c.text) << c.line;
+  }
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST(LoadSettings, FilesThatCannotBeUsed) {
       ADD_FAILURE() << c.file << " was read";
     } catch (const SettingsError& error) {
       EXPECT_EQ(error.what(), c.problem);
-      EXPECT_EQ(SettingsErrorLine(error), "tallyup: " + c.problem + "\n");
+      EXPECT_EQ(SettingsErrorLine(error), "tallyup: " + c.problem);
     }
   }
   // The limit itself is a file's size.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 
 #include "tests/faults/fault_site.h"
 
@@ -145,6 +146,78 @@ TEST(FailureLines, AFullDiskNamesTheTemporaryPage) {
   EXPECT_EQ(result.exitCode, 61);
   EXPECT_EQ(LastLine(result.err), "tallyup: error 61 at step 88: tallyup.aaa (" + site.dir.path() +
                                       "/tallyup.aaa): Disk full");
+}
+
+// Under systemd, standard error is the journal when JOURNAL_STREAM names its
+// device and inode: each line then carries its priority, so that
+// journalctl -p err finds the failure and -p warning the warning too. When
+// the variable names another file (standard output is the journal,
+// standard error not), the lines are plain.
+TEST(FailureLines, InTheJournalEachLineCarriesItsPriority) {
+  Site site;
+  WriteFile(site.dir / "INDEX.DAT",
+            faults::ListFile("Total:", "files", {{"A:", "A", "files"}, {"B:", "gone", "files"}}));
+  unlink((site.dir / "INDEX.HTM").c_str());
+  const std::string log = site.dir.path() + "/../" + std::to_string(getpid()) + "-journal.log";
+  WriteFile(log, "");
+  struct stat status {};
+  ASSERT_EQ(stat(log.c_str(), &status), 0);
+  const std::string journal = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+  const std::string warning =
+      "tallyup: warning: INDEX.DAT record 2: gone names no entry; its count is 0\n";
+  const std::string failure = "tallyup: error 53 at step 71: INDEX.HTM (" + site.dir.path() +
+                              "/INDEX.HTM): No such file or directory\n";
+  const struct {
+    std::string stream;
+    std::string err;
+  } cases[] = {
+      {journal, "<4>" + warning + "<3>" + failure},
+      {std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino + 1), warning + failure},
+      {"garbage", warning + failure},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stream);
+    WriteFile(log, "");
+    const auto result = test_tools::Run(
+        {"/bin/sh", "-c", "exec \"$0\" index 2>>\"$1\"", test_tools::TallyupExe(), log},
+        {.cwd = site.dir.path(), .env = {"JOURNAL_STREAM=" + c.stream}});
+    EXPECT_EQ(result.exitCode, 53);
+    // The interpreter's own messages are no lines of the program's.
+    std::string err = test_tools::ReadFile(log);
+    for (std::size_t at; (at = err.find("File not found")) != std::string::npos;) {
+      err.erase(at, err.find('\n', at) + 1 - at);
+    }
+    EXPECT_EQ(err, c.err);
+  }
+  unlink(log.c_str());
+}
+
+// Text from outside reaches standard error with its control bytes escaped:
+// a listing path that names nothing (named in the warning) and an option
+// given by the caller. The screen's own text shows no such byte either.
+TEST(FailureLines, ControlBytesFromOutsideAreEscaped) {
+  const std::string hostile = "x\x1b]0;OWNED\a\x1b[2J\x7f";
+  const std::string shown = "x\\x1b]0;OWNED\\x07\\x1b[2J\\x7f";
+  {
+    Site site;
+    WriteFile(site.dir / "INDEX.DAT",
+              faults::ListFile("Total:", "files", {{"A:", "A", "files"}, {"B:", hostile, "f"}}));
+    const auto result = faults::RunTallyup(site.dir.path(), {"index"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.err.find("tallyup: warning: INDEX.DAT record 2: " + shown +
+                              " names no entry; its count is 0\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find_first_of("\x1b\a\x7f"), std::string::npos) << result.err;
+  }
+  {
+    Site site;
+    const auto result = faults::RunTallyup(site.dir.path(), {"--" + hostile});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.starts_with("tallyup: unknown option '--" + shown + "'\n"))
+        << result.err;
+    EXPECT_EQ(result.err.find_first_of("\x1b\a\x7f"), std::string::npos) << result.err;
+  }
 }
 
 }  // namespace

@@ -573,10 +573,8 @@ TEST_F(FaultHostileDirectory, ARootDirectoryThatOthersMayWriteIsNotRunIn) {
     }
     EXPECT_EQ(faults::ErrorShown(result.out), (std::pair{70, 20})) << result.out;
     const std::string shown = std::filesystem::canonical(dir.path());
-    EXPECT_NE(result.err.find("tallyup: " + shown + ": writable by others (" + c.reason +
-                              "): not running as root there\n"),
-              std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.err, "tallyup: error 70 at step 20: " + shown + ": writable by others (" +
+                              c.reason + "): not running as root there\n");
     EXPECT_EQ(test_tools::ListNames(dir.path()), before) << "something was made";
     EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), kOldPage);
   }

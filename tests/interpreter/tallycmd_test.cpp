@@ -512,6 +512,15 @@ TEST_F(TallycmdTest, UnknownCommandsAndRefusalsDoNothing) {
   EXPECT_EQ(Snapshot(root.path()), before);
 }
 
+// A message that quotes the command line shows its control bytes escaped,
+// so that no list file's text acts on the terminal or the log.
+TEST_F(TallycmdTest, AMessageQuotesTheCommandLineWithItsControlBytesEscaped) {
+  for (const std::string verb : {"dir/b", "del"}) {
+    const RunResult result = Tallycmd(work, verb + " files x\x1b]0;OWNED\a\x1b[2J\x7f");
+    EXPECT_EQ(result.err, "Too many parameters - x\\x1b]0;OWNED\\x07\\x1b[2J\\x7f\r\n") << verb;
+  }
+}
+
 TEST_F(TallycmdTest, DirWithoutBShowsNamesAndSizes) {
   WriteFile(site + "/util/tool.exe", "12345");
   const RunResult result = Tallycmd(work, "dir files\\util");

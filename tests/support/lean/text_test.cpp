@@ -117,3 +117,23 @@ TEST(LeanText, WritesDecimalNumbers) {
 }
 
 }  // namespace
+
+// Only the bytes that act on a terminal are escaped, each as \xHH; a tab,
+// text beyond ASCII and the backslashes of DOS paths stay as they are.
+TEST(LeanText, EscapesControlBytesForStandardError) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"files\\util", "files\\util"},
+      {"a\tb", "a\tb"},
+      {"\x1b]0;OWNED\a\x1b[2J", "\\x1b]0;OWNED\\x07\\x1b[2J"},
+      {"line\r\nend", "line\\x0d\\x0aend"},
+      {std::string("n\0l", 3), "n\\x00l"},
+      {"del\x7f", "del\\x7f"},
+      {"caf\xc3\xa9 \xff", "caf\xc3\xa9 \xff"},
+      {"\x1f \x20", "\\x1f  "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::string(lean::EscapeControlBytes(c.text)), c.shown) << c.text;
+  }
+}

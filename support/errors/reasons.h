@@ -1,0 +1,52 @@
+#pragma once
+
+// The reason a failure gives on standard error, in the user's words: what
+// the program was doing, on which file, and why it could not. One table, by
+// step and error number, beside the step table; where a step and a number
+// leave the cause open, the failing site names the cause. The warnings a
+// run gives are in a table beside it, in the same words.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace errors {
+
+// A failure's cause, where its step and number do not tell it alone.
+enum class Cause : std::uint8_t {
+  kNone,
+  kRootRefused,  // root in a working directory it must not run in; {why} says what it is
+};
+
+// The names a reason's text fills in, each where the failing site knows it:
+//   {file}    the file: its DOS name, and the host path it reached in parentheses
+//   {host}    the host's reason, or the error's own message where the host gave none
+//   {dir}     the working directory
+//   {record}  the list file's record: "INDEX.DAT record 3"
+//   {path}    that record's listing path
+//   {said}    what the interpreter said on the screen: " (it said: Access denied)"
+//   {why}     what the failing site found
+// One that is not known is left out, and so is the ": " behind it.
+struct ReasonRow {
+  std::uint16_t firstStep;
+  std::uint16_t lastStep;
+  int number;  // 0: any number
+  Cause cause;
+  std::string_view text;
+};
+
+// Every row, in the order they are tried; the last one fits every failure.
+std::span<const ReasonRow> ReasonTable();
+
+// The text of the first row that fits a failure of `number` at `step`.
+std::string_view ReasonText(int number, std::uint16_t step, Cause cause);
+
+// What a run warns of on standard error and goes on.
+enum class Warning : std::uint8_t {
+  kNothingListed,   // a record's path named no entry: {record}, {path}
+  kRecordsNotRead,  // the list file holds more records than a run takes: {file}
+};
+
+std::string_view WarningText(Warning warning);
+
+}  // namespace errors
