@@ -4,6 +4,7 @@
 #include "app/screens.h"
 #include "support/console/colours.h"
 #include "support/dos/clock.h"
+#include "support/dos/common/host_failures.h"
 #include "support/dos/directory_lock.h"
 #include "support/errors/raise.h"
 
@@ -12,11 +13,24 @@ namespace {
 
 constexpr int kPollMilliseconds = 100;
 
+// The lock's name taken by what no run may lock (a file the run's user may
+// not open, a link, a directory): the run cannot tell whether another run
+// is at work, a sharing violation that will not end by waiting.
+[[noreturn]] void RaiseOnLockFile(const dos::WorkingDirectoryLock& lock) {
+  errors::RaisedError error(host::IsHandleLimit(host::FailureOf(lock.error()))
+                                ? errors::kTooManyFiles
+                                : errors::kPermissionDenied);
+  error.detail.hostError = lock.error();
+  errors::NameFile(error, dos::kLockFileName, dos::kLockFileName);
+  throw error;
+}
+
 }  // namespace
 
 void TakeWorkingDirectory(Run& run) {
   run.Step(47);
   dos::LockAttempt attempt = run.lock.TryTake();
+  if (attempt == dos::LockAttempt::kRefused) RaiseOnLockFile(run.lock);
   if (attempt != dos::LockAttempt::kHeldElsewhere) return;
   run.console.SetColor(console::kLightGrey, console::kBlack);
   run.console.PrintText(kWaitingLine, true);
@@ -27,6 +41,7 @@ void TakeWorkingDirectory(Run& run) {
     if (dos::MonotonicMilliseconds() >= deadline) errors::RaiseError(errors::kPermissionDenied);
     dos::SleepMilliseconds(kPollMilliseconds);
     attempt = run.lock.TryTake();
+    if (attempt == dos::LockAttempt::kRefused) RaiseOnLockFile(run.lock);
   }
 }
 

@@ -1,24 +1,31 @@
 #pragma once
 
-// One run at a time in a working directory: an exclusive lock on the
-// directory itself, taken through the run's handle of it (on POSIX), or on
-// a lock of the system's named by the directory's identity (on Windows),
-// so that no lock file is made in the site.
+// One run at a time in a working directory. On POSIX: an exclusive lock on
+// the file .tallyup.lock in the directory, reached through the run's handle
+// of it and made there by the first run, open only to the users who may
+// write the directory (and root), so that a mere reader of the site cannot
+// hold runs back; the file stays. On Windows: a lock of the system's named
+// by the directory's identity, so that no lock file is made in the site.
 
+#include "support/dos/common/host_error.h"
 #include "support/dos/common/host_handle.h"
 
 namespace dos {
 
+// The lock file's name in the working directory, where the host has one.
+inline constexpr const char* kLockFileName = ".tallyup.lock";
+
 enum class LockAttempt {
   kTaken,          // the lock is this process's until released
   kHeldElsewhere,  // another process holds it
-  kNotAvailable,   // the directory is not held for reading, or its file system has no locks
+  kNotAvailable,   // the directory has no lock to take: not held, not writable, no locks
+  kRefused,        // the lock's name is taken by what the run may not lock (error() says why)
 };
 
 class WorkingDirectoryLock {
  public:
   // `directory` is the run's handle of its working directory; it stays the
-  // caller's. It is never inherited: a command the run starts holds no lock.
+  // caller's.
   explicit WorkingDirectoryLock(host::Handle directory) : directory_(directory) {}
   ~WorkingDirectoryLock() { Release(); }
   WorkingDirectoryLock(const WorkingDirectoryLock&) = delete;
@@ -26,13 +33,24 @@ class WorkingDirectoryLock {
 
   // Tries once, without waiting.
   LockAttempt TryTake();
-  // Nothing when it is not held.
+  // Nothing when it is not held. On POSIX the lock goes with the last
+  // handle of it: a child that was given it holds the directory until it
+  // ends too.
   void Release() noexcept;
+
+  // The lock's own handle while it is held. On POSIX it is open for reading
+  // alone, on an empty file, so that a child may be given it without being
+  // given anything else; it is not inherited unless the child's start
+  // passes it on.
+  host::Handle handle() const { return held_ ? lock_ : host::kNoHandle; }
+  // Why the lock was refused.
+  host::HostError error() const { return error_; }
 
  private:
   host::Handle directory_;
   host::Handle lock_;  // the lock's own handle, where it has one
   bool held_ = false;
+  host::HostError error_;
 };
 
 }  // namespace dos

@@ -20,8 +20,9 @@ std::string ShownHostPath(std::string_view hostPath) {
 }
 
 WorkingDirectory WorkingDirectory::Take() {
-  // Open for reading where the directory may be read, so that the run's
-  // lock can be taken on this handle; else only to name entries by.
+  // Open for reading where the directory may be read, so that its
+  // extended attributes can be read through this handle; else only to name
+  // entries by.
   const host::Opened opened =
       host::OpenDirectory(host::kWorkingDirectory, ".", host::DirectoryUse::kReadingOrNaming);
   return WorkingDirectory(opened.handle, opened.error);

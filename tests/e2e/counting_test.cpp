@@ -124,7 +124,7 @@ TEST(Counting, APathTheInterpreterWouldReadAsSyntaxStopsTheRunBeforeItsListing) 
               (std::vector<std::string>{"if exist spit.dog del spit.dog", "dir/b x >>spit.dog",
                                         "echo --- >>spit.dog", "if exist spit.dog del spit.dog"}));
     EXPECT_EQ(test_tools::ListNames(site),
-              (std::vector<std::string>{"index.dat", "index.htm", "x"}));
+              (std::vector<std::string>{test_tools::kLockFile, "index.dat", "index.htm", "x"}));
     EXPECT_EQ(test_tools::ListNames(site + "/x"), (std::vector<std::string>{"f1", "f2"}));
     EXPECT_EQ(ReadFile(top / "page.htm"), outsidePage);
     EXPECT_EQ(ReadFile(site + "/index.htm"), page);

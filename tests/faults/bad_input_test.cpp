@@ -49,7 +49,8 @@ struct Site {
   void ExpectNothingElseWritten() const {
     for (const auto& name : ListNames(dir.path())) {
       const bool own = name == "A" || name == "VICTIM" || name == "INDEX.DAT" ||
-                       name == "INDEX.HTM" || name == "spit.dog" || name == "tallyup.aaa";
+                       name == "INDEX.HTM" || name == "spit.dog" || name == "tallyup.aaa" ||
+                       name == test_tools::kLockFile;
       EXPECT_TRUE(own) << "a file was made: " << name;
     }
     EXPECT_EQ(ListNames(dir / "A"), (std::vector<std::string>{"one", "two"}));

@@ -5,13 +5,18 @@
 // Real processes race; each round checks what the pages hold afterwards.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/faults/fault_site.h"
@@ -164,7 +169,9 @@ TEST(FaultOverlappingRuns, ARunWaitsForOneInTheErrorScreensPause) {
 // stops and has changed nothing.
 TEST(FaultOverlappingRuns, ARunThatWaitsTooLongStopsWithNothingChanged) {
   BusySite site(3);
-  const int holder = open(site.dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Held as a run holds it.
+  const int holder =
+      open((site.dir / test_tools::kLockFile).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
   const auto names = test_tools::ListNames(site.dir.path());
@@ -176,6 +183,134 @@ TEST(FaultOverlappingRuns, ARunThatWaitsTooLongStopsWithNothingChanged) {
   EXPECT_EQ(result.out.find("** Gathering"), std::string::npos) << "nothing was counted";
   EXPECT_EQ(test_tools::ListNames(site.dir.path()), names) << "no file was made";
   EXPECT_EQ(ReadFile(site.dir / "INDEX.HTM"), site.oldPage);
+}
+
+// Users of the site for the lock's tests: its owner, a member of its group
+// who may write it too, and a reader, in neither.
+constexpr uid_t kSiteOwner = 4321;
+constexpr uid_t kCoWriter = 1234;
+constexpr uid_t kReader = 1235;
+
+// A process of `uid` (with the site's group where told) that holds the
+// lock as a run holds it, or, for a reader, as near as it can come: the
+// site's directory itself, and the lock file too where it may open it.
+// Ended by the test.
+class LockHolder {
+ public:
+  LockHolder(const std::string& dir, uid_t uid, bool siteGroup) {
+    int ready[2];
+    if (pipe(ready) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      const gid_t groups[] = {kSiteOwner};
+      if (setgroups(siteGroup ? 1 : 0, groups) != 0 || setgid(uid) != 0 || setuid(uid) != 0) {
+        _exit(100);
+      }
+      const int directory = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const bool directoryHeld = directory >= 0 && flock(directory, LOCK_EX | LOCK_NB) == 0;
+      const int lock = open((dir + "/" + test_tools::kLockFile).c_str(), O_RDONLY | O_CLOEXEC);
+      const char held = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0 ? 'L'
+                        : directoryHeld                                  ? 'D'
+                                                                         : '-';
+      if (write(ready[1], &held, 1) != 1) _exit(101);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    if (read(ready[0], &held_, 1) != 1) held_ = '?';
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  // 'L': the lock file, 'D': the directory alone, '-': neither.
+  char held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  char held_ = '?';
+};
+
+// A run of `uid`'s, a member of the site's group, in `dir`, with a umask
+// that keeps the group and others from anything it makes.
+RunResult RunAs(uid_t uid, const std::string& dir) {
+  test_tools::RunOptions options;
+  options.cwd = dir;
+  options.fastClock = true;
+  options.env = {"FAST_CLOCK_SPEED=1000"};
+  options.timeoutSeconds = 60;
+  return test_tools::Run(
+      {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+       "--groups=" + std::to_string(kSiteOwner), "--", "/bin/sh", "-c",
+       "umask 077 && exec \"$0\" \"$@\"", test_tools::TallyupExe(), "index"},
+      options);
+}
+
+// Only the site's own users and root can hold runs back. A reader who
+// locks the site's directory (as a lock on the directory itself could be
+// held by anyone who may read it) holds nothing: the lock file is open to
+// those who may write the directory alone. Its owner's runs (root's runs
+// there among them) and its group's wait for each other, whoever's run
+// made the lock file.
+TEST(FaultOverlappingRuns, OnlyTheSitesUsersCanHoldItsRunsBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, and other users to become";
+  const struct {
+    const char* why;
+    mode_t mode;   // the site's
+    uid_t maker;   // whose run makes the lock file (0: root's)
+    uid_t holder;  // who then holds it
+    bool member;   // the holder is in the site's group
+    bool waits;    // root's run then waits
+  } cases[] = {
+      {"a reader, in a site of root's", 0755, 0, kReader, false, false},
+      {"a reader, in a group site", 02775, 0, kReader, false, false},
+      {"the owner's group, the lock file made by root's run", 02775, 0, kCoWriter, true, true},
+      {"the owner, the lock file made by its group's run", 02775, kCoWriter, kSiteOwner, false,
+       true},
+      {"the owner, the lock file made by its group's run, no set-group-id bit", 0775, kCoWriter,
+       kSiteOwner, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    BusySite site(3);
+    ASSERT_EQ(chmod(site.dir.path().c_str(), 0755), 0);
+    const std::string dir = site.dir / "SITE";
+    test_tools::MakeDirectory(dir);
+    for (const char* name : {"D1", "D2", "D3", "INDEX.DAT", "INDEX.HTM"}) {
+      ASSERT_EQ(rename((site.dir / name).c_str(), (dir + "/" + name).c_str()), 0);
+    }
+    if (c.mode != 0755) {
+      ASSERT_EQ(system(("chown -R " + std::to_string(kSiteOwner) + ":" +
+                        std::to_string(kSiteOwner) + " " + test_tools::ShellQuote(dir))
+                           .c_str()),
+                0);
+      ASSERT_EQ(system(("chmod -R g+w " + test_tools::ShellQuote(dir)).c_str()), 0);
+    }
+    ASSERT_EQ(chmod(dir.c_str(), c.mode), 0);
+    // The first run makes the lock file. (The group's run cannot give its
+    // new page the owner's page's owner: it stops at the replacement.)
+    const RunResult first = c.maker == 0 ? faults::RunTallyup(dir, {"index"}) : RunAs(c.maker, dir);
+    struct stat lock {};
+    EXPECT_EQ(stat((dir + "/" + test_tools::kLockFile).c_str(), &lock), 0) << first.out;
+    // Open to those who may write the site, whatever the maker's umask.
+    EXPECT_EQ(lock.st_mode & 07777, c.mode & S_IWGRP ? 0660u : 0600u);
+    EXPECT_EQ(lock.st_gid, c.mode & S_IWGRP ? kSiteOwner : 0u);
+    WriteFile(dir + "/INDEX.HTM", site.oldPage);
+
+    const LockHolder holder(dir, c.holder, c.member);
+    EXPECT_EQ(holder.held(), c.waits ? 'L' : 'D');
+    const RunResult result = faults::RunTallyup(dir, {"index"});
+    if (c.waits) {
+      EXPECT_EQ(Occurrences(result.out, kWaiting), 1u) << result.out;
+      EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(70, 47)) << result.out;
+      EXPECT_EQ(ReadFile(dir + "/INDEX.HTM"), site.oldPage);
+    } else {
+      EXPECT_EQ(Occurrences(result.out, kWaiting), 0u) << result.out;
+      EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+      EXPECT_EQ(ReadFile(dir + "/INDEX.HTM"), site.newIndex);
+    }
+  }
 }
 
 // While the run copies a large page, someone uploads a new one (written

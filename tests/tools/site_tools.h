@@ -26,6 +26,9 @@ std::string ListFile(const std::string& totalLead, const std::string& totalTrail
 inline constexpr const char* kStartMarker = "<!--#LIST -->";
 inline constexpr const char* kEndMarker = "<!--#ENDLIST -->";
 
+// The file that runs in a directory lock, which stays in it.
+inline constexpr const char* kLockFile = ".tallyup.lock";
+
 // A page's lines: `before`, the start marker, `oldList`, the end marker,
 // `after`; and the same as the bytes of CR LF lines.
 std::vector<std::string> PageLines(const std::vector<std::string>& before,

@@ -13,6 +13,8 @@ std::map<std::string, std::string> Tree(const std::string& dir,
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     const std::string path = fs::relative(entry.path(), dir).generic_string();
     if (std::find(left.begin(), left.end(), path) != left.end()) continue;
+    // The Linux program's lock file: the Windows program locks otherwise.
+    if (path == test_tools::kLockFile) continue;
     tree[path] = entry.is_directory() ? "<directory>" : test_tools::ReadFile(entry.path());
   }
   return tree;
