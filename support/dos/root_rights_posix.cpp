@@ -55,11 +55,11 @@ std::vector<AclEntry> AccessAcl(int handle) {
 
 // Whether anyone but root may write the directory: its group or others by
 // the mode bits, or, where it has an access ACL, any entry but root's own
-// (a named user's, a group's) as far as the ACL's mask lets it.
+// (a named user's, a group's) as far as the ACL's mask lets it. A sticky
+// bit changes nothing: it keeps others from removing root's names, not from
+// making their own beside them (an INDEX.DAT beside root's index.dat).
 bool OthersMayWrite(int handle, const struct stat& st, bool& byAcl) {
   byAcl = false;
-  // Others may make names there, but not take away or replace root's.
-  if (st.st_mode & S_ISVTX) return false;
   const std::vector<AclEntry> acl = AccessAcl(handle);
   if (acl.empty()) return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   unsigned mask = 7;

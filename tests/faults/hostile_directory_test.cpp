@@ -520,9 +520,8 @@ constexpr std::uint32_t kUserObject = test_tools::kAclUserObject, kUser = test_t
                         kOther = test_tools::kAclOther, kNoId = test_tools::kAclNoId;
 
 // Root's own directory that others may write is refused before anything is
-// made, with a line on standard error that names it and says why; one that
-// only root may write, or whose sticky bit keeps others from root's names,
-// is run in as always.
+// made, with a line on standard error that names it and says why, its
+// sticky bit or not; one that only root may write is run in as always.
 TEST_F(FaultHostileDirectory, ARootDirectoryThatOthersMayWriteIsNotRunIn) {
   const struct {
     const char* why;
@@ -547,7 +546,8 @@ TEST_F(FaultHostileDirectory, ARootDirectoryThatOthersMayWriteIsNotRunIn) {
                   {kMask, 5, kNoId},
                   {kOther, 5, kNoId}}),
        nullptr},
-      {"writable by all, with the sticky bit", 01777, "", nullptr},
+      {"writable by all, with the sticky bit", 01777, "", "mode 1777"},
+      {"writable by its group, with the sticky bit", 01775, "", "mode 1775"},
       {"only root may write it", 0755, "", nullptr},
   };
   for (const auto& c : cases) {
@@ -578,6 +578,37 @@ TEST_F(FaultHostileDirectory, ARootDirectoryThatOthersMayWriteIsNotRunIn) {
     EXPECT_EQ(test_tools::ListNames(dir.path()), before) << "something was made";
     EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), kOldPage);
   }
+}
+
+// A site of root's that anyone may write, with the sticky bit that keeps
+// others from removing root's names: another user puts an INDEX.DAT of
+// theirs beside root's index.dat, whose exact spelling wins, listing a
+// directory only root may read. The run stops before it reads either list
+// file, and nothing of root's is published or listed.
+TEST_F(FaultHostileDirectory, NamesPutBesideRootsInAStickySiteAreNeverRead) {
+  HostileSite site;
+  const std::string dir = site.base / "STICKY";
+  test_tools::MakeDirectory(dir);
+  ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+  WriteFile(dir + "/index.dat", faults::ListFile("Total:", "files", {{"A:", "A", "files"}}));
+  WriteFile(dir + "/index.htm", kOldPage);
+  test_tools::Fill(dir + "/A", 2);
+  const std::string theirs =
+      faults::ListFile("<P>theirs:", "files", {{"theirs:", site.secret + "/FILES", "names"}});
+  ASSERT_TRUE(AsOtherUser(dir, [&] {
+    const int file = open("INDEX.DAT", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    return file >= 0 &&
+           write(file, theirs.data(), theirs.size()) == static_cast<ssize_t>(theirs.size()) &&
+           close(file) == 0;
+  }));
+  const auto result = faults::RunTallyup(dir, {"index"});
+  EXPECT_EQ(faults::ErrorShown(result.out), (std::pair{70, 20})) << result.out;
+  EXPECT_NE(result.err.find(": writable by others (mode 1777): not running as root there"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadFile(dir + "/index.htm"), kOldPage);
+  EXPECT_FALSE(test_tools::Exists(dir + "/spit.dog"));
+  site.ExpectRootsFilesUntouched();
 }
 
 // The lines of a text, and the numbers of one of them.
