@@ -230,9 +230,10 @@ TEST(FaultFullDisk, OnAFileSystemThatFillsTheRunStopsAtTheBlockItsBytesEndIn) {
   TempDir results;
   test_tools::MakeDirectory(results / "fs");
   // 24 MiB: the old page, 10 MiB of other files, and about 6 MiB free for
-  // the new one, of which the last 4 MiB are near the end.
+  // the new one, of which the last 4 MiB are near the end. Writable by its
+  // owner alone (a tmpfs is made writable by all), so that root runs there.
   const std::string script =
-      "mount -t tmpfs -o size=24m tallyup-full \"$1\" 2>/dev/null || exit 77\n"
+      "mount -t tmpfs -o size=24m,mode=0755 tallyup-full \"$1\" 2>/dev/null || exit 77\n"
       "cp -r \"$2\"/. \"$1\"/ && head -c 10485760 /dev/zero >\"$1\"/other || exit 78\n"
       "cd \"$1\" && \"$3\" index; status=$?\n"
       "cp tallyup.aaa INDEX.HTM \"$4\"/; exit $status\n";
