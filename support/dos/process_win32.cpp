@@ -78,6 +78,23 @@ std::wstring QuotedProgram(const std::wstring& program) {
   return L"\"" + program + L"\"";
 }
 
+// Whether the program is the system's command interpreter, by its name
+// alone, whatever its case and with or without its extension.
+bool IsCmd(const std::wstring& program) {
+  std::wstring_view name = program;
+  if (const std::size_t separator = name.find_last_of(L"\\/:");
+      separator != std::wstring_view::npos) {
+    name.remove_prefix(separator + 1);
+  }
+  for (const std::wstring_view cmd : {L"cmd.exe", L"cmd"}) {
+    if (CompareStringOrdinal(name.data(), static_cast<int>(name.size()), cmd.data(),
+                             static_cast<int>(cmd.size()), TRUE) == CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> EnvironmentValue(std::string_view prefix) {
@@ -126,13 +143,17 @@ std::string ProgramPath(std::string_view written) { return std::string(written);
 // The child's command line is the program's name and the arguments joined
 // by blanks, as they stand: the command interpreter reads "/C command" from
 // it itself, with its own rules, and any quoting added here would be text
-// of the command to it. The child starts in the process's current
-// directory, which on this host is the run's own.
+// of the command to it. cmd.exe is told /D first: without it, it runs the
+// registry's AutoRun entries before the command, and one of them (a
+// "cd /d", a shell hook) would change what the command does and where it
+// writes. The child starts in the process's current directory, which on
+// this host is the run's own.
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
               host::Handle /*workingDirectory*/, ChildScreen screen,
               const std::function<void(std::string_view)>& onOutput) {
   const std::wstring application = host::WideFromUtf8(program);
   std::wstring commandLine = QuotedProgram(application);
+  if (IsCmd(application)) commandLine += L" /D";
   for (const auto& argument : arguments) commandLine += L" " + host::WideFromUtf8(argument);
 
   OwnedHandle readEnd;

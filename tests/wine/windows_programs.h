@@ -31,6 +31,9 @@ std::vector<std::string> WineEnvironment();
 // `interpreter`; and the same as one line for /bin/sh.
 std::vector<std::string> TallyupWords(Interpreter interpreter,
                                       const std::vector<std::string>& args);
+// The same with COMSPEC naming the program at `comspec`, a host path.
+std::vector<std::string> TallyupWordsWithComspec(const std::string& comspec,
+                                                 const std::vector<std::string>& args);
 std::string ShellLine(const std::vector<std::string>& words);
 
 // tallyup.exe run in `dir` with standard output and error as pipes.
@@ -39,22 +42,29 @@ test_tools::RunResult RunWindowsTallyup(const std::string& dir,
                                         Interpreter interpreter,
                                         test_tools::RunOptions options = {});
 
+// A wine program (such as "reg" or "cmd") run in `dir` with `args`.
+test_tools::RunResult RunWineProgram(const std::string& dir, const std::vector<std::string>& words,
+                                     test_tools::RunOptions options = {});
+
 // True when a run stopped because wine failed to start the interpreter (5
 // at a step that starts it, the host's reason one wine gives for no cause
 // of the program's): wine does so now and then on a loaded machine, where
 // the same run passes again.
 bool WineCouldNotStartTheInterpreter(const test_tools::RunResult& result);
 
-// A file held open by another Windows process that shares it with nobody,
-// for as long as this object lives.
+// A file held open for reading by another Windows process, for as long as
+// this object lives or until it lets go, shared as `sharing` says: "none",
+// "read", "read-write", "read-delete" or "all".
 class HeldFile {
  public:
-  explicit HeldFile(const std::string& hostPath);
+  explicit HeldFile(const std::string& hostPath, const std::string& sharing = "none");
   ~HeldFile();
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
   // Whether the other process had the file when it was asked for it.
   bool held() const { return held_; }
+  // The other process closes the file and ends; this returns once it has.
+  void LetGo();
 
  private:
   int pid_ = -1;

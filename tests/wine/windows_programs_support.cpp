@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -51,13 +52,17 @@ std::vector<std::string> TallyupWords(Interpreter interpreter,
     words.insert(words.end(), args.begin(), args.end());
     return words;
   }
+  return TallyupWordsWithComspec(WindowsProgram("tallycmd.exe"), args);
+}
+
+std::vector<std::string> TallyupWordsWithComspec(const std::string& comspec,
+                                                 const std::vector<std::string>& args) {
   // COMSPEC comes from wine's registry, not from the host's environment:
   // cmd sets it for the one program it starts, whose exit status it passes on.
-  std::string line = std::string("set COMSPEC=") + WindowsPath(WindowsProgram("tallycmd.exe")) +
-                     "&& " + WindowsPath(WindowsProgram("tallyup.exe"));
+  std::string line = std::string("set COMSPEC=") + WindowsPath(comspec) + "&& " +
+                     WindowsPath(WindowsProgram("tallyup.exe"));
   for (const auto& arg : args) line += " " + arg;
-  words.insert(words.end(), {"cmd", "/c", line});
-  return words;
+  return {TALLYUP_WINE, "cmd", "/c", line};
 }
 
 std::string ShellLine(const std::vector<std::string>& words) {
@@ -78,11 +83,25 @@ test_tools::RunResult RunWindowsTallyup(const std::string& dir,
   return test_tools::Run(TallyupWords(interpreter, args), options);
 }
 
-HeldFile::HeldFile(const std::string& hostPath) {
+test_tools::RunResult RunWineProgram(const std::string& dir, const std::vector<std::string>& words,
+                                     test_tools::RunOptions options) {
+  options.cwd = dir;
+  const auto environment = WineEnvironment();
+  options.env.insert(options.env.end(), environment.begin(), environment.end());
+  std::vector<std::string> all = {TALLYUP_WINE};
+  all.insert(all.end(), words.begin(), words.end());
+  return test_tools::Run(all, options);
+}
+
+HeldFile::HeldFile(const std::string& hostPath, const std::string& sharing) {
+  // No other child of the test may hold an end: the helper's input must
+  // end when this object lets go.
   int toChild[2], fromChild[2];
-  if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe");
+  if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
   const std::vector<std::string> words = {TALLYUP_WINE, WindowsProgram("hold_file.exe"),
-                                          WindowsPath(hostPath)};
+                                          WindowsPath(hostPath), sharing};
   const auto environment = WineEnvironment();
   pid_ = fork();
   if (pid_ == 0) {
@@ -111,13 +130,17 @@ HeldFile::HeldFile(const std::string& hostPath) {
   held_ = said == "held\n";
 }
 
-HeldFile::~HeldFile() {
+HeldFile::~HeldFile() { LetGo(); }
+
+void HeldFile::LetGo() {
   // Its standard input's end lets the helper go.
   if (input_ >= 0) close(input_);
+  input_ = -1;
   if (pid_ > 0) {
     int status;
     waitpid(pid_, &status, 0);
   }
+  pid_ = -1;
 }
 
 SmallDisk::SmallDisk(long bytes) {

@@ -111,6 +111,30 @@ TEST(CommandTail, TakesTheCommandLineAsTyped) {
   for (const auto& c : cases) EXPECT_EQ(Captured(program, c.arguments), c.tail) << c.why;
 }
 
+// cmd.exe gets /D before the command, so that no AutoRun entry of the
+// registry runs first; any other program gets the arguments alone. The
+// probe, copied under each name, writes down what it was handed.
+TEST(RunChild, CmdIsToldToRunNoAutoRunEntry) {
+  char directory[MAX_PATH];
+  GetTempPathA(sizeof directory, directory);
+  const std::string folder = std::string(directory) + "tallyup-cmd-test";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const struct {
+    const char* name;
+    const char* tail;
+  } cases[] = {
+      {"cmd.exe", "/D /C echo x"},   {"CMD.EXE", "/D /C echo x"},  {"Cmd", "/D /C echo x"},
+      {"tallycmd.exe", "/C echo x"}, {"cmd.exe.exe", "/C echo x"}, {"cmd2.exe", "/C echo x"},
+  };
+  for (const auto& c : cases) {
+    const std::string copy = folder + "\\" + c.name;
+    ASSERT_TRUE(CopyFileA(TALLYUP_PRINT_COMMAND_TAIL, copy.c_str(), FALSE)) << c.name;
+    EXPECT_EQ(Captured(copy, {"/C", "echo x"}), c.tail) << c.name;
+    DeleteFileA(copy.c_str());
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
 TEST(CommandTail, AProgramNameInQuotesEndsAtItsClosingQuote) {
   // A copy of the probe in a directory whose name has a blank: its name
   // is quoted on the command line.
