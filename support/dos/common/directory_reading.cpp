@@ -127,6 +127,7 @@ HostError SortedDirectory::Read(Handle base, const char* directory) {
         reader.ReadInto(larger, kReadBytes);
       }
     }
+    if (!error.failed()) error = reader.error();
   }
   delete[] larger;
   if (error.failed()) {

@@ -39,12 +39,14 @@ class DirectoryReader {
   DirectoryReader(const DirectoryReader&) = delete;
   DirectoryReader& operator=(const DirectoryReader&) = delete;
 
-  // No failure when the directory is open.
+  // No failure when the directory is open and read so far; once Next has
+  // said false, a failure is why the host could not read on, and the
+  // entries were cut short.
   HostError error() const { return error_; }
 
   // The next entry ("." and ".." too, where the host lists them) as the
   // directory tells it. False after the last one, or when the host cannot
-  // read on.
+  // read on (error() then says why).
   bool Next(ToldEntry& entry);
 
   // Later reads go into `buffer` (8-byte aligned, at least a page), which
@@ -83,9 +85,9 @@ class SortedDirectory {
   SortedDirectory& operator=(const SortedDirectory&) = delete;
 
   // No failure, or the host's error when the directory cannot be opened
-  // (and when its names would not fit the places, or one is longer than
-  // any the host makes, the host's error for memory that ran out). An error
-  // while reading on ends the entries there, as the end does.
+  // or read to its end (and when its names would not fit the places, or
+  // one is longer than any the host makes, the host's error for memory that
+  // ran out): then there are no entries, never a part of them.
   HostError Read(Handle base, const char* directory);
 
   size_t size() const { return places_.size(); }

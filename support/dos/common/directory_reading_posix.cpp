@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <errno.h>
 #include <string.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -67,7 +68,7 @@ bool DirectoryReader::Next(ToldEntry& entry) {
     do {
       got = syscall(SYS_getdents64, DescriptorOf(handle_), buffer_, size_);
     } while (got < 0 && errno == EINTR);
-    // An error ends the reading as the end does, as readdir has it.
+    if (got < 0) error_ = HostError{errno};
     if (got <= 0) return false;
     filled_ = static_cast<size_t>(got);
     at_ = 0;

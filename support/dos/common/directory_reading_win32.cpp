@@ -56,7 +56,12 @@ void DirectoryReader::ReadInto(char*, size_t) {}
 bool DirectoryReader::Next(ToldEntry& entry) {
   if (!handle_.open()) return false;
   WIN32_FIND_DATAW& found = Found(own_);
-  if (filled_ == 0 && !FindNextFileW(NativeOf(handle_), &found)) return false;
+  if (filled_ == 0 && !FindNextFileW(NativeOf(handle_), &found)) {
+    // Only the end of the listing ends it: any other failure leaves it
+    // short, and is the reader's error.
+    if (GetLastError() != ERROR_NO_MORE_FILES) error_ = LastHostError();
+    return false;
+  }
   filled_ = 0;
   // As the name came, a lone surrogate too, so that it finds the entry.
   const std::string utf8 = Utf8FromWide(found.cFileName);
