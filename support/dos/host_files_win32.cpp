@@ -15,15 +15,19 @@ void CheckRemovable(host::Handle base, const std::string& path) {
       (status.kind == host::EntryKind::kFile && status.readOnly)) {
     ThrowCode(host::kAccessDenied);
   }
-  // The right to remove the entry itself (a link, not what it leads to),
-  // and no other process holding it without letting it go.
+  // The right to remove the entry itself (a link, not what it leads to).
+  // Another process that holds it without sharing its deletion keeps it
+  // only for as long as it holds it: the replacement waits for that.
   std::wstring wide;
   host::HostError error;
   if (!host::WidePathUnder(base, path.c_str(), wide, error)) ThrowHostError(error);
   const HANDLE entry =
       CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (entry == INVALID_HANDLE_VALUE) ThrowHostError(host::LastHostError());
+  if (entry == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) return;
+    ThrowHostError(host::LastHostError());
+  }
   CloseHandle(entry);
 }
 

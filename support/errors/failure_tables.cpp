@@ -77,7 +77,7 @@ int DeleteErrorNumber(const host::Failure& f) {
 
 int RenameErrorNumber(const host::Failure& f) {
   if (host::IsHandleLimit(f)) return kTooManyFiles;
-  if (IsCritical(f)) return CriticalErrorNumber(f);
+  if (IsCritical(f) || f.sharingOrLock) return CriticalErrorNumber(f);
   switch (f.code) {
     case host::kFileNotFound:
       return kFileNotFound;

@@ -32,6 +32,8 @@ int ChannelIoErrorNumber(const host::Failure& failure, bool onDevice);
 int ShortWriteErrorNumber(bool onDevice);
 
 int DeleteErrorNumber(const host::Failure& failure);
+// A sharing violation (another process held the page) is 70, as a critical
+// error is; a refusal for good is 58, as DOS's rename says of a name taken.
 int RenameErrorNumber(const host::Failure& failure);
 
 // A command interpreter that could not be started: for want of memory (7),

@@ -15,6 +15,8 @@ constexpr std::uint16_t kLast = 0xFFFF;
 // for any failure of its steps.
 constexpr ReasonRow kReasons[] = {
     {20, 20, kPermissionDenied, Cause::kRootRefused, "{dir}: {why}: not running as root there"},
+    {118, 118, kPermissionDenied, Cause::kPageInUse,
+     "{file}: in use by another process, which kept it from being replaced"},
     {kFirst, kLast, 0, Cause::kNone, "{file}: {host}"},
 };
 

@@ -16,6 +16,7 @@ namespace errors {
 enum class Cause : std::uint8_t {
   kNone,
   kRootRefused,  // root in a working directory it must not run in; {why} says what it is
+  kPageInUse,    // another process held the page while the replacement was tried again
 };
 
 // The names a reason's text fills in, each where the failing site knows it:

@@ -161,9 +161,16 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
   dos::CloseQuietly(newPage);
   if (!carried) errors::RaiseError(errors::kPermissionDenied);
 
-  errors::WithErrorNumbers(errors::RenameErrorNumber, [&] {
+  try {
     dos::RenameBetween(temporaryDirectory_, temporaryEntry_, pageDirectory_, pageEntry_);
-  });
+  } catch (const host::DosError& error) {
+    // A sharing violation: another process held the page, and kept holding
+    // it while the host tried again.
+    errors::FailureDetail detail;
+    detail.hostError = error.failure.hostError;
+    if (error.failure.sharingOrLock) detail.cause = errors::Cause::kPageInUse;
+    errors::RaiseError(errors::RenameErrorNumber(error.failure), std::move(detail));
+  }
   // The page is replaced from here on, whatever the host answers: its old
   // entry can come back only through a crash, and then whole.
   dos::SyncHeldDirectory(pageDirectory_);

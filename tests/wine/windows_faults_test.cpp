@@ -1,7 +1,7 @@
 // The Windows program under wine meets real faults of its host: a disk that
 // fills (a small tmpfs seen as drive T:), a read-only page, a page another
-// process holds open without sharing, and a second run in the same
-// directory. The page is always the old one or the complete new one.
+// process holds open, and a second run in the same directory. The page is
+// always the old one or the complete new one.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "tests/tools/site_tools.h"
 #include "tests/wine/run_comparison.h"
@@ -115,6 +116,96 @@ TEST(WineFaults, APageHeldOpenWithoutSharingIsErrorSeventyAndThePageStaysWhole) 
     const auto result = wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(ReadFile(dir / "index.htm"), NewPage(4));
+  }
+}
+
+// The line standard error has for a failure at `step`, or nothing.
+std::string FailureLineAt(const std::string& err, int number, int step) {
+  const std::string start =
+      "tallyup: error " + std::to_string(number) + " at step " + std::to_string(step) + ": ";
+  for (auto line : test_tools::Lines(err, "\n")) {
+    if (line.ends_with("\r")) line.pop_back();
+    if (line.starts_with(start)) return line;
+  }
+  return {};
+}
+
+// A reader that holds the page, as a web server or an indexer does, and
+// holds on: the run tries the replacement again for a few seconds, then
+// stops with 70 at 118 and says why; the page is whole and the new page
+// waits beside it. Wine, like Windows before 10 or off NTFS, has no rename
+// over a file that is open, so every kind of sharing ends so there; on
+// Windows 10 and later a reader that shares deletion does not keep the page
+// from being replaced.
+TEST(WineFaults, APageAReaderHoldsOnToIsErrorSeventyAtStep118WithTheNewPageBesideIt) {
+  const std::string newPage = NewPage(4);
+  struct Held {
+    std::string sharing;
+    Interpreter interpreter;
+    test_tools::RunResult result;
+    std::string page, temporary, page0;
+  };
+  std::vector<std::future<Held>> runs;
+  for (const char* sharing : {"read", "read-write", "read-delete", "all"}) {
+    for (const Interpreter interpreter : kInterpreters) {
+      runs.push_back(std::async(std::launch::async, [=] {
+        TempDir dir;
+        MakeSite(dir.path());
+        Held held{sharing, interpreter, {}, {}, {}, ReadFile(dir / "index.htm")};
+        wine::HeldFile reader(dir / "index.htm", sharing);
+        if (!reader.held()) return held;
+        held.result = wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
+        reader.LetGo();
+        held.page = ReadFile(dir / "index.htm");
+        held.temporary = ReadFile(dir / "tallyup.aaa");
+        return held;
+      }));
+    }
+  }
+  for (auto& run : runs) {
+    const Held held = run.get();
+    SCOPED_TRACE(held.sharing + " sharing, " + wine::NameOf(held.interpreter));
+    const auto& result = held.result;
+    EXPECT_EQ(ErrorShown(result.out), std::make_pair(70, 118)) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 70);
+    const std::string line = FailureLineAt(result.err, 70, 118);
+    EXPECT_TRUE(line.starts_with("tallyup: error 70 at step 118: INDEX.HTM (") &&
+                line.ends_with("index.htm): in use by another process, which kept it from being "
+                               "replaced"))
+        << result.err;
+    EXPECT_EQ(held.page, held.page0);
+    EXPECT_EQ(held.temporary, newPage);
+  }
+}
+
+// A reader that lets the page go while the run tries again: the run
+// finishes, and the page is the new one. The reader lets go once the new
+// page is complete on disk, which it is only when the replacement is next.
+TEST(WineFaults, APageAReaderLetsGoOfWhileTheRunTriesAgainIsReplaced) {
+  const std::string newPage = NewPage(4);
+  for (const char* sharing : {"read", "all"}) {
+    for (const Interpreter interpreter : kInterpreters) {
+      SCOPED_TRACE(std::string(sharing) + " sharing, " + wine::NameOf(interpreter));
+      TempDir dir;
+      MakeSite(dir.path());
+      wine::HeldFile reader(dir / "index.htm", sharing);
+      ASSERT_TRUE(reader.held());
+      auto run = std::async(std::launch::async, [&] {
+        return wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
+      });
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (run.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout &&
+             std::chrono::steady_clock::now() < end) {
+        if (test_tools::Exists(dir / "tallyup.aaa") && ReadFile(dir / "tallyup.aaa") == newPage) {
+          break;
+        }
+      }
+      reader.LetGo();
+      const auto result = run.get();
+      EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+      EXPECT_EQ(ReadFile(dir / "index.htm"), newPage);
+      EXPECT_FALSE(test_tools::Exists(dir / "tallyup.aaa"));
+    }
   }
 }
 

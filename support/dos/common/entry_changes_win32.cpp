@@ -1,9 +1,77 @@
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 #include "support/dos/common/entry_changes.h"
 #include "support/dos/common/host_handle_win32.h"
 
 namespace host {
+namespace {
+
+// FileRenameInfoEx, which MinGW's headers name only for a later target
+// than the program's.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// A page that another process holds is tried again for this long, the
+// waits doubling from the first to the longest.
+constexpr ULONGLONG kMostWaitedMilliseconds = 5000;
+constexpr DWORD kFirstWaitMilliseconds = 10;
+constexpr DWORD kLongestWaitMilliseconds = 500;
+
+// The host or its file system has no rename with POSIX semantics (before
+// Windows 10, on FAT, under wine): the class or its flags are refused.
+bool IsUnsupported(DWORD error) {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+         error == ERROR_INVALID_FUNCTION;
+}
+
+// With POSIX semantics the new name takes the old one's place even while
+// others hold the old file open with delete sharing, as readers and
+// indexers do: they go on reading the file they opened. Where the host has
+// no such rename, MoveFileExW, which refuses while the old file is open.
+DWORD ReplaceOnce(const std::wstring& source, const std::wstring& target) {
+  const HANDLE file = CreateFileW(source.c_str(), DELETE | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->Flags = FILE_RENAME_FLAG_POSIX_SEMANTICS | FILE_RENAME_FLAG_REPLACE_IF_EXISTS;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, target.data(), nameBytes);
+  const BOOL renamed = SetFileInformationByHandle(file, kFileRenameInfoEx, rename,
+                                                  static_cast<DWORD>(buffer.size()));
+  const DWORD error = renamed ? NO_ERROR : GetLastError();
+  CloseHandle(file);
+  if (!IsUnsupported(error)) return error;
+  if (MoveFileExW(source.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return NO_ERROR;
+  }
+  return GetLastError();
+}
+
+// Whether the rename was refused because another process holds the old
+// file open: then it is refused only until that process lets it go. A
+// replacement refused for that says access denied, as a refusal for good
+// does; a look that shares the file with nobody is refused exactly while
+// another process holds it.
+bool HeldByAnother(const std::wstring& target, DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+  if (error != ERROR_ACCESS_DENIED) return false;
+  const HANDLE look = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (look != INVALID_HANDLE_VALUE) {
+    CloseHandle(look);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+}  // namespace
 
 HostError RemoveEntry(Handle base, const char* path) {
   std::wstring wide;
@@ -13,8 +81,9 @@ HostError RemoveEntry(Handle base, const char* path) {
   return {};
 }
 
-// The new name takes the old one's place in one step, and the step is on
-// the disk before the call returns.
+// The new name takes the old one's place in one step. A target that
+// another process holds is tried again, with waits that grow, for a few
+// seconds; then it is a sharing violation.
 HostError RenameEntry(Handle fromDirectory, const char* from, Handle toDirectory, const char* to) {
   std::wstring source;
   std::wstring target;
@@ -23,11 +92,18 @@ HostError RenameEntry(Handle fromDirectory, const char* from, Handle toDirectory
       !WidePathUnder(toDirectory, to, target, error)) {
     return error;
   }
-  if (!MoveFileExW(source.c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return LastHostError();
+  const ULONGLONG start = GetTickCount64();
+  DWORD wait = kFirstWaitMilliseconds;
+  for (;;) {
+    const DWORD refused = ReplaceOnce(source, target);
+    if (refused == NO_ERROR) return {};
+    if (!HeldByAnother(target, refused)) return HostError{static_cast<int>(refused)};
+    if (GetTickCount64() - start >= kMostWaitedMilliseconds) {
+      return HostError{ERROR_SHARING_VIOLATION};
+    }
+    Sleep(wait);
+    wait = wait * 2 < kLongestWaitMilliseconds ? wait * 2 : kLongestWaitMilliseconds;
   }
-  return {};
 }
 
 }  // namespace host

@@ -69,6 +69,7 @@ TEST(FailureTables, EachOperationHasItsOwnNumbers) {
            {"rename: not found", RenameErrorNumber(Code(kFileNotFound)), 53},
            {"rename: path", RenameErrorNumber(Code(kPathNotFound)), 76},
            {"rename: denied", RenameErrorNumber(Code(kAccessDenied)), 58},
+           {"rename: the file held by another process", RenameErrorNumber(Sharing()), 70},
            {"rename: other drive", RenameErrorNumber(Code(host::kNotSameDevice)), 74},
            {"rename: else", RenameErrorNumber(Code(host::kGeneralFailure)), 5},
        }) {
