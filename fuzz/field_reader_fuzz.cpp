@@ -7,7 +7,8 @@
 // hold NUL bytes or more than the field limit; without double quotes an
 // item holds no comma and no line-end byte and no blanks at its ends; the
 // page's lines hold no line-end byte, no Ctrl-Z, and together every other
-// byte before the first Ctrl-Z in order.
+// byte before the first Ctrl-Z in order; a listing's lines are the items of
+// its text with commas and double quotes made letters.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
@@ -114,6 +116,43 @@ void ReadLines(std::string_view input) {
   channels.CloseAll();
 }
 
+// Each answer of a reading to the end: an item, or the error that ended it.
+template <typename Read>
+std::vector<std::string> Answers(Read read) {
+  files::Channels channels;
+  channels.OpenChannel(FileName(), kChannel, files::Mode::kInput);
+  std::vector<std::string> answers;
+  try {
+    while (!channels.AtEnd(kChannel)) answers.push_back("item " + read(channels));
+  } catch (const errors::RaisedError& error) {
+    answers.push_back("error " + std::to_string(error.number));
+  }
+  channels.CloseAll();
+  return answers;
+}
+
+// A listing's lines are the field reader's items of the same text with its
+// commas and double quotes made letters: the same number, the same values
+// (a comma or quote of a line standing where the letter stands), and the
+// same end; only a line that a field could not hold differs (5 for the
+// field), so such texts are left out.
+void ReadListing(std::string_view input) {
+  auto lines = Answers([](files::Channels& c) { return c.ReadListingLine(kChannel); });
+  std::string lettered(input);
+  for (char& c : lettered) {
+    if (c == ',' || c == '"') c = 'x';
+  }
+  WriteInput(reinterpret_cast<const uint8_t*>(lettered.data()), lettered.size());
+  const auto items = Answers([](files::Channels& c) { return c.ReadItem(kChannel); });
+  if (!items.empty() && items.back() == "error 5") return;
+  for (auto& line : lines) {
+    for (char& c : line) {
+      if (c == ',' || c == '"') c = 'x';
+    }
+  }
+  if (lines != items) Broken("a listing's lines are not the items of its text");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -122,5 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadItems(input, false);
   ReadItems(input, true);
   ReadLines(input);
+  ReadListing(input);
   return 0;
 }

@@ -5,11 +5,10 @@
 // other places.
 //
 // What must hold: for ReadItem alone (in a DOS text and in a Unix text),
-// ReadLine alone and the two in turn, every buffer size gives the same
-// items, the same line ends, the same AtEnd answers and the same errors; a
-// line comes in pieces no larger than the buffer; a marker
-// is recognised in the pieces as in the whole line; and lines copied piece
-// by piece to an append channel are the whole lines, each followed by CR LF.
+// ReadListingLine alone, ReadLine alone and ReadItem and ReadLine in turn, every buffer size gives
+// the same items, the same line ends, the same AtEnd answers and the same errors; a line comes in
+// pieces no larger than the buffer; a marker is recognised in the pieces as in the whole line; and
+// lines copied piece by piece to an append channel are the whole lines, each followed by CR LF.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -148,7 +147,7 @@ std::string ReadLineInPieces(files::Channel& channel) {
 
 // Lines alone are read in pieces; in turn with items, whole. Items are
 // also read as a Unix text's, whose lines end at an LF.
-enum class Reading { kItems, kUnixItems, kLines, kInTurn };
+enum class Reading { kItems, kUnixItems, kListingLines, kLines, kInTurn };
 
 // What a reading saw, one entry per answer: AtEnd, an item, an error.
 std::vector<std::string> Read(Reading reading, std::uint16_t bufferSize, std::size_t inputSize) {
@@ -160,7 +159,9 @@ std::vector<std::string> Read(Reading reading, std::uint16_t bufferSize, std::si
     const bool item = reading == Reading::kItems || reading == Reading::kUnixItems ||
                       (reading == Reading::kInTurn && turn % 2 == 0);
     try {
-      if (item) {
+      if (reading == Reading::kListingLines) {
+        seen.push_back("listing line " + files::ReadListingLine(*channel));
+      } else if (item) {
         seen.push_back("item " + files::ReadField(*channel));
       } else if (reading == Reading::kLines) {
         seen.push_back("line " + ReadLineInPieces(*channel));
@@ -242,6 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } readings[] = {
       {Reading::kItems, "ReadItem"},
       {Reading::kUnixItems, "ReadItem in a Unix text"},
+      {Reading::kListingLines, "ReadListingLine"},
       {Reading::kLines, "ReadLine in pieces"},
       {Reading::kInTurn, "ReadItem and ReadLine in turn"},
   };

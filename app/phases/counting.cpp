@@ -83,7 +83,8 @@ void CountDirectories(Run& run) {
     // Text that the interpreter reads as its own syntax could make it run or
     // write something else: such a path is refused before it is listed.
     if (!IsInertListingPath(slot.listingPath)) errors::RaiseError(errors::kBadFileName);
-    run.commands.RunCommand(JoinTexts({"dir/b ", slot.listingPath, " >>spit.dog"}));
+    run.commands.RunCommand(
+        JoinTexts({"dir/b ", ListingArgument(slot.listingPath), " >>spit.dog"}));
     run.Step(57);
     run.commands.RunCommand(JoinTexts({"echo ", kSeparator, " >>spit.dog"}));
     run.Step(59);
@@ -94,7 +95,8 @@ void CountDirectories(Run& run) {
     bool atEnd = false;
     while (!atEnd) {
       run.Step(61);
-      state.scratchItem = channels.ReadItem(kScratchChannel);
+      // One entry a line, whatever its name holds.
+      state.scratchItem = channels.ReadListingLine(kScratchChannel);
       run.Step(62);
       slot.entryCount = slot.entryCount + 1.0f;
       run.Step(63);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -11,5 +12,13 @@ namespace app {
 // stays outside them. The rule holds for every interpreter, so that a list
 // file works alike whatever COMSPEC names.
 bool IsInertListingPath(std::string_view path);
+
+// The listing path as the listing command hands it on: one that holds a
+// blank, a tab, ",", ";" or "=" (where cmd.exe ends a word) goes in double
+// quotes, so that every interpreter lists the one path; the switches that
+// end it (" /S", " /A:H", any word that begins with "/") stay behind the
+// quotes. A path with a double quote of its own is handed on as written:
+// its quotes are its writer's.
+std::string ListingArgument(std::string_view path);
 
 }  // namespace app

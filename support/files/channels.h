@@ -56,6 +56,11 @@ class Channels {
   std::string ReadItem(int number) {
     return OnFile(ChannelFor(number, Mode::kInput), [](Channel& c) { return ReadField(c); });
   }
+  // The next line of a listing, as one item whatever it holds.
+  std::string ReadListingLine(int number) {
+    return OnFile(ChannelFor(number, Mode::kInput),
+                  [](Channel& c) { return files::ReadListingLine(c); });
+  }
   // The next whole line (the page reader).
   std::string ReadLine(int number) {
     return OnFile(ChannelFor(number, Mode::kInput), [](Channel& c) { return ReadWholeLine(c); });

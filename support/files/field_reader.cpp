@@ -14,29 +14,41 @@ constexpr int kComma = ',';
 constexpr int kCr = '\r';
 constexpr int kLf = '\n';
 
-// Gathers one field's text, counting it against the limit. The text goes
+// What a read takes for one item: a field of the field reader, or a line of
+// a listing, in which commas and double quotes are bytes like any other.
+enum class Items { kFields, kLines };
+
+// Gathers one item's text, counting it against the limit. The text goes
 // straight into the item, a run of ordinary bytes at a time, so a long field
-// costs no more than one copy of its bytes and is never cut short.
+// costs no more than one copy of its bytes and is never cut short. A line
+// of a listing counts whatever its length: past the limit its bytes are
+// passed over.
+template <Items kItems>
 class Gathering {
  public:
   void Add(int byte) {
-    Count(1);
+    if (!Count(1)) return;
     text_.push_back(static_cast<char>(byte));
   }
 
   void Add(const char* bytes, std::size_t count) {
-    Count(count);
+    if (!Count(count)) count = kMaxFieldLength - text_.size();
     text_.append(bytes, count);
   }
 
   // How many more bytes a run may offer: up to the one that passes the limit.
-  std::size_t RunLimit() const { return kMaxFieldLength - text_.size() + 1; }
+  std::size_t RunLimit() const {
+    return kItems == Items::kLines ? SIZE_MAX : kMaxFieldLength - text_.size() + 1;
+  }
 
   std::string& Text() { return text_; }
 
  private:
-  void Count(std::size_t count) {
-    if (text_.size() + count > kMaxFieldLength) errors::RaiseError(errors::kIllegalFunctionCall);
+  // False for a line that passes the limit.
+  bool Count(std::size_t count) {
+    if (text_.size() + count <= kMaxFieldLength) return true;
+    if (kItems == Items::kFields) errors::RaiseError(errors::kIllegalFunctionCall);
+    return false;
   }
 
   std::string text_;
@@ -47,16 +59,23 @@ class Gathering {
 struct ByteClasses {
   bool unquoted[256] = {};
   bool quoted[256] = {};
+  bool line[256] = {};  // a listing's line: an unquoted field without commas
   constexpr ByteClasses() {
     for (const int b : {kComma, kCr, kLf, 0, int{kTextEnd}}) unquoted[b] = true;
     for (const int b : {kQuote, 0, int{kTextEnd}}) quoted[b] = true;
+    for (const int b : {kCr, kLf, 0, int{kTextEnd}}) line[b] = true;
   }
 };
 constexpr ByteClasses kClasses;
 
+template <Items kItems>
+constexpr const bool (&kOrdinaryEnds)[256] = kItems == Items::kFields ? kClasses.unquoted
+                                                                      : kClasses.line;
+
 // The first byte at or after `at` that the unquoted rules look at, or `filled`.
+template <Items kItems>
 std::size_t FindUnquotedSpecial(const unsigned char* data, std::size_t at, std::size_t filled) {
-  const bool* const special = kClasses.unquoted;
+  const bool* const special = kOrdinaryEnds<kItems>;
   // Four bytes to one test while no special byte is among them.
   while (at + 4 <= filled && !(special[data[at]] | special[data[at + 1]] | special[data[at + 2]] |
                                special[data[at + 3]])) {
@@ -68,7 +87,8 @@ std::size_t FindUnquotedSpecial(const unsigned char* data, std::size_t at, std::
 
 // Gathers the byte just taken, known to be an ordinary one, with the
 // ordinary bytes that follow it in the channel's buffer, in one piece.
-void GatherRun(Channel& channel, Gathering& gathered, const bool (&special)[256]) {
+template <Items kItems>
+void GatherRun(Channel& channel, Gathering<kItems>& gathered, const bool (&special)[256]) {
   const unsigned char* const start = channel.buffer.data() + channel.next - 1;
   const std::size_t available =
       std::min<std::size_t>(channel.filled - channel.next + 1, gathered.RunLimit());
@@ -98,7 +118,7 @@ void EndField(Channel& channel) {
   }
 }
 
-void GatherQuoted(Channel& channel, Gathering& gathered) {
+void GatherQuoted(Channel& channel, Gathering<Items::kFields>& gathered) {
   gathered.Add(kQuote);
   for (;;) {
     const int byte = TakeByte(channel);
@@ -108,11 +128,14 @@ void GatherQuoted(Channel& channel, Gathering& gathered) {
   EndField(channel);
 }
 
-void GatherUnquoted(Channel& channel, Gathering& gathered, int byte) {
+template <Items kItems>
+void GatherUnquoted(Channel& channel, Gathering<kItems>& gathered, int byte) {
   for (;;) {
     switch (byte) {
       case kComma:
-        return;
+        if (kItems == Items::kFields) return;
+        GatherRun(channel, gathered, kOrdinaryEnds<kItems>);
+        break;
       case kCr:
         EndLine(channel);
         return;
@@ -129,7 +152,7 @@ void GatherUnquoted(Channel& channel, Gathering& gathered, int byte) {
       case 0:
         break;
       default:
-        GatherRun(channel, gathered, kClasses.unquoted);
+        GatherRun(channel, gathered, kOrdinaryEnds<kItems>);
         break;
     }
     byte = TakeByte(channel);
@@ -140,11 +163,12 @@ void GatherUnquoted(Channel& channel, Gathering& gathered, int byte) {
 // The value of a gathered field: blanks and tabs in front passed over; a
 // double quote then keeps what follows it up to the next one, unchanged;
 // otherwise trailing blanks go and trailing tabs stay.
+template <Items kItems>
 void MakeValue(std::string& text) {
   std::size_t start = 0;
   while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
   std::size_t end = text.size();
-  if (start < end && text[start] == kQuote) {
+  if (kItems == Items::kFields && start < end && text[start] == kQuote) {
     ++start;
     const auto close = text.find(static_cast<char>(kQuote), start);
     if (close != std::string::npos) end = close;
@@ -167,26 +191,28 @@ struct FieldInBuffer {
 
 // False, having taken nothing, for any other field; the rules byte by byte
 // then read it.
+template <Items kItems>
 bool FindFieldInBuffer(const Channel& channel, FieldInBuffer& field) {
+  constexpr bool kFields = kItems == Items::kFields;
   if (!channel.moreData) return false;
   const unsigned char* const data = channel.buffer.data();
   const std::size_t filled = channel.filled;
   std::size_t at = channel.next;
   while (at < filled && data[at] == kBlank) ++at;
-  if (at == filled || data[at] == kQuote) return false;
+  if (at == filled || (kFields && data[at] == kQuote)) return false;
   const std::size_t start = at;
-  at = FindUnquotedSpecial(data, at, filled);
+  at = FindUnquotedSpecial<kItems>(data, at, filled);
   if (at == filled) return false;
   field.after = at + 1;
   if (data[at] == kCr) {
     if (field.after == filled || data[field.after] == kTextEnd) return false;
     if (data[field.after] == kLf) ++field.after;
-  } else if (data[at] != kComma && !(data[at] == kLf && channel.lineFeedEnds)) {
+  } else if (!(kFields && data[at] == kComma) && !(data[at] == kLf && channel.lineFeedEnds)) {
     return false;
   }
   std::size_t valueStart = start;
   while (valueStart < at && (data[valueStart] == kBlank || data[valueStart] == '\t')) ++valueStart;
-  if (valueStart < at && data[valueStart] == kQuote) return false;
+  if (kFields && valueStart < at && data[valueStart] == kQuote) return false;
   std::size_t valueEnd = at;
   while (valueEnd > valueStart && data[valueEnd - 1] == kBlank) --valueEnd;
   field.valueStart = valueStart;
@@ -194,28 +220,37 @@ bool FindFieldInBuffer(const Channel& channel, FieldInBuffer& field) {
   return true;
 }
 
+template <Items kItems>
 std::string ReadFieldByteByByte(Channel& channel) {
   int byte = TakeByte(channel);
   while (byte == kBlank) byte = TakeByte(channel);
   if (byte == kEnd) errors::RaiseError(errors::kInputPastEnd);
-  Gathering gathered;
-  if (byte == kQuote) {
-    GatherQuoted(channel, gathered);
-  } else {
-    GatherUnquoted(channel, gathered, byte);
+  Gathering<kItems> gathered;
+  if constexpr (kItems == Items::kFields) {
+    if (byte == kQuote) {
+      GatherQuoted(channel, gathered);
+      MakeValue<kItems>(gathered.Text());
+      return std::move(gathered.Text());
+    }
   }
-  MakeValue(gathered.Text());
+  GatherUnquoted(channel, gathered, byte);
+  MakeValue<kItems>(gathered.Text());
   return std::move(gathered.Text());
 }
 
-}  // namespace
-
-std::string ReadField(Channel& channel) {
+template <Items kItems>
+std::string ReadItemOf(Channel& channel) {
   FieldInBuffer field;
-  if (!FindFieldInBuffer(channel, field)) return ReadFieldByteByByte(channel);
+  if (!FindFieldInBuffer<kItems>(channel, field)) return ReadFieldByteByByte<kItems>(channel);
   channel.next = static_cast<std::uint16_t>(field.after);
   return std::string(reinterpret_cast<const char*>(channel.buffer.data()) + field.valueStart,
                      field.valueEnd - field.valueStart);
 }
+
+}  // namespace
+
+std::string ReadField(Channel& channel) { return ReadItemOf<Items::kFields>(channel); }
+
+std::string ReadListingLine(Channel& channel) { return ReadItemOf<Items::kLines>(channel); }
 
 }  // namespace files

@@ -42,5 +42,38 @@ TEST(IsInertListingPath, NothingTheInterpreterReadsAsSyntax) {
   for (const auto& c : cases) EXPECT_EQ(IsInertListingPath(c.path), c.inert) << c.why;
 }
 
+// What cmd.exe would split into more than one path goes in quotes, the
+// switches behind the path staying switches; everything else is handed on
+// as written.
+TEST(ListingArgument, APathOfMoreWordsIsQuotedAndItsSwitchesStayOutside) {
+  const struct {
+    std::string path;
+    std::string argument;
+    const char* why;
+  } cases[] = {
+      {"files\\util", "files\\util", "one word"},
+      {"", "", "no path"},
+      {"files\\util /s", "files\\util /s", "a switch behind one word"},
+      {"hidden /a:h /b/s", "hidden /a:h /b/s", "switches behind one word"},
+      {"/srv/files", "/srv/files", "a host path is one word"},
+      {"/s", "/s", "a switch alone"},
+      {"Program Files (x86)", "\"Program Files (x86)\"", "blanks"},
+      {"my  files", "\"my  files\"", "a run of blanks stays as it is"},
+      {"a\tb", "\"a\tb\"", "a tab"},
+      {"a;b", "\"a;b\"", "a semicolon"},
+      {"a=b", "\"a=b\"", "an equals sign"},
+      {"a,b", "\"a,b\"", "a comma"},
+      {"my files /s", "\"my files\" /s", "the switch stays outside"},
+      {"my files\\*.zip /s  /a:-d", "\"my files\\*.zip\" /s  /a:-d", "all switches at the end"},
+      {"/srv/my files", "\"/srv/my files\"", "a host path with a blank"},
+      {"a b\t", "\"a b\"\t", "a trailing tab stays outside"},
+      {"/s /a", "/s /a", "switches alone"},
+      {"my /s files", "\"my /s files\"", "a switch inside is part of the path"},
+      {".\\\"my files\"", ".\\\"my files\"", "a path with quotes of its own"},
+      {"\"a b\" \"c d\"", "\"a b\" \"c d\"", "as written, two paths"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListingArgument(c.path), c.argument) << c.why;
+}
+
 }  // namespace
 }  // namespace app

@@ -56,24 +56,32 @@ TEST(Counting, WhatEachKindOfPathCounts) {
   EXPECT_TRUE(result.err.ends_with(warnings)) << result.err;
 }
 
+// A path of one word may have 107 characters; one that is handed on in
+// quotes 105, the two quotes counting toward the command's 124.
 TEST(Counting, TheLongestListingPathIsListedAndOneMoreStopsTheRun) {
-  TempDir site;
-  e2e::Fill(site / "sub", 4);
-  std::string path;
-  for (int i = 0; i < 52; ++i) path += "./";
-  path += "sub";
-  ASSERT_EQ(path.size(), 107u);
-  WriteFile(site / "index.dat", e2e::ListFile("T:", "t", {{"Sub:", path, "files"}}));
-  WriteFile(site / "index.htm", e2e::Page({}, {}, {"end"}));
-  auto result = e2e::RunTallyup(site.path(), {"index"});
-  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
-  EXPECT_EQ(ListSection(ReadFile(site / "index.htm"))[0], "Sub: 4 files");
+  const struct {
+    const char* directory;
+    std::size_t longest;
+  } cases[] = {{"sub", 107}, {"my file", 105}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    TempDir site;
+    e2e::Fill(site / c.directory, 4);
+    std::string path = c.directory;
+    while (path.size() < c.longest) path = "./" + path;
+    ASSERT_EQ(path.size(), c.longest);
+    WriteFile(site / "index.dat", e2e::ListFile("T:", "t", {{"Sub:", path, "files"}}));
+    WriteFile(site / "index.htm", e2e::Page({}, {}, {"end"}));
+    auto result = e2e::RunTallyup(site.path(), {"index"});
+    ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
+    EXPECT_EQ(ListSection(ReadFile(site / "index.htm"))[0], "Sub: 4 files");
 
-  WriteFile(site / "index.dat", e2e::ListFile("T:", "t", {{"Sub:", "." + path, "files"}}));
-  WriteFile(site / "spit.dog", "left by an earlier run\r\n");
-  result = e2e::RunTallyup(site.path(), {"index"});
-  EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(5, 56));
-  EXPECT_FALSE(test_tools::Exists(site / "spit.dog")) << "the delete command ran first";
+    WriteFile(site / "index.dat", e2e::ListFile("T:", "t", {{"Sub:", "." + path, "files"}}));
+    WriteFile(site / "spit.dog", "left by an earlier run\r\n");
+    result = e2e::RunTallyup(site.path(), {"index"});
+    EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(5, 56));
+    EXPECT_FALSE(test_tools::Exists(site / "spit.dog")) << "the delete command ran first";
+  }
 }
 
 TEST(Counting, AnInterpreterThatCannotBeStartedIsErrorFiveAtStep54) {
@@ -95,6 +103,66 @@ std::string RecordingInterpreter(const TempDir& dir) {
                         test_tools::TallycmdExe() + "' \"$@\"\n");
   chmod(script.c_str(), 0755);
   return script;
+}
+
+// A path that cmd.exe would split into words reaches the interpreter in
+// quotes, its switches behind them, and is listed as the one path it is.
+TEST(Counting, APathOfWordsIsHandedOnInQuotesAndListedAsOnePath) {
+  TempDir site, tools;
+  e2e::Fill(site / "my files", 3);
+  e2e::Fill(site / "my files/inner", 2);
+  e2e::Fill(site / "a;b=c", 2);
+  e2e::Fill(site / "d,e", 1);
+  WriteFile(site / "index.dat",
+            e2e::ListFile("T:", "t",
+                          {{"Plain:", "my files", "f"},
+                           {"In the list file's quotes:", "\"my files\"", "f"},
+                           {"Quoted for the interpreter:", ".\\\"my files\"", "f"},
+                           {"With its switches:", "my files\\*  /s /a:-d", "f"},
+                           {"Separators:", "a;b=c", "f"},
+                           {"A comma:", "\"d,e\"", "f"},
+                           {"One word:", "\"d,e\\f1 /b\"", "f"}}));
+  WriteFile(site / "index.htm", e2e::Page({}, {"old"}, {"end"}));
+  const auto result =
+      e2e::RunTallyup(site.path(), {"index"}, {.env = {"COMSPEC=" + RecordingInterpreter(tools)}});
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
+  EXPECT_EQ(
+      ListSection(ReadFile(site / "index.htm")),
+      (std::vector<std::string>{"Plain: 4 f", "In the list file's quotes: 4 f",
+                                "Quoted for the interpreter: 4 f", "With its switches: 5 f",
+                                "Separators: 2 f", "A comma: 1 f", "One word: 1 f", "T: 21 t"}));
+  std::vector<std::string> listings;
+  for (const std::string& command : e2e::Lines(ReadFile(tools / "commands"))) {
+    if (command.starts_with("dir/b ")) listings.push_back(command);
+  }
+  EXPECT_EQ(listings, (std::vector<std::string>{
+                          "dir/b \"my files\" >>spit.dog",
+                          "dir/b \"my files\" >>spit.dog",
+                          "dir/b .\\\"my files\" >>spit.dog",
+                          "dir/b \"my files\\*\"  /s /a:-d >>spit.dog",
+                          "dir/b \"a;b=c\" >>spit.dog",
+                          "dir/b \"d,e\" >>spit.dog",
+                          "dir/b \"d,e\\f1\" /b >>spit.dog",
+                      }));
+}
+
+// Each line of the scratch listing is one entry, whatever its name holds:
+// an interpreter that writes names as the host has them (cmd.exe does)
+// gives each its one line.
+TEST(Counting, EachLineOfTheListingCountsOneWhateverItHolds) {
+  TempDir site, tools;
+  const std::string script = tools / "names";
+  WriteFile(script,
+            "#!/bin/sh\ncase \"$2\" in\n  dir/b*) printf 'a,b.txt\\r\\n\"q\".txt\\r\\n,\\r\\n"
+            "\"open\\r\\nplain\\r\\n' >>spit.dog ;;\n  *) exec '" +
+                test_tools::TallycmdExe() + "' \"$@\" ;;\nesac\n");
+  chmod(script.c_str(), 0755);
+  WriteFile(site / "index.dat", e2e::ListFile("T:", "t", {{"A:", "x", "f"}}));
+  WriteFile(site / "index.htm", e2e::Page({}, {"old"}, {"end"}));
+  const auto result = e2e::RunTallyup(site.path(), {"index"}, {.env = {"COMSPEC=" + script}});
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out << result.err;
+  EXPECT_EQ(ListSection(ReadFile(site / "index.htm")),
+            (std::vector<std::string>{"A: 5 f", "T: 5 t"}));
 }
 
 TEST(Counting, APathTheInterpreterWouldReadAsSyntaxStopsTheRunBeforeItsListing) {

@@ -41,6 +41,8 @@ struct Site {
   bool sameScratchListing = true;
   // Why cmd.exe counts another number, where it is Windows' own rule.
   const char* cmdCountsOtherwise = nullptr;
+  // The page's list section, where the site is about what is counted.
+  std::vector<std::string> list = {};
 };
 
 void PrintTo(const Site& site, std::ostream* out) { *out << site.name; }
@@ -87,6 +89,17 @@ const Site kSites[] = {
      "cmd.exe under wine matches *.zip with b.zipx and *.htm with d.html, as Windows' cmd.exe "
      "does where names have short forms (B~1.ZIP); tallycmd.exe matches the name itself, as DOS "
      "and the Linux program do"},
+    {"ASwitchOnlyCmdKnows",
+     [](const std::string& dir) {
+       Fill(dir + "/a", 3);
+       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a /o", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     },
+     {"index"},
+     false,
+     true,
+     "cmd.exe sorts by /O and counts the 3 names; tallycmd.exe knows /B, /S and /A, takes /o "
+     "for a second path and counts 0, as the Linux program does"},
     {"APathThatNamesNothingIsCountedZero",
      [](const std::string& dir) {
        Fill(dir + "/a", 2);
@@ -121,6 +134,51 @@ const Site kSites[] = {
      {"index"},
      true,
      false},
+    // A name that holds a comma is one entry: cmd.exe lists it as it is,
+    // tallycmd.exe with "_" for the comma, and both count its one line.
+    {"NamesWithCommasCountOneEach",
+     [](const std::string& dir) {
+       test_tools::MakeDirectory(dir + "/odd");
+       for (const char* name : {"a,b.txt", "c,d,e.txt", "plain.txt", "x;y.txt", "q=r.txt"})
+         WriteFile(dir + "/odd/" + name, "");
+       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"Odd:", "odd", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     },
+     {"index"},
+     true,
+     false,
+     nullptr,
+     {"Odd: 5 f", "T: 5 t"}},
+    // A path that holds a blank, ";", "=" or "," is the one path for both
+    // interpreters, written as it is or in the quotes that reach them.
+    {"PathsWithBlanksAndSeparators",
+     [](const std::string& dir) {
+       Fill(dir + "/my files", 3);
+       Fill(dir + "/my files/inner", 2);
+       Fill(dir + "/a;b", 2);
+       Fill(dir + "/a=b", 1);
+       Fill(dir + "/c,d", 4);
+       Fill(dir + "/Program Files (x86)", 5);
+       WriteFile(dir + "/index.dat",
+                 ListFile("T:", "t",
+                          {{"Plain:", "my files", "f"},
+                           {"In the list file's quotes:", "\"my files\"", "f"},
+                           {"In quotes that reach the interpreter:", ".\\\"my files\"", "f"},
+                           {"A switch behind:", "my files /s", "f"},
+                           {"A wildcard:", "my files\\f*", "f"},
+                           {"Words:", "Program Files (x86)", "f"},
+                           {"Semicolon:", "a;b", "f"},
+                           {"Equals:", "a=b", "f"},
+                           {"Comma:", "\"c,d\"", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     },
+     {"index"},
+     true,
+     true,
+     nullptr,
+     {"Plain: 4 f", "In the list file's quotes: 4 f", "In quotes that reach the interpreter: 4 f",
+      "A switch behind: 6 f", "A wildcard: 3 f", "Words: 5 f", "Semicolon: 2 f", "Equals: 1 f",
+      "Comma: 4 f", "T: 33 t"}},
     {"NamesInAnyCase",
      [](const std::string& dir) {
        Fill(dir + "/Files/Util", 5);
@@ -246,6 +304,9 @@ TEST_P(WineSamePages, AsTheLinuxProgram) {
     result = wine::RunWindowsTallyup(windowsDir->path(), site.args, interpreter);
     if (!wine::WineCouldNotStartTheInterpreter(result)) break;
     std::cerr << "wine could not start the interpreter: the site is run again\n" << result.err;
+  }
+  if (!site.list.empty()) {
+    EXPECT_EQ(test_tools::ListSection(test_tools::ReadFile(linuxDir / "index.htm")), site.list);
   }
   EXPECT_EQ(result.exitCode, expected.exitCode) << result.out << result.err;
   std::vector<std::string> left;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -203,6 +204,44 @@ std::vector<Case> FieldCases() {
 TEST_F(Readers, FieldReaderSplitsAsDosTextFieldsDo) {
   Run(FieldCases(),
       [](files::Channels& channels, int number) { return channels.ReadItem(number); });
+}
+
+// A listing's lines, whatever they hold: a comma or a double quote is a
+// byte of its line, and the line is one item.
+std::vector<Case> ListingLineCases() {
+  const std::string longLine(40000, 'n');
+  return {
+      {"commas and quotes stay in their line",
+       "a,b.txt\r\n\"q\".txt\r\nx, \"y\r\n",
+       {Item("a,b.txt"), Item("\"q\".txt"), Item("x, \"y"), AtEnd()}},
+      {"a line of commas alone", ",,,\r\n---\r\n", {Item(",,,"), Item("---"), AtEnd()}},
+      {"a quote never closed ends at its line", "\"a\r\nb\r\n", {Item("\"a"), Item("b")}},
+      {"blanks around a line go", "  a b , \r\n", {Item("a b ,"), AtEnd()}},
+      {"a line without its CR at the end is a line", "a,b\r\nc,d", {Item("a,b"), Item("c,d")}},
+      {"a line longer than any field counts, its value cut",
+       longLine + "\r\n---\r\n",
+       {Item(longLine.substr(0, files::kMaxFieldLength)), Item("---"), AtEnd()}},
+      {"1Ah ends the listing", "a,b\r\n" + kCtrlZ + "c\r\n", {Item("a,b"), AtEnd()}},
+  };
+}
+
+// Without commas and double quotes a listing's lines are the field reader's
+// items, so that every count of such a listing stays what it was (but for a
+// line too long for a field, which counts); with them each line is one item.
+TEST_F(Readers, AListingIsReadOneItemALine) {
+  std::vector<Case> cases = ListingLineCases();
+  for (const Case& c : FieldCases()) {
+    const bool tooLong = std::any_of(c.steps.begin(), c.steps.end(), [](const Step& step) {
+      return step.error == errors::kIllegalFunctionCall;
+    });
+    if (c.bytes.find_first_of(",\"") == std::string::npos && !tooLong) cases.push_back(c);
+  }
+  Run(cases,
+      [](files::Channels& channels, int number) { return channels.ReadListingLine(number); });
+  for (const std::uint16_t size : {1, 3}) {
+    SCOPED_TRACE("a buffer of " + std::to_string(size));
+    RunOnBuffer(cases, files::ReadListingLine, size);
+  }
 }
 
 // A text without a CR: an LF ends a line as CR LF does in a DOS text; every
