@@ -14,8 +14,14 @@ namespace {
 // first from a region of the executable's zeroed data, handed out in turn;
 // what is given back there is reused only when it was the last piece handed
 // out. Beyond it the C library's allocator takes over.
+//
+// The region goes behind all other zeroed data (the large-data section that
+// the linker puts after it): the C library's own data, written at every
+// start, then shares the page of the initialised data, which the host has
+// written already when it loaded the program, instead of a page of its own
+// past the region.
 constexpr size_t kAlignment = 16;
-alignas(kAlignment) char g_region[64 * 1024];
+[[gnu::section(".lbss")]] alignas(kAlignment) char g_region[64 * 1024];
 size_t g_used = 0;
 char* g_last = nullptr;
 

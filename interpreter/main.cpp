@@ -3,11 +3,13 @@
 
 #include "interpreter/interpreter.h"
 #include "interpreter/output_stream.h"
-#include "support/dos/common/file_handles.h"
+#include "support/dos/common/host_handle.h"
 
+// Nothing is set up before the command: a closed standard handle and a file
+// size limit are taken care of where a handle is opened or written
+// (file_handles.h), so that a command that opens and writes nothing costs
+// no more than the start itself.
 int main(int argc, char* argv[]) {
-  host::MakeStandardHandlesSafe();
-  host::TakeFileSizeLimitAsFullDisk();
   tallycmd::Text command;
   if (!tallycmd::CommandOfArguments(argc, argv, command)) {
     tallycmd::OutputStream screen(host::StandardHandle(host::StandardStream::kError));

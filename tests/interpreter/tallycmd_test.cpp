@@ -532,28 +532,32 @@ TEST_F(TallycmdTest, DirWithoutBShowsNamesAndSizes) {
 
 // Started with a standard handle closed: no file or directory the command
 // opens takes its number, so that neither the listing nor a message ends up
-// where the other belongs.
+// where the other belongs, and what is written to it goes to the null device.
 TEST_F(TallycmdTest, AClosedStandardHandleIsNeverAFileOfTheCommand) {
-  int errors[2];
-  ASSERT_EQ(pipe(errors), 0);
   test_tools::RunOptions options = In(work);
-  // Standard output closed: the directory read is no screen.
-  pid_t pid = test_tools::StartChild({test_tools::TallycmdExe(), "/C", "dir/b files"}, options,
-                                     {.error = errors[1]});
-  close(errors[1]);
-  std::string screen;
-  char buffer[256];
-  for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) screen.append(buffer, n);
-  close(errors[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
-  EXPECT_EQ(screen, "");
+  // Standard output closed: the directory read is no screen, and an echo
+  // that opens nothing before it writes is written all the same.
+  for (const char* command : {"dir/b files", "echo nowhere"}) {
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t pid = test_tools::StartChild({test_tools::TallycmdExe(), "/C", command}, options,
+                                             {.error = errors[1]});
+    close(errors[1]);
+    std::string screen;
+    char buffer[256];
+    for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) screen.append(buffer, n);
+    close(errors[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << ": " << screen;
+    EXPECT_EQ(screen, "") << command;
+  }
 
   // Standard error closed: the message is not written into the listing.
   const int output = open("/dev/null", O_WRONLY);
-  pid = test_tools::StartChild({test_tools::TallycmdExe(), "/C", "dir/b nothing >>spit.dog"},
-                               options, {.output = output});
+  int status = 0;
+  const pid_t pid = test_tools::StartChild(
+      {test_tools::TallycmdExe(), "/C", "dir/b nothing >>spit.dog"}, options, {.output = output});
   close(output);
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);

@@ -15,14 +15,18 @@
 
 namespace host {
 
-// Once, first thing in a program: a standard handle that is closed is
-// opened on the null device, so that no file or directory opened later can
-// take a standard handle's place (a program started with its standard
-// output closed would otherwise write its screen into the page).
+// A standard handle that is closed is opened on the null device, so that no
+// file or directory opened later can take a standard handle's place (a
+// program started with its standard output closed would otherwise write its
+// screen into the page). Opening and writing here keep to that by
+// themselves, at no cost while no standard handle is closed: a handle opened
+// in a closed one's place moves above it first, and a closed one written to
+// is the null device first. A program that hands its standard handles to
+// other programs calls it first thing.
 void MakeStandardHandlesSafe();
 
 // A write past a file size limit fails short, as a write to a full disk
-// does, instead of ending the process.
+// does, instead of ending the process. Taken before the first write here.
 void TakeFileSizeLimitAsFullDisk();
 
 enum class Access { kRead, kReadWrite, kWriteOnly };

@@ -46,12 +46,47 @@ int FlagsOf(const OpenRequest& request) {
   return flags;
 }
 
-// Every descriptor of the system is opened here.
-Opened OpenDescriptor(Handle base, const char* path, int flags) {
+int OpenAt(Handle base, const char* path, int flags) {
   int descriptor;
   do {
     descriptor = openat(DescriptorOf(base), path, flags, 0666);
   } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+// The host gives the lowest free number, so one below the standard handles'
+// means that one of them was closed when the process started: the new
+// descriptor moves above them, and the closed ones are taken by the null
+// device, before anything is read or written through either.
+int AboveStandardHandles(int descriptor) {
+  const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, kStandardHandles);
+  const int error = errno;
+  close(descriptor);
+  MakeStandardHandlesSafe();
+  errno = error;
+  return moved;
+}
+
+// A standard handle closed when the process started and written to before
+// anything was opened: it is taken by the null device now, as if it had
+// been made safe first thing.
+bool ReopenedClosedStandardHandle(Handle handle) {
+  const int descriptor = DescriptorOf(handle);
+  if (descriptor < 0 || descriptor >= kStandardHandles || fcntl(descriptor, F_GETFD) >= 0) {
+    return false;
+  }
+  MakeStandardHandlesSafe();
+  return fcntl(descriptor, F_GETFD) >= 0;
+}
+
+bool g_fileSizeLimitTaken = false;
+
+// Every descriptor of the system is opened here.
+Opened OpenDescriptor(Handle base, const char* path, int flags) {
+  int descriptor = OpenAt(base, path, flags);
+  if (descriptor >= 0 && descriptor < kStandardHandles) {
+    descriptor = AboveStandardHandles(descriptor);
+  }
   Opened opened;
   if (descriptor < 0) {
     opened.error = LastHostError();
@@ -86,13 +121,16 @@ void MakeStandardHandlesSafe() {
   if (poll(handles, kStandardHandles, 0) < 0) return;
   for (const pollfd& handle : handles) {
     if ((handle.revents & POLLNVAL) == 0) continue;
-    const Opened null = OpenDescriptor(kWorkingDirectory, "/dev/null", O_RDWR | O_NOCTTY);
-    if (null.handle.open() && DescriptorOf(null.handle) != handle.fd)
-      close(DescriptorOf(null.handle));
+    const int null = OpenAt(kWorkingDirectory, "/dev/null", O_RDWR | O_NOCTTY);
+    if (null >= 0 && null != handle.fd) close(null);
   }
 }
 
-void TakeFileSizeLimitAsFullDisk() { signal(SIGXFSZ, SIG_IGN); }
+void TakeFileSizeLimitAsFullDisk() {
+  if (g_fileSizeLimitTaken) return;
+  signal(SIGXFSZ, SIG_IGN);
+  g_fileSizeLimitTaken = true;
+}
 
 Opened OpenFile(Handle base, const char* path, const OpenRequest& request) {
   const bool judged = request.expected != Expected::kAnything;
@@ -166,13 +204,15 @@ HostError ReadSome(Handle handle, void* bytes, size_t size, size_t& got) {
 }
 
 WriteOutcome WriteEveryByte(Handle handle, const void* bytes, size_t size) {
+  TakeFileSizeLimitAsFullDisk();
   WriteOutcome outcome;
   const char* const start = static_cast<const char*>(bytes);
   while (outcome.stored < size) {
     const ssize_t n = write(DescriptorOf(handle), start + outcome.stored, size - outcome.stored);
     if (n > 0) {
       outcome.stored += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 &&
+               (errno == EINTR || (errno == EBADF && ReopenedClosedStandardHandle(handle)))) {
       continue;
     } else {
       outcome.error = n == 0 ? HostError{ENOSPC} : LastHostError();

@@ -77,11 +77,32 @@ bool IsMissing(HANDLE handle) {
   return GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() == ERROR_INVALID_HANDLE;
 }
 
+DWORD StandardHandleNumber(StandardStream stream) {
+  switch (stream) {
+    case StandardStream::kInput:
+      return STD_INPUT_HANDLE;
+    case StandardStream::kOutput:
+      return STD_OUTPUT_HANDLE;
+    case StandardStream::kError:
+      break;
+  }
+  return STD_ERROR_HANDLE;
+}
+
 }  // namespace
 
+// Handles have no numbers that a file opened later could take here: a
+// missing standard handle is the null device from its first use on.
+Handle StandardHandle(StandardStream stream) {
+  const DWORD number = StandardHandleNumber(stream);
+  if (IsMissing(GetStdHandle(number))) SetStdHandle(number, NullDevice());
+  return HandleOf(GetStdHandle(number));
+}
+
 void MakeStandardHandlesSafe() {
-  for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-    if (IsMissing(GetStdHandle(stream))) SetStdHandle(stream, NullDevice());
+  for (const StandardStream stream :
+       {StandardStream::kInput, StandardStream::kOutput, StandardStream::kError}) {
+    StandardHandle(stream);
   }
 }
 

@@ -23,8 +23,8 @@ inline constexpr Handle kWorkingDirectory{-100};
 
 enum class StandardStream { kInput, kOutput, kError };
 
-// The handle of a standard stream. Open for the whole run once
-// MakeStandardHandlesSafe (file_handles.h) has run.
+// The handle of a standard stream: one that is closed is the null device
+// once it is used (MakeStandardHandlesSafe, file_handles.h).
 Handle StandardHandle(StandardStream stream);
 
 }  // namespace host

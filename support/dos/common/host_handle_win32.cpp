@@ -15,18 +15,6 @@ bool StandsUnderBase(const char* path) {
 
 }  // namespace
 
-Handle StandardHandle(StandardStream stream) {
-  switch (stream) {
-    case StandardStream::kInput:
-      return HandleOf(GetStdHandle(STD_INPUT_HANDLE));
-    case StandardStream::kOutput:
-      return HandleOf(GetStdHandle(STD_OUTPUT_HANDLE));
-    case StandardStream::kError:
-      break;
-  }
-  return HandleOf(GetStdHandle(STD_ERROR_HANDLE));
-}
-
 bool PathOfHandle(HANDLE handle, std::wstring& path, HostError& error) {
   path.assign(MAX_PATH, L'\0');
   for (;;) {
