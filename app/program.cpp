@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/command_line.h"
 #include "app/failure_line.h"
 #include "app/memory_reserve.h"
 #include "app/notices.h"
@@ -32,9 +33,9 @@ namespace {
 // Everything a run needs is made inside the run, so that a failure while
 // making it ends in the fatal report like any other. Gives the run's exit
 // status.
-int RunTallyup(int argc, char** argv, const InstallationSettings& settings,
-               const RunDirectory& directory) {
-  auto console = console::Console::StartConsole(ScreensNeed(settings));
+int RunTallyup(std::string_view commandTail, const RunOptions& options,
+               const InstallationSettings& settings, const RunDirectory& directory) {
+  auto console = console::Console::StartConsole(ScreensNeed(settings), options.Silent());
   errors::ErrorTrap trap;
   files::Channels channels(directory.held.handle());
   CommandRunner commands(*console, directory.held.handle());
@@ -42,10 +43,10 @@ int RunTallyup(int argc, char** argv, const InstallationSettings& settings,
   dos::WorkingDirectoryLock lock(directory.held.handle());
   files::PageReplacement replacement;
   Notices notices;
-  Run run{*console, trap,        channels, commands, state,
-          lock,     replacement, settings, notices,  directory};
+  Run run{*console,    trap,     channels, commands,  state,  lock,
+          replacement, settings, notices,  directory, options};
   RunEndingServices ending(*console, channels, lock, notices);
-  return RunUnderTrap(run, ending, [&] { RunProgram(run, ending, dos::CommandTail(argc, argv)); });
+  return RunUnderTrap(run, ending, [&] { RunProgram(run, ending, commandTail); });
 }
 
 }  // namespace
@@ -53,15 +54,17 @@ int RunTallyup(int argc, char** argv, const InstallationSettings& settings,
 // The line goes straight to standard output (with LF line ends unless that
 // is a terminal), the terminal is given back, the key prompt comes as
 // always, and standard error gets its line.
-int ReportWithoutConsole(int number) {
+int ReportWithoutConsole(int number, bool silent) {
   char line[errors::kFatalReportLineLimit];
   const std::size_t length = errors::FormatFatalReportLine(number, 0, 0, line);
   const std::string_view lineEnd = dos::IsTerminal(dos::kStandardOutput) ? "\r\n" : "\n";
   dos::GiveTerminalBackNow();
-  dos::WriteIgnoringFailures(dos::kStandardOutput, lineEnd);
-  dos::WriteIgnoringFailures(dos::kStandardOutput, std::string_view(line, length));
-  dos::WriteIgnoringFailures(dos::kStandardOutput, lineEnd);
-  if (dos::IsTerminal(dos::kStandardInput) && dos::IsTerminal(dos::kStandardOutput)) {
+  if (!silent) {
+    dos::WriteIgnoringFailures(dos::kStandardOutput, lineEnd);
+    dos::WriteIgnoringFailures(dos::kStandardOutput, std::string_view(line, length));
+    dos::WriteIgnoringFailures(dos::kStandardOutput, lineEnd);
+  }
+  if (!silent && dos::IsTerminal(dos::kStandardInput) && dos::IsTerminal(dos::kStandardOutput)) {
     dos::WriteIgnoringFailures(dos::kStandardOutput, "\r\nHit any key to return to system");
     dos::FlushKeysAndWaitForOne();
     dos::WriteIgnoringFailures(dos::kStandardOutput, "\r\n");
@@ -88,19 +91,51 @@ int RunTallyupProgram(int argc, char** argv) {
   // file size limit is a full disk: neither is a reason to die.
   dos::IgnoreFailureSignals();
   if (!KeepMemoryReserve()) return ReportWithoutConsole(errors::kOutOfMemory);
+  bool silent = false;
   try {
     const InstallationSettings settings = LoadSettings(SettingsFiles());
+    CommandLine line = TakeOptions(dos::CommandWords(argc, argv));
+    silent = line.options.Silent();
+    const std::string tail = dos::CommandTail(argc, argv, line.optionWords);
+    // Help, the version and usage mistakes are answered as any Unix tool
+    // answers them, in plain text, without a screen or a run.
+    if (line.missingDirectory) {
+      WriteMissingDirectory(*line.missingDirectory);
+      return errors::kUsageStatus;
+    }
+    switch (TakeRequest(tail)) {
+      case Request::ShowHelp:
+        WriteHelp(settings);
+        return 0;
+      case Request::ShowVersion:
+        WriteVersion(settings);
+        return 0;
+      case Request::UsageMistake:
+        WriteUsageMistake(TailText(tail));
+        return errors::kUsageStatus;
+      case Request::ShowUsage:
+        if (line.options.Silent()) {
+          WriteNoNameGiven();
+          return errors::kUsageStatus;
+        }
+        break;
+      case Request::UpdatePage:
+        // As after a cd into each: every rule for the working directory
+        // then holds for the last one.
+        EnterDirectories(line.options);
+        break;
+    }
     // Before anything of the run is opened: the directory it works in, and
     // for root, the directory owner's rights in place of its own.
     const RunDirectory directory = TakeRunDirectory();
-    return RunTallyup(argc, argv, settings, directory);
+    return RunTallyup(tail, line.options, settings, directory);
   } catch (const SettingsError& error) {
     WriteStandardErrorLine(Severity::kError, SettingsErrorLine(error));
     return errors::kUsageStatus;
   } catch (const std::bad_alloc&) {
-    return ReportWithoutConsole(errors::kOutOfMemory);
+    return ReportWithoutConsole(errors::kOutOfMemory, silent);
   } catch (...) {
-    return ReportWithoutConsole(errors::kInternalError);
+    return ReportWithoutConsole(errors::kInternalError, silent);
   }
 }
 

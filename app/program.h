@@ -11,7 +11,8 @@ int RunTallyupProgram(int argc, char** argv);
 
 // The fatal report of a run that could not even make its console or its
 // trap, or whose fatal report itself failed: memory ran out. It takes no
-// memory. Gives the exit status.
-int ReportWithoutConsole(int number);
+// memory. Gives the exit status. A silent run (-q) writes its line on
+// standard error alone.
+int ReportWithoutConsole(int number, bool silent = false);
 
 }  // namespace app

@@ -21,6 +21,7 @@ namespace app {
 class CommandRunner;
 class Notices;
 struct RunDirectory;
+struct RunOptions;
 
 // What the statements of a run work with.
 struct Run {
@@ -34,6 +35,7 @@ struct Run {
   const InstallationSettings& settings;
   Notices& notices;
   const RunDirectory& directory;
+  const RunOptions& options;
 
   // The run enters the statement that carries this step number.
   void Step(errors::StepNumber step) { trap.Enter(step.value()); }

@@ -1,5 +1,6 @@
 #include "app/run_driver.h"
 
+#include "app/command_line.h"
 #include "app/directory_wait.h"
 #include "app/phases/counting.h"
 #include "app/phases/list_file.h"
@@ -13,12 +14,6 @@
 
 namespace app {
 
-namespace {
-
-// The tail's text: blanks at its start skipped, up to the CR or NUL that
-// ends it, without the blanks at its end. Callers leave blanks there that
-// nobody typed as part of the name (cmd.exe leaves the one before a
-// redirection it has taken away), and a name with them is never found.
 std::string_view TailText(std::string_view commandTail) {
   std::size_t start = 0;
   while (start < commandTail.size() && commandTail[start] == ' ') ++start;
@@ -27,6 +22,8 @@ std::string_view TailText(std::string_view commandTail) {
   while (end > start && commandTail[end - 1] == ' ') --end;
   return commandTail.substr(start, end - start);
 }
+
+namespace {
 
 constexpr std::string_view kEndOfOptions = "--";
 
@@ -69,27 +66,12 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   run.Step(1);
   state.argument = TakeArgument(commandTail);
   run.Step(2);
-  const Request request = TakeRequest(commandTail);
-  if (request != Request::UpdatePage) {
-    switch (request) {
-      case Request::ShowUsage:
-        ShowUsageScreen(run);
-        break;
-      case Request::ShowHelp:
-        ShowUsageScreen(run);
-        ShowOptions(run);
-        break;
-      case Request::ShowVersion:
-        ShowVersion(run);
-        break;
-      default:
-        TellUsageMistake(run, TailText(commandTail));
-        break;
-    }
+  // Help, the version and usage mistakes never come to a run.
+  if (TakeRequest(commandTail) != Request::UpdatePage) {
+    ShowUsageScreen(run);
     run.Step(15);
-    errors::EndRun(run.trap, ending,
-                   request == Request::UsageMistake ? errors::Outcome::kUsageMistake
-                                                    : errors::Outcome::kAsRun);
+    // A cron line that lost its argument does not succeed.
+    errors::EndRun(run.trap, ending, errors::Outcome::kUsage);
   }
 
   run.Step(17);
@@ -99,6 +81,7 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
   run.Step(19);
   state.pageName = UpperCase(state.pageName);
 
+  CheckDirectoryEntered(run);
   CheckRunDirectory(run);
   OpenListFile(run);
   ShowTitle(run);

@@ -8,6 +8,12 @@ namespace app {
 struct Run;
 class RunEndingServices;
 
+// The tail's text: blanks at its start skipped, up to the CR or NUL that
+// ends it, without the blanks at its end. Callers leave blanks there that
+// nobody typed as part of the name (cmd.exe leaves the one before a
+// redirection it has taken away), and a name with them is never found.
+std::string_view TailText(std::string_view commandTail);
+
 // The page's base name from the command tail: blanks at its start skipped,
 // the rest up to a CR or NUL, a to z made upper case. A "--" in front, alone
 // or followed by a blank, ends the options and is not part of it.

@@ -30,8 +30,10 @@ void RunEndingServices::FinishConsole() { console_.FinishConsole(); }
 
 void RunEndingServices::WriteDirect(std::string_view text) { console_.WriteDirect(text); }
 
+// A silent console (-q) shows nobody the prompt, so no key is awaited.
 bool RunEndingServices::BothHandlesAreConsole() const {
-  return dos::IsTerminal(dos::kStandardInput) && dos::IsTerminal(dos::kStandardOutput);
+  return console_.Watched() && dos::IsTerminal(dos::kStandardInput) &&
+         dos::IsTerminal(dos::kStandardOutput);
 }
 
 void RunEndingServices::WaitForKey() {

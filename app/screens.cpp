@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "app/error_screen.h"
-#include "app/failure_line.h"
-#include "app/notices.h"
 #include "app/run.h"
 #include "app/texts.h"
 #include "support/console/colours.h"
@@ -12,15 +10,15 @@
 namespace app {
 namespace {
 
+// As long whatever the title's length.
+constexpr std::string_view kHyphens = "-------------------------------------------------------";
+static_assert(kHyphens.size() == 55);
+constexpr std::string_view kSyntax = "SYNTAX : TALLYUP [HTML_NAME]";
+constexpr std::string_view kExample = "Example : TALLYUP INDEX";
 constexpr std::string_view kUsageAdvice =
     "This would add a file list to the INDEX.HTM file. DO NOT ADD THE '.HTM'!";
 constexpr std::string_view kUsageMarkers =
     "Also make sure your web page contains the <!--#LIST --> and <!--#ENDLIST -->";
-constexpr std::string_view kOptions =
-    "Options : --help, -h or /? this screen; --version the version; -- ends them";
-constexpr std::string_view kManual =
-    "Manual : man tallyup, with every error number and what to do about it";
-constexpr std::string_view kVersion = "tallyup 1.1";
 
 // The title line in its colour: the colour at `colourStep`, the line at
 // `lineStep`.
@@ -44,15 +42,15 @@ void ShowUsageScreen(Run& run) {
   run.Step(5);
   console.SetColor(console::kDarkGrey, console::kBlack);
   run.Step(6);
-  console.PrintText(std::string(55, '-'), true);
+  console.PrintText(kHyphens, true);
   run.Step(7);
   console.SetColor(console::kLightRed, console::kBlack);
   run.Step(8);
-  console.PrintText("SYNTAX : TALLYUP [HTML_NAME]", true);
+  console.PrintText(kSyntax, true);
   run.Step(9);
   console.SetColor(console::kWhite, console::kBlack);
   run.Step(10);
-  console.PrintText("Example : TALLYUP INDEX", true);
+  console.PrintText(kExample, true);
   run.Step(11);
   console.SetColor(console::kLightGrey, console::kBlack);
   run.Step(12);
@@ -63,23 +61,15 @@ void ShowUsageScreen(Run& run) {
   console.PrintText(kUsageMarkers, true);
 }
 
-void ShowOptions(Run& run) {
-  run.console.SetColor(console::kLightGrey, console::kBlack);
-  run.console.PrintText(kOptions, true);
-  run.console.PrintText(kManual, true);
-}
-
-void ShowVersion(Run& run) {
-  run.console.PrintText(kVersion, true);
-  ShowTitleLine(run, 3, 4);
-}
-
-void TellUsageMistake(Run& run, std::string_view given) {
-  const std::string program = kProgramName;
-  run.notices.Add(Severity::kError, program + ": unknown option '" + std::string(given) + "'");
-  run.notices.Add(Severity::kError, "Usage: " + program + " [--] NAME | --help | --version");
-  run.notices.Add(Severity::kError,
-                  "Try '" + program + " --help' or 'man " + program + "' for more.");
+std::string UsageText(const InstallationSettings& settings) {
+  const std::string title = TitleLine(settings);
+  std::string text;
+  for (const std::string_view line :
+       {std::string_view(title), kHyphens, kSyntax, kExample, kUsageAdvice, kUsageMarkers}) {
+    text.append(line);
+    text += '\n';
+  }
+  return text;
 }
 
 void ShowTitle(Run& run) {
@@ -110,12 +100,8 @@ void ShowClosingMessage(Run& run) {
 }
 
 console::Console::ScreenNeeds ScreensNeed(const InstallationSettings& settings) {
-  const std::size_t widths[] = {TitleLine(settings).size(),
-                                kUsageAdvice.size(),
-                                kUsageMarkers.size(),
-                                kOptions.size(),
-                                kManual.size(),
-                                ErrorScreenWidth(settings),
+  const std::size_t widths[] = {TitleLine(settings).size(), kUsageAdvice.size(),
+                                kUsageMarkers.size(), ErrorScreenWidth(settings),
                                 kWaitingLine.size()};
   std::size_t widest = 0;
   for (const std::size_t width : widths) widest = std::max(widest, width);

@@ -18,16 +18,8 @@ struct Run;
 // Steps 3 to 14: the usage screen, in its colours.
 void ShowUsageScreen(Run& run);
 
-// After the usage screen, for --help: the options and the manual.
-void ShowOptions(Run& run);
-
-// --version: the program's name and version, as GNU's tools begin theirs,
-// then the title line in its colour (steps 3 and 4).
-void ShowVersion(Run& run);
-
-// An unknown option: what was given and how to call the program, for
-// standard error at the end of the run.
-void TellUsageMistake(Run& run, std::string_view given);
+// The usage screen's lines as plain text, each ending with LF.
+std::string UsageText(const InstallationSettings& settings);
 
 // Steps 24 to 26: the screen cleared and the title shown.
 void ShowTitle(Run& run);

@@ -18,9 +18,14 @@ void WriteStandardOutput(std::string_view bytes) {
   dos::WriteIgnoringFailures(dos::kStandardOutput, bytes);
 }
 
+void DropBytes(std::string_view) {}
+
 }  // namespace
 
-std::unique_ptr<Console> Console::StartConsole(const ScreenNeeds& needs) {
+std::unique_ptr<Console> Console::StartConsole(const ScreenNeeds& needs, bool silent) {
+  if (silent)
+    return std::make_unique<Console>(nullptr, dos::Geometry().rows, dos::Geometry().columns,
+                                     DropBytes);
   bool drawn = dos::IsTerminal(dos::kStandardOutput) && dos::TerminalCanAddressCursor();
   dos::Geometry geometry;
   if (drawn) {

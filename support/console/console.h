@@ -24,8 +24,9 @@ class Console {
 
   // Decides console or stream mode from the host, once: a terminal that
   // can be drawn on and has room for `needs` gets the console, anything
-  // else the stream.
-  static std::unique_ptr<Console> StartConsole(const ScreenNeeds& needs);
+  // else the stream. A silent console is a stream that goes nowhere, with
+  // nobody watching.
+  static std::unique_ptr<Console> StartConsole(const ScreenNeeds& needs, bool silent = false);
 
   // A console drawing on `screen` (nullptr: stream mode, bytes to `sink`,
   // which is a terminal when `streamOnTerminal`).

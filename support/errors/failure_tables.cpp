@@ -41,6 +41,12 @@ int OpenForInputErrorNumber(const host::Failure& f) {
   return kFileNotFound;
 }
 
+int DirectoryChangeErrorNumber(const host::Failure& f) {
+  if (host::IsHandleLimit(f)) return kTooManyFiles;
+  if (IsCritical(f)) return CriticalErrorNumber(f);
+  return f.code == host::kAccessDenied ? kPathFileAccessError : kPathNotFound;
+}
+
 int OpenForAppendErrorNumber(AppendStep step, const host::Failure& f) {
   if (host::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);

@@ -32,6 +32,12 @@ int ChannelIoErrorNumber(const host::Failure& failure, bool onDevice);
 int ShortWriteErrorNumber(bool onDevice);
 
 int DeleteErrorNumber(const host::Failure& failure);
+
+// Changing into a directory (the program's -C): DOS's change of directory
+// answers path not found for any directory it cannot find, and access
+// denied where it may not enter one.
+int DirectoryChangeErrorNumber(const host::Failure& failure);
+
 // A sharing violation (another process held the page) is 70, as a critical
 // error is; a refusal for good is 58, as DOS's rename says of a name taken.
 int RenameErrorNumber(const host::Failure& failure);

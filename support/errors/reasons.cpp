@@ -17,6 +17,7 @@ constexpr ReasonRow kReasons[] = {
     {20, 20, kPermissionDenied, Cause::kRootRefused, "{dir}: {why}: not running as root there"},
     {118, 118, kPermissionDenied, Cause::kPageInUse,
      "{file}: in use by another process, which kept it from being replaced"},
+    {20, 20, 0, Cause::kDirectoryNotEntered, "cannot change into {file} (-C): {host}"},
     {kFirst, kLast, 0, Cause::kNone, "{file}: {host}"},
 };
 

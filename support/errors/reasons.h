@@ -15,8 +15,9 @@ namespace errors {
 // A failure's cause, where its step and number do not tell it alone.
 enum class Cause : std::uint8_t {
   kNone,
-  kRootRefused,  // root in a working directory it must not run in; {why} says what it is
-  kPageInUse,    // another process held the page while the replacement was tried again
+  kRootRefused,          // root in a working directory it must not run in; {why} says what it is
+  kPageInUse,            // another process held the page while the replacement was tried again
+  kDirectoryNotEntered,  // a directory of -C that could not be entered: {file}
 };
 
 // The names a reason's text fills in, each where the failing site knows it:

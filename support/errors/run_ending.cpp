@@ -38,10 +38,14 @@ void EndRun(ErrorTrap& trap, RunEnding& ending, Outcome outcome) {
   // Decided before ErrorNumber is cleared: after the error screen the
   // status is the number that screen showed.
   int status = 0;
-  if (outcome == Outcome::kUsageMistake) {
-    status = kUsageStatus;
-  } else if (trap.Trapped()) {
+  if (trap.Trapped()) {
     status = ExitStatusOf(trap.Trapped()->number);
+  } else if (outcome == Outcome::kUsage) {
+    status = kUsageStatus;
+  } else if (outcome == Outcome::kWouldChange) {
+    status = kWouldChangeStatus;
+  } else if (outcome == Outcome::kWarned) {
+    status = kWarnedStatus;
   }
   trap.ClearErrorNumber();
   trap.SetInHandler();

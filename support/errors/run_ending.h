@@ -31,17 +31,23 @@ class RunEnding {
   virtual void TellStandardError(const ErrorTrap& trap) = 0;
 };
 
-// The exit status that a usage mistake ends with: no failure of a run
-// raises error 2, so a script can tell the two apart.
+// The exit statuses that no failure of a run has, since no error number is
+// 1, 2 or 3, so that a script can tell them from failures: the page would
+// change (--check), as diff and cmp say it; the usage screen or a usage
+// mistake; a warning with --strict.
+inline constexpr int kWouldChangeStatus = 1;
 inline constexpr int kUsageStatus = 2;
+inline constexpr int kWarnedStatus = 3;
 // The exit status of a fatal report of a failure that carries no number
 // (the program's own machinery): that of "Internal error".
 inline constexpr int kInternalErrorStatus = 51;
 
 // How a run ends, as its exit status tells it.
 enum class Outcome {
-  kAsRun,         // 0, or the number of the error the trap caught
-  kUsageMistake,  // kUsageStatus
+  kAsRun,        // 0, or the number of the error the trap caught
+  kUsage,        // kUsageStatus
+  kWouldChange,  // kWouldChangeStatus
+  kWarned,       // kWarnedStatus
 };
 
 // Thrown once the run is over; main returns its status.

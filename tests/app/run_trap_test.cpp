@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/notices.h"
 #include "app/phases/command_runner.h"
 #include "app/run.h"
@@ -43,8 +44,9 @@ struct TrappedRun {
   InstallationSettings settings;
   Notices notices;
   RunDirectory directory{dos::WorkingDirectory::Take(), {}};
-  Run run{console, trap,        channels, commands, state,
-          lock,    replacement, settings, notices,  directory};
+  RunOptions options;
+  Run run{console,     trap,     channels, commands,  state,  lock,
+          replacement, settings, notices,  directory, options};
   RunEndingServices ending{console, channels, lock, notices};
 };
 

@@ -67,7 +67,7 @@ TEST(SettingsFile, TheUsersFileSetsTheTitleAndTheContactTexts) {
   const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config.path()};
 
   RunResult result = RunWith(env, {});
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 2);
   EXPECT_TRUE(HasLine(result, "PAGE*TALLY*KIT version 1.1 (C) Example Web Services")) << result.out;
   EXPECT_EQ(result.err, "");
 

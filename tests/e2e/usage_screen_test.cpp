@@ -28,10 +28,19 @@ const std::vector<std::string> kUsageLines = {
 
 const int kUsageColours[] = {4, 8, 12, 15, 7, 9};
 
-// What --help adds to the usage screen, in colour 7.
+// What --help writes after the usage screen's lines: the options, the exit
+// statuses and the manual.
 const std::vector<std::string> kOptionLines = {
-    "Options : --help, -h or /? this screen; --version the version; -- ends them",
-    "Manual : man tallyup, with every error number and what to do about it",
+    "",
+    "Usage: tallyup [OPTION]... [--] NAME",
+    "  -q, --quiet              nothing on standard output, only standard error",
+    "  -C DIR, --directory=DIR  run in DIR, as after cd DIR",
+    "  -h, --help, /?           this help",
+    "      --version            the version and the title line",
+    "  --                       ends the options",
+    "",
+    "Exit status: 0 done, 2 no NAME or a usage mistake, else the error number.",
+    "Manual: man tallyup, with every error number and what to do about it.",
 };
 
 std::vector<std::string> HelpLines() {
@@ -41,7 +50,7 @@ std::vector<std::string> HelpLines() {
 }
 
 const std::string kUsageMistake =
-    "Usage: tallyup [--] NAME | --help | --version\n"
+    "Usage: tallyup [OPTION]... [--] NAME | --help | --version\n"
     "Try 'tallyup --help' or 'man tallyup' for more.\n";
 
 // The program run with `args` in an empty directory, standard output a pipe.
@@ -56,42 +65,61 @@ test_tools::RunResult RunInEmptyDirectory(const std::vector<std::string>& args) 
 }
 
 // What the user sees at once: exactly these lines, no pause and no bell of
-// the error screen, exit status 0. Asked for help, the options and the
-// manual follow.
+// the error screen. Without a name the exit status is 2, so that a cron
+// line that lost its argument does not succeed; asked for help, the
+// options and the manual follow, with status 0. Options in front change
+// neither, and -q says on standard error what it keeps off the screen.
 TEST(UsageScreen, RedirectedItIsExactlyTheSixLinesAndNothingIsCreated) {
   const std::vector<std::string> none;
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> lines;
+    int status;
   } cases[] = {
-      {none, kUsageLines},
-      {{"   "}, kUsageLines},
-      {{" ", " "}, kUsageLines},
-      {{"--"}, kUsageLines},
-      {{"--help"}, HelpLines()},
-      {{"-h"}, HelpLines()},
-      {{"/?"}, HelpLines()},
-      {{"   --help"}, HelpLines()},
-      {{" ", "-h"}, HelpLines()},
+      {none, kUsageLines, 2},
+      {{"   "}, kUsageLines, 2},
+      {{" ", " "}, kUsageLines, 2},
+      {{"--"}, kUsageLines, 2},
+      {{"-C", "/", "--"}, kUsageLines, 2},
+      {{"-C", "/"}, kUsageLines, 2},
+      {{"--help"}, HelpLines(), 0},
+      {{"-h"}, HelpLines(), 0},
+      {{"/?"}, HelpLines(), 0},
+      {{"   --help"}, HelpLines(), 0},
+      {{" ", "-h"}, HelpLines(), 0},
+      {{"-q", "--help"}, HelpLines(), 0},
+      {{"-C", "/no/such/directory", "-h"}, HelpLines(), 0},
       // Blanks after the word are no part of it.
-      {{"--help "}, HelpLines()},
-      {{"-h", ""}, HelpLines()},
-      {{"-- "}, kUsageLines},
+      {{"--help "}, HelpLines(), 0},
+      {{"-h", ""}, HelpLines(), 0},
+      {{"-- "}, kUsageLines, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const auto result = RunInEmptyDirectory(c.args);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, c.status);
     EXPECT_EQ(result.out, Lf(c.lines));
     EXPECT_EQ(result.err, "");
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-q"}, {"--quiet", "--"}, {"-q", "-C", "/"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const auto result = RunInEmptyDirectory(args);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "tallyup: no page name given\n"
+              "Usage: tallyup [OPTION]... [--] NAME | --help | --version\n");
   }
 }
 
 // As GNU's tools begin their version: the name and the version, then the
 // title line.
 TEST(UsageScreen, VersionIsTheNameAndVersionThenTheTitleLine) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--version"}, {"  --version"}, {"--version", " "}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                               {"  --version"},
+                                               {"--version", " "},
+                                               {"-q", "--version"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const auto result = RunInEmptyDirectory(args);
     EXPECT_EQ(result.exitCode, 0);
@@ -117,6 +145,26 @@ TEST(UsageScreen, AnUnknownOptionIsAUsageMistake) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "tallyup: unknown option '" + given + "'\n" + kUsageMistake);
+  }
+  // After options the mistake is named from the word that is none; an
+  // option that needs a directory and has none is a mistake too.
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"-q", "--frob", "index"}, "tallyup: unknown option '--frob index'"},
+      {{"-C", "/", "--help", "index"}, "tallyup: unknown option '--help index'"},
+      {{"-C"}, "tallyup: option '-C' needs a directory"},
+      {{"-q", "-C", ""}, "tallyup: option '-C' needs a directory"},
+      {{"--directory"}, "tallyup: option '--directory' needs a directory"},
+      {{"--directory=", "index"}, "tallyup: option '--directory' needs a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const auto result = RunInEmptyDirectory(c.args);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.line + "\n" + kUsageMistake);
   }
 }
 
@@ -164,72 +212,74 @@ TEST(UsageScreen, AnyOtherSpellingStaysAPageName) {
   }
 }
 
-// Each way of asking draws the same screen in a terminal, at once; asked
-// for help, the options and the manual follow in colour 7.
+// Without a name the usage screen is drawn in a terminal, at once, and the
+// terminal given back; the status is 2.
 TEST(UsageScreen, InATerminalItIsDrawnInItsColoursAndTheTerminalIsGivenBack) {
-  for (const char* args : {"", " --help", " -h", " '/?'"}) {
-    SCOPED_TRACE(args);
-    const bool help = *args != '\0';
-    std::vector<std::string> lines = help ? HelpLines() : kUsageLines;
-    std::vector<int> colours(std::begin(kUsageColours), std::end(kUsageColours));
-    if (help) colours.insert(colours.end(), {7, 7});
-    TempDir dir;
-    // The prompt shows only after exit status 0.
-    test_tools::TmuxSession tmux(test_tools::TallyupExe() + args + " && printf PROMPT", dir.path());
-    tmux.Go();
-    ASSERT_TRUE(tmux.WaitFor("PROMPT"));
-    const auto rows = tmux.Rows();
-    const auto screen = test_tools::ParseRows(tmux.RowsWithEscapes());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      EXPECT_EQ(rows[i], lines[i]);
-      const auto& cells = screen[i];
-      ASSERT_GE(cells.size(), lines[i].size());
-      for (std::size_t c = 0; c < lines[i].size(); ++c) {
-        EXPECT_EQ(cells[c].foreground, test_tools::SgrForeground(colours[i])) << "row " << i + 1;
-        EXPECT_EQ(cells[c].background, 40) << "row " << i + 1;
-        EXPECT_FALSE(cells[c].blink);
-      }
-    }
-    // The prompt comes on the row after the last printed row, and the
-    // terminal is as it was before.
-    const std::size_t below = lines.size();
-    EXPECT_EQ(rows[below], "PROMPT");
-    EXPECT_EQ(tmux.Display("#{cursor_x},#{cursor_y}"), "6," + std::to_string(below));
-    EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
-    EXPECT_EQ(tmux.Display("#{wrap_flag}"), "1");
-    EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,24");
-    const auto& prompt = screen[below];
-    ASSERT_GE(prompt.size(), 1u);
-    EXPECT_EQ(prompt[0].foreground, 39) << "normal attributes after the run";
-    EXPECT_EQ(prompt[0].background, 49);
-    EXPECT_EQ(tmux.RawOutput().find('\a'), std::string::npos) << "no bell";
-    EXPECT_TRUE(test_tools::ListNames(dir.path()).empty());
-  }
-}
-
-TEST(UsageScreen, VersionInATerminalIsTheTitleLineInItsColour) {
+  const std::vector<std::string>& lines = kUsageLines;
   TempDir dir;
-  test_tools::TmuxSession tmux(test_tools::TallyupExe() + " --version && printf PROMPT",
-                               dir.path());
+  test_tools::TmuxSession tmux(test_tools::TallyupExe() + "; printf PROMPT$?", dir.path());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitFor("PROMPT"));
   const auto rows = tmux.Rows();
   const auto screen = test_tools::ParseRows(tmux.RowsWithEscapes());
-  EXPECT_EQ(rows[0], "tallyup 1.1");
-  EXPECT_EQ(rows[1], kUsageLines[0]);
-  ASSERT_GE(screen[1].size(), kUsageLines[0].size());
-  for (std::size_t c = 0; c < kUsageLines[0].size(); ++c) {
-    EXPECT_EQ(screen[1][c].foreground, test_tools::SgrForeground(4));
-    EXPECT_EQ(screen[1][c].background, 40);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(rows[i], lines[i]);
+    const auto& cells = screen[i];
+    ASSERT_GE(cells.size(), lines[i].size());
+    for (std::size_t c = 0; c < lines[i].size(); ++c) {
+      EXPECT_EQ(cells[c].foreground, test_tools::SgrForeground(kUsageColours[i]))
+          << "row " << i + 1;
+      EXPECT_EQ(cells[c].background, 40) << "row " << i + 1;
+      EXPECT_FALSE(cells[c].blink);
+    }
   }
-  EXPECT_EQ(rows[2], "PROMPT");
-  EXPECT_EQ(tmux.Display("#{cursor_x},#{cursor_y}"), "6,2");
+  // The prompt comes on the row after the last printed row, and the
+  // terminal is as it was before.
+  const std::size_t below = lines.size();
+  EXPECT_EQ(rows[below], "PROMPT2");
+  EXPECT_EQ(tmux.Display("#{cursor_x},#{cursor_y}"), "7," + std::to_string(below));
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux.Display("#{wrap_flag}"), "1");
   EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,24");
-  ASSERT_GE(screen[2].size(), 1u);
-  EXPECT_EQ(screen[2][0].foreground, 39) << "normal attributes after the run";
+  const auto& prompt = screen[below];
+  ASSERT_GE(prompt.size(), 1u);
+  EXPECT_EQ(prompt[0].foreground, 39) << "normal attributes after the run";
+  EXPECT_EQ(prompt[0].background, 49);
   EXPECT_EQ(tmux.RawOutput().find('\a'), std::string::npos) << "no bell";
   EXPECT_TRUE(test_tools::ListNames(dir.path()).empty());
+}
+
+// As any Unix tool: help and the version are plain text on standard
+// output, written below what the terminal showed, with no clearing, no
+// colour, no control sequence, and status 0.
+TEST(UsageScreen, HelpAndVersionInATerminalArePlainText) {
+  const struct {
+    const char* args;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {" --help", HelpLines()},
+      {" -h", HelpLines()},
+      {" '/?'", HelpLines()},
+      {" --version", {"tallyup 1.1", kUsageLines[0]}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    TempDir dir;
+    test_tools::TmuxSession tmux(
+        "printf 'BEFORE\\n'; " + test_tools::TallyupExe() + c.args + "; printf PROMPT$?",
+        dir.path(), 80, 40);
+    tmux.Go();
+    ASSERT_TRUE(tmux.WaitFor("PROMPT"));
+    const auto rows = tmux.Rows();
+    ASSERT_GE(rows.size(), c.lines.size() + 2);
+    EXPECT_EQ(rows[0], "BEFORE") << "nothing is cleared";
+    for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(rows[i + 1], c.lines[i]);
+    EXPECT_EQ(rows[c.lines.size() + 1], "PROMPT0");
+    std::string expected = "BEFORE\r\n";
+    for (const std::string& line : c.lines) expected += line + "\r\n";
+    EXPECT_EQ(tmux.RawOutput(), expected + "PROMPT0") << "no control sequence at all";
+    EXPECT_TRUE(test_tools::ListNames(dir.path()).empty());
+  }
 }
 
 TEST(UsageScreen, ADumbTerminalIsServedLikeRedirectedOutput) {

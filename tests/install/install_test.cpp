@@ -151,34 +151,70 @@ TEST(Install, InstalledProgramUpdatesASiteInAnotherDirectory) {
             "chess.zip\r\ngo.zip\r\nmines.zip\r\ntetris.zip\r\n---\r\n");
 }
 
-// The README's crontab line as cron runs it: through /bin/sh, with cron's
-// PATH and the owner's HOME, in the site named there with the installed
+// A crontab line of the README that starts with `start`, made to run the
+// program installed under `prefix` in `site`, and how cron runs it: through
+// /bin/sh, with cron's PATH and the owner's HOME.
+struct CronLine {
+  std::string command;
+  RunOptions options;
+  RunResult Run() const { return test_tools::Run({"/bin/sh", "-c", command}, options); }
+};
+CronLine DocumentedCronLine(const std::string& start, const std::string& prefix,
+                            const std::string& site, const std::string& home) {
+  const std::string entry = test_tools::DocumentedLine("README.md", start);
+  EXPECT_FALSE(entry.empty()) << "the README has no crontab line " << start;
+  CronLine line;
+  if (entry.empty()) return line;
+  line.command = entry.substr(std::string("17 * * * * ").size());
+  const auto replace = [&line](const std::string& from, const std::string& to) {
+    const auto at = line.command.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << line.command;
+    line.command.replace(at, from.size(), to);
+  };
+  replace("/srv/www", test_tools::ShellQuote(site));
+  replace("/usr/local/bin/tallyup", test_tools::ShellQuote(prefix + "/bin/tallyup"));
+  line.options.unset = {"COMSPEC", "TERM", "XDG_CONFIG_HOME"};
+  line.options.env = {"HOME=" + home, "PATH=/usr/bin:/bin", "SHELL=/bin/sh"};
+  return line;
+}
+
+// The README's crontab line, in the site named there with the installed
 // program named there. The log is the run's text.
 TEST(Install, TheReadmesCronLineUpdatesTheSiteAndLogsTheRun) {
-  const std::string entry = test_tools::DocumentedLine("README.md", "17 * * * * ");
-  ASSERT_FALSE(entry.empty()) << "the README has no crontab line";
-  std::string command = entry.substr(std::string("17 * * * * ").size());
   TempDir prefix, site, home;
   Install(prefix.path());
   CopyExampleSite(site.path());
-  const auto replace = [&command](const std::string& from, const std::string& to) {
-    const auto at = command.find(from);
-    ASSERT_NE(at, std::string::npos) << from << " in " << command;
-    command.replace(at, from.size(), to);
-  };
-  replace("/srv/www", test_tools::ShellQuote(site.path()));
-  replace("/usr/local/bin/tallyup", test_tools::ShellQuote(prefix / "bin/tallyup"));
-
-  RunOptions options;
-  options.unset = {"COMSPEC", "TERM", "XDG_CONFIG_HOME"};
-  options.env = {"HOME=" + home.path(), "PATH=/usr/bin:/bin", "SHELL=/bin/sh"};
-  const RunResult result = test_tools::Run({"/bin/sh", "-c", command}, options);
-  EXPECT_EQ(result.exitCode, 0) << command << "\n" << result.err;
+  const CronLine line =
+      DocumentedCronLine("17 * * * * cd ", prefix.path(), site.path(), home.path());
+  const RunResult result = line.Run();
+  EXPECT_EQ(result.exitCode, 0) << line.command << "\n" << result.err;
   EXPECT_EQ(result.out + result.err, "") << "everything goes to the log";
   EXPECT_EQ(ListSection(ReadFile(site / "index.htm")), kExampleList);
   const std::string log = ReadFile(home / "tallyup.log");
   EXPECT_TRUE(log.ends_with("\nFINISHED!\n")) << log;
   EXPECT_EQ(log.find('\r'), std::string::npos) << "the log is a Unix text";
+}
+
+// The README's quiet crontab line: no cd and no log; cron mails what the
+// run writes, which is nothing after a finished run and the failure's line
+// after a failed one.
+TEST(Install, TheReadmesQuietCronLineSaysNothingUnlessARunFails) {
+  TempDir prefix, site, home;
+  Install(prefix.path());
+  CopyExampleSite(site.path());
+  const CronLine line = DocumentedCronLine("17 * * * * /usr/local/bin/tallyup -q", prefix.path(),
+                                           site.path(), home.path());
+  RunResult result = line.Run();
+  EXPECT_EQ(result.exitCode, 0) << line.command << "\n" << result.err;
+  EXPECT_EQ(result.out + result.err, "") << "nothing for cron to mail";
+  EXPECT_EQ(ListSection(ReadFile(site / "index.htm")), kExampleList);
+
+  ASSERT_EQ(std::remove((site / "index.dat").c_str()), 0);
+  result = line.Run();
+  EXPECT_EQ(result.exitCode, 53);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "tallyup: error 53 at step 20: INDEX.DAT (" + site.path() +
+                            "/INDEX.DAT): No such file or directory\n");
 }
 
 // The program finds its interpreter through its own executable's place: a

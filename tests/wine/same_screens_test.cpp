@@ -33,10 +33,10 @@ const Screen kRuns[] = {
     {"TheExampleRunInAWideTerminal", {"index"}, true, 120, 40},
 };
 // Screens that come before any command, and the error screen of a run that
-// fails before its first (a list file that is not there).
+// fails before its first (a list file that is not there). Help and the
+// version draw no screen: their plain text is compared with the pages.
 const Screen kScreensAlone[] = {
     {"TheUsageScreen", {}, false},
-    {"TheHelpScreen", {"--help"}, false},
     {"TheErrorScreenAfterItsPause", {"nosuch"}},
 };
 

@@ -47,4 +47,8 @@ HostError ReadCurrentDirectory(lean::Text& path);
 // current drive.
 HostError ReadCurrentDirectory(char drive, Components& components);
 
+// Makes the host path `path` the working directory, as cd does (on Windows
+// with its drive, as cd /d does).
+HostError ChangeCurrentDirectory(const char* path);
+
 }  // namespace host

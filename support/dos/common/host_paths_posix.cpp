@@ -97,4 +97,9 @@ HostError ReadCurrentDirectory(char, Components& components) {
   return {};
 }
 
+HostError ChangeCurrentDirectory(const char* path) {
+  if (chdir(path) != 0) return LastHostError();
+  return {};
+}
+
 }  // namespace host

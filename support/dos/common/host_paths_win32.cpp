@@ -155,4 +155,9 @@ HostError ReadCurrentDirectory(char drive, Components& components) {
   return {};
 }
 
+HostError ChangeCurrentDirectory(const char* path) {
+  if (!SetCurrentDirectoryW(WideFromUtf8(path).c_str())) return LastHostError();
+  return {};
+}
+
 }  // namespace host

@@ -135,6 +135,36 @@ TEST(RunChild, CmdIsToldToRunNoAutoRunEntry) {
   RemoveDirectoryA(folder.c_str());
 }
 
+// The options are read from words split as the C library splits them, and
+// the page's tail is the command line as typed after the words they took.
+TEST(CommandTail, WordsAsTheCLibrarySplitsThemAndTheTailAfterThem) {
+  const std::string program = TALLYUP_PRINT_COMMAND_TAIL;
+  const struct {
+    std::vector<std::string> arguments;
+    const char* skip;
+    std::string printed;
+    const char* why;
+  } cases[] = {
+      {{"-q", "index"}, "1", "-q|index|index", "two words"},
+      {{"-C", "\"D:\\my site\"", "index  page"},
+       "2",
+       "-C|D:\\my site|index|page|index  page",
+       "a quoted word keeps its blank, and the tail its runs of blanks"},
+      {{"-C", "a\"b c\"d", "x"}, "2", "-C|ab cd|x|x", "quotes inside a word"},
+      {{"-C", "\"a\\\"b\"", "x"}, "2", "-C|a\"b|x|x", "an escaped quote"},
+      {{"-C", "a\\\\\"b c\"", "x"}, "2", "-C|a\\b c|x|x", "a pair of backslashes"},
+      {{"-C", "C:\\dir\\", "x"}, "2", "-C|C:\\dir\\|x|x", "backslashes alone"},
+      {{"--check", "\"my page\""}, "1", "--check|my page|\"my page\"", "the tail keeps its quotes"},
+      {{"-q"}, "1", "-q|", "nothing after the options"},
+  };
+  SetEnvironmentVariableW(L"TALLYUP_PROBE_WORDS", L"0");
+  for (const auto& c : cases) {
+    SetEnvironmentVariableA("TALLYUP_PROBE_WORDS", c.skip);
+    EXPECT_EQ(Captured(program, c.arguments), c.printed) << c.why;
+  }
+  SetEnvironmentVariableW(L"TALLYUP_PROBE_WORDS", nullptr);
+}
+
 TEST(CommandTail, AProgramNameInQuotesEndsAtItsClosingQuote) {
   // A copy of the probe in a directory whose name has a blank: its name
   // is quoted on the command line.
