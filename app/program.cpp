@@ -38,7 +38,8 @@ int RunTallyup(std::string_view commandTail, const RunOptions& options,
   auto console = console::Console::StartConsole(ScreensNeed(settings), options.Silent());
   errors::ErrorTrap trap;
   files::Channels channels(directory.held.handle());
-  CommandRunner commands(*console, directory.held.handle());
+  CommandRunner commands(*console, directory.held.handle(),
+                         directory.rights.run == dos::RootRun::kAsOwner);
   RunState state;
   dos::WorkingDirectoryLock lock(directory.held.handle());
   files::PageReplacement replacement;

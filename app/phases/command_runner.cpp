@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "support/console/console.h"
+#include "support/dos/common/dos_names.h"
 #include "support/dos/process.h"
+#include "support/dos/terminal.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -31,13 +33,22 @@ void CommandRunner::RunCommand(std::string_view command) {
     comspecRead_ = true;
   }
   const std::optional<std::string>& comspec = comspec_;
+  // A relative name would be looked up from the working directory, where
+  // anyone who may write it could put an interpreter of their own.
+  if (comspec && host::IsRelativeLongPath(*comspec)) {
+    errors::RaisedError error(errors::kIllegalFunctionCall);
+    errors::NameFile(error, *comspec, "");
+    error.detail.cause = errors::Cause::kRelativeInterpreter;
+    throw error;
+  }
   std::string interpreter;
   std::optional<host::Failure> notStarted;
   try {
     interpreter = comspec ? dos::ProgramPath(*comspec) : InstalledInterpreter();
   } catch (const host::DosError& error) {
     if (comspec) {
-      // The working directory cannot be had: the name is tried as it stands.
+      // The name's directories cannot be looked through: it is tried as it
+      // stands.
       interpreter = *comspec;
     } else {
       // Where the program is installed is not known: the companion
@@ -49,14 +60,26 @@ void CommandRunner::RunCommand(std::string_view command) {
 
   console_.BeforeCommand();
   std::string screenText;
+  std::optional<dos::ChildKilled> killed;
   if (!notStarted) {
+    dos::ChildScreen screen =
+        console_.StreamMode() ? dos::ChildScreen::kStandardError : dos::ChildScreen::kCaptured;
+    if (apart_) screen = dos::ChildScreen::kCapturedApart;
     try {
-      dos::RunChild(
-          interpreter, {"/C", std::string(command)}, workingDirectory_,
-          console_.StreamMode() ? dos::ChildScreen::kStandardError : dos::ChildScreen::kCaptured,
-          [&](std::string_view bytes) { screenText.append(bytes); });
+      dos::RunChild(interpreter, {"/C", std::string(command)}, workingDirectory_, screen,
+                    [&](std::string_view bytes) {
+                      // Without a screen, what the command shows goes where it
+                      // would have gone by itself, as it comes.
+                      if (console_.StreamMode()) {
+                        dos::WriteIgnoringFailures(dos::kStandardError, bytes);
+                      } else {
+                        screenText.append(bytes);
+                      }
+                    });
     } catch (const host::DosError& error) {
       notStarted = error.failure;
+    } catch (const dos::ChildKilled& ended) {
+      killed = ended;
     }
   }
   // What the command wrote stands among the progress dots, and they go on
@@ -67,12 +90,21 @@ void CommandRunner::RunCommand(std::string_view command) {
   console_.ShowCommandOutput(screenText);
   console_.AfterCommand();
 
+  // The interpreter is named as COMSPEC names it, or as installed.
+  const std::string_view named = comspec ? std::string_view(*comspec) : kCompanionInterpreter;
   if (notStarted) {
-    // The interpreter is named as COMSPEC names it, or as installed.
     errors::RaisedError error(errors::ChildStartErrorNumber(*notStarted));
     error.detail.hostError = notStarted->hostError;
-    errors::NameFile(error, comspec ? std::string_view(*comspec) : kCompanionInterpreter,
-                     interpreter);
+    errors::NameFile(error, named, interpreter);
+    throw error;
+  }
+  // Whatever a killed command wrote stops anywhere: a listing cut short
+  // would be counted as the directory's.
+  if (killed) {
+    errors::RaisedError error(errors::kDeviceFault);
+    errors::NameFile(error, named, interpreter);
+    error.detail.cause = errors::Cause::kInterpreterKilled;
+    error.detail.why = killed->signalName;
     throw error;
   }
 }

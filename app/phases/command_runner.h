@@ -17,14 +17,17 @@ namespace app {
 // beside the program.
 class CommandRunner {
  public:
-  // The interpreter starts in the directory of the handle `workingDirectory`.
-  CommandRunner(console::Console& console, host::Handle workingDirectory)
-      : console_(console), workingDirectory_(workingDirectory) {}
+  // The interpreter starts in the directory of the handle `workingDirectory`;
+  // `apart` for a run that has become another user: the interpreter then
+  // holds nothing of the program's (dos::ChildScreen::kCapturedApart).
+  CommandRunner(console::Console& console, host::Handle workingDirectory, bool apart)
+      : console_(console), workingDirectory_(workingDirectory), apart_(apart) {}
 
   // Returns when the command has ended; what the command itself achieved
   // is not looked at. A command of more than 124 characters is error 5 and
-  // nothing runs; an interpreter that cannot be started is error 7 (no
-  // memory) or 5.
+  // nothing runs; a relative COMSPEC is error 5, and nothing runs; an
+  // interpreter that cannot be started is error 7 (no memory) or 5; one
+  // that a signal ended is error 25.
   void RunCommand(std::string_view command);
 
   // The longest command the interpreter takes: DOS's 127-character command
@@ -37,6 +40,7 @@ class CommandRunner {
 
   console::Console& console_;
   host::Handle workingDirectory_;
+  bool apart_;
   std::string installedInterpreter_;
   bool comspecRead_ = false;
   std::optional<std::string> comspec_;

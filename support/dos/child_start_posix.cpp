@@ -3,6 +3,9 @@
 #include <errno.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +29,13 @@ __attribute__((no_sanitize("address", "undefined"))) void ResetChangedSignals() 
 constexpr size_t kChildStackSize = 64 * 1024;
 alignas(16) char g_childStack[kChildStackSize];
 
+// The child started last, until it has been waited for: the signal path
+// ends it.
+volatile sig_atomic_t g_runningChild = 0;
+
 struct ChildRun {
   const ChildStart* start;
+  pid_t program;       // the child's parent
   sigset_t mask;       // the child's: empty
   volatile int error;  // written by the child when it cannot go on
 };
@@ -41,11 +49,28 @@ struct ChildRun {
 // no handle handed to the child stands in a standard handle's place already.
 bool Duplicate(int from, int to) { return dup2(from, to) == to; }
 
+// Whatever the program holds, and whatever its caller left open for it,
+// stays the program's: the child keeps its three standard handles alone.
+__attribute__((no_sanitize("address", "undefined"))) void CloseAllButStandardHandles() {
+#ifdef SYS_close_range
+  if (syscall(SYS_close_range, 3U, ~0U, 0U) == 0) return;
+#endif
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) limit.rlim_cur = 1024;
+  for (rlim_t handle = 3; handle < limit.rlim_cur; ++handle) close(static_cast<int>(handle));
+}
+
 // Only calls that are safe in a child that shares the program's memory.
 __attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* argument) {
   ChildRun& run = *static_cast<ChildRun*>(argument);
   const ChildStart& start = *run.start;
   ResetChangedSignals();
+  // The child ends with the program. A program killed before the child
+  // could ask for that has left it to another parent: it starts nothing.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) GiveUp(run);
+  if (getppid() != run.program) _exit(127);
+  if (start.ownSession && setsid() < 0) GiveUp(run);
+  if (start.input >= 0 && !Duplicate(start.input, STDIN_FILENO)) GiveUp(run);
   switch (start.output) {
     case ChildOutput::kToHandle:
       if (!Duplicate(start.handle, STDOUT_FILENO) || !Duplicate(start.handle, STDERR_FILENO))
@@ -56,6 +81,7 @@ __attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* argumen
       break;
   }
   if (start.workingDirectory >= 0 && fchdir(start.workingDirectory) != 0) GiveUp(run);
+  CloseAllButStandardHandles();
   sigprocmask(SIG_SETMASK, &run.mask, nullptr);
   execve(start.program, start.arguments, start.environment);
   GiveUp(run);
@@ -64,7 +90,7 @@ __attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* argumen
 }  // namespace
 
 StartedChild StartChild(const ChildStart& start) {
-  ChildRun run{&start, {}, 0};
+  ChildRun run{&start, getpid(), {}, 0};
   sigemptyset(&run.mask);
   // No handler of the program may run in the child before it has reset
   // them: every signal waits until the child has started.
@@ -74,6 +100,7 @@ StartedChild StartChild(const ChildStart& start) {
   const pid_t pid =
       clone(ChildMain, g_childStack + kChildStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &run);
   const int cloneError = errno;
+  if (pid > 0) g_runningChild = pid;
   sigprocmask(SIG_SETMASK, &saved, nullptr);
   if (pid < 0) return StartedChild{-1, cloneError};
   if (run.error != 0) {
@@ -83,10 +110,24 @@ StartedChild StartChild(const ChildStart& start) {
   return StartedChild{pid, 0};
 }
 
-void WaitForChild(pid_t child) {
+int WaitForChild(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  if (g_runningChild == child) g_runningChild = 0;
+  return status;
+}
+
+void EndChildNow() {
+  const pid_t child = g_runningChild;
+  if (child <= 0) return;
+  const int savedErrno = errno;
+  kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  g_runningChild = 0;
+  errno = savedErrno;
 }
 
 }  // namespace dos

@@ -24,9 +24,14 @@ struct ChildStart {
   char* const* environment = nullptr;
   ChildOutput output = ChildOutput::kJoinedToStandardError;
   int handle = -1;  // for kToHandle
+  // The child's standard input, by a handle of it; the program's own when -1.
+  int input = -1;
   // The directory the child starts in, by a handle of it; the program's
   // working directory when -1.
   int workingDirectory = -1;
+  // A session of its own, without a controlling terminal, in place of the
+  // program's session and process group.
+  bool ownSession = false;
 };
 
 struct StartedChild {
@@ -37,11 +42,18 @@ struct StartedChild {
 // Starts the program and returns once it runs (or could not be run: then
 // the child has already been waited for). The child runs with every signal
 // the program changed at its default (changed_signals_posix.h) and an empty
-// signal mask, in its working directory. Not for more than one thread at a
-// time.
+// signal mask, in its working directory, with its three standard handles
+// and no other handle of the program's. It is killed when the program ends
+// (also when the program is killed before the child could ask for that).
+// Not for more than one thread at a time.
 StartedChild StartChild(const ChildStart& start);
 
-// Waits until the child has ended; its exit status is not looked at.
-void WaitForChild(pid_t child);
+// Waits until the child has ended, and gives its wait status.
+int WaitForChild(pid_t child);
+
+// For the signal path: the child started last and not yet waited for is
+// killed, and waited for, so that nothing of the program's outlives it.
+// Async-signal-safe.
+void EndChildNow();
 
 }  // namespace dos

@@ -25,24 +25,39 @@ std::string ExecutableDirectory();
 // the host cannot tell where that is.
 std::string ProgramBeside(std::string_view name);
 
-// The host path of the program a person names (as COMSPEC names the
-// command interpreter): on POSIX in DOS or host form, each component found
-// whatever its case, and a name on a drive the host does not have, or
-// above the root, as it stands; Windows finds names itself, and takes them
-// as written. Throws host::DosError when a relative name needs the working
-// directory and the host cannot say what it is.
+// The host path of the program a person names by an absolute name (as
+// COMSPEC names the command interpreter): on POSIX in DOS or host form, each
+// component found whatever its case, and a name on a drive the host does not
+// have, or above the root, as it stands; Windows finds names itself, and
+// takes them as written.
 std::string ProgramPath(std::string_view written);
 
 // Where the child's screen output goes.
 enum class ChildScreen {
   kCaptured,       // a pipe whose bytes are handed to the caller as they come
   kStandardError,  // the program's standard error
+  // As kCaptured, for a run that has become another user (POSIX): the child
+  // holds nothing of the program's. It runs in a session of its own with no
+  // terminal, its standard input on the null device, with that user's login
+  // environment (HOME, USER, LOGNAME and SHELL of the user's entry, a plain
+  // PATH) and of the program's own environment only COMSPEC, TERM and the
+  // locale's entries.
+  kCapturedApart,
+};
+
+// A child that a signal ended (POSIX hosts): whatever it was writing stops
+// where it stood. Thrown by RunChild once the child has been waited for.
+struct ChildKilled {
+  int signal = 0;
+  std::string signalName;  // for a person: "signal 9 (SIGKILL)"
 };
 
 // Starts `program` with `arguments` (argv[1] on) in the directory of the
 // handle `workingDirectory` (the current one for kWorkingDirectory) with the
-// current environment, and waits until it has ended. Its exit status is not
-// looked at. Throws host::DosError when it cannot be started, its failure
+// current environment, and waits until it has ended. The child gets its
+// three standard handles and no other handle of the program's, and ends with
+// the program. An exit status is not looked at; an end by a signal throws
+// ChildKilled. Throws host::DosError when it cannot be started, its failure
 // sorted as the start of a child program's.
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
               host::Handle workingDirectory, ChildScreen screen,

@@ -1,4 +1,9 @@
+#include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/dos/child_start_posix.h"
@@ -8,7 +13,6 @@
 #include "support/dos/common/name_lookup.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
-#include "support/dos/working_directory.h"
 
 extern char** environ;
 
@@ -27,6 +31,90 @@ struct Pipe {
 
 [[noreturn]] void ThrowNotStarted(int error) {
   throw host::DosError{host::FailureOf(host::HostError{error}, host::HostService::kChildStart)};
+}
+
+// The null device, for a child's standard input.
+struct NullDevice {
+  int handle = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ~NullDevice() {
+    if (handle >= 0) close(handle);
+  }
+};
+
+// A child is never left running behind the program's back: however the
+// program leaves the wait (its screen text could not be kept, say), the
+// child is ended and waited for first.
+struct WaitedChild {
+  pid_t pid;
+  bool waited = false;
+  int Wait() {
+    waited = true;
+    return WaitForChild(pid);
+  }
+  ~WaitedChild() {
+    if (waited) return;
+    kill(pid, SIGKILL);
+    WaitForChild(pid);
+  }
+};
+
+// What a child apart is given, as su - and sudo's env_reset give it: the
+// user's login entries, and of the program's environment only the entries
+// that say how to run and show (the first of each name). A uid without an
+// entry of its own is named by its number, at home in the root.
+std::vector<std::string> LoginEnvironmentOf(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  const std::string name = found ? found->pw_name : std::to_string(uid);
+  const std::string shell = found && found->pw_shell[0] != '\0' ? found->pw_shell : "/bin/sh";
+  std::vector<std::string> entries = {
+      "HOME=" + std::string(found && found->pw_dir[0] != '\0' ? found->pw_dir : "/"),
+      "USER=" + name,
+      "LOGNAME=" + name,
+      "SHELL=" + shell,
+      "PATH=/usr/local/bin:/usr/bin:/bin",
+  };
+  std::vector<std::string_view> kept;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view text(*e);
+    const std::string_view key = text.substr(0, text.find('='));
+    if (key.size() == text.size()) continue;
+    const bool wanted = key == "COMSPEC" || key == "TERM" || key == "LANG" || key == "LANGUAGE" ||
+                        key.substr(0, 3) == "LC_";
+    bool seen = false;
+    for (const std::string_view k : kept) seen = seen || k == key;
+    if (!wanted || seen) continue;
+    kept.push_back(key);
+    entries.emplace_back(text);
+  }
+  return entries;
+}
+
+// The environment of a child apart, made once: the process is its user for
+// good once it has become one.
+char* const* ApartEnvironment() {
+  static const std::vector<std::string> entries = LoginEnvironmentOf(geteuid());
+  static const std::vector<char*> pointers = [] {
+    std::vector<char*> list;
+    for (const std::string& e : entries) list.push_back(const_cast<char*>(e.c_str()));
+    list.push_back(nullptr);
+    return list;
+  }();
+  return pointers.data();
+}
+
+std::string SignalName(int signalNumber) {
+  std::string name = "signal " + std::to_string(signalNumber);
+  if (const char* abbreviation = sigabbrev_np(signalNumber)) {
+    name += " (SIG";
+    name += abbreviation;
+    name += ")";
+  }
+  return name;
 }
 
 }  // namespace
@@ -62,10 +150,7 @@ std::string ProgramBeside(std::string_view name) {
 }
 
 std::string ProgramPath(std::string_view written) {
-  const host::LongPath path =
-      host::ParseLongPath(written, host::IsRelativeLongPath(written)
-                                       ? CurrentDirectoryComponents(host::WrittenDrive(written))
-                                       : std::vector<std::string>{});
+  const host::LongPath path = host::ParseLongPath(written, {});
   // No other drive exists: its programs cannot be found.
   if (path.otherDrive || path.aboveRoot) return std::string(written);
   return host::LookUp(host::kWorkingDirectory, host::RootPath(path.drive), path.components).path;
@@ -86,8 +171,16 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   if (workingDirectory != host::kWorkingDirectory) {
     start.workingDirectory = host::DescriptorOf(workingDirectory);
   }
+  std::optional<NullDevice> nullDevice;
+  if (screen == ChildScreen::kCapturedApart) {
+    nullDevice.emplace();
+    if (nullDevice->handle < 0) ThrowHostError(host::LastHostError());
+    start.input = nullDevice->handle;
+    start.ownSession = true;
+    start.environment = ApartEnvironment();
+  }
   Pipe pipe;
-  if (screen == ChildScreen::kCaptured) {
+  if (screen != ChildScreen::kStandardError) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) ThrowHostError(host::LastHostError());
     pipe.read = ends[0];
@@ -96,8 +189,9 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
     start.handle = pipe.write;
   }
 
-  const StartedChild child = StartChild(start);
-  if (child.pid < 0) ThrowNotStarted(child.error);
+  const StartedChild started = StartChild(start);
+  if (started.pid < 0) ThrowNotStarted(started.error);
+  WaitedChild child{started.pid};
 
   if (pipe.read >= 0) {
     close(pipe.write);
@@ -109,7 +203,8 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
       onOutput(std::string_view(buffer, got));
     }
   }
-  WaitForChild(child.pid);
+  const int status = child.Wait();
+  if (WIFSIGNALED(status)) throw ChildKilled{WTERMSIG(status), SignalName(WTERMSIG(status))};
 }
 
 }  // namespace dos

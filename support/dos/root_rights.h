@@ -34,8 +34,10 @@ struct RootRights {
 };
 
 // Judges the directory of `directory` (held open by the caller) and, for root
-// in another user's directory, becomes that user for good: the change is
-// checked to hold, so that the process cannot become root again. Meant for
+// in another user's directory, becomes that user for good: every handle the
+// caller left open above the standard ones is closed first (but
+// `directory`), and the change is checked to hold, so that the process
+// cannot become root again. Meant for
 // the start of the program, before any file of the run is opened.
 RootRights TakeDirectoryOwnersRights(host::Handle directory);
 

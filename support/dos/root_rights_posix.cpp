@@ -2,6 +2,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -78,6 +79,23 @@ bool OthersMayWrite(int handle, const struct stat& st, bool& byAcl) {
   return false;
 }
 
+// Whatever root's caller left open (a shell's descriptor of a root-only
+// file, say) is root's, and goes nowhere near another user's processes:
+// every handle above the standard ones is closed, as sudo's closefrom does,
+// but the run's own handle of its directory.
+void CloseCallersHandles(int kept) {
+  const auto closeRange = [](unsigned first, unsigned last) {
+    if (first > last || close_range(first, last, 0) == 0) return;
+    rlimit limit{};
+    const rlim_t end = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    for (rlim_t handle = first; handle <= last && handle < end; ++handle) {
+      close(static_cast<int>(handle));
+    }
+  };
+  closeRange(3, static_cast<unsigned>(kept) - 1);
+  closeRange(static_cast<unsigned>(kept) + 1, ~0U);
+}
+
 // The user's uid, primary group and supplementary groups; a uid without an
 // entry of its own gets the directory's group and no others. 0, or the
 // errno of the step that failed.
@@ -136,6 +154,7 @@ RootRights TakeDirectoryOwnersRights(host::Handle directory) {
     if (OthersMayWrite(handle, st, rights.byAcl)) rights.run = RootRun::kOthersMayWrite;
     return rights;
   }
+  CloseCallersHandles(handle);
   rights.error = host::HostError{BecomeUser(st.st_uid, st.st_gid)};
   rights.run = rights.error.failed() ? RootRun::kOwnerNotTaken : RootRun::kAsOwner;
   return rights;

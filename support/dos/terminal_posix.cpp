@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "support/dos/changed_signals_posix.h"
+#include "support/dos/child_start_posix.h"
 #include "support/dos/clock.h"
 #include "support/dos/common/file_handles.h"
 #include "support/dos/common/host_handle_posix.h"
@@ -70,6 +71,9 @@ void WriteGiveBack() {
 
 void GiveBackFromSignal(int signalNumber) {
   WriteGiveBack();
+  // The interpreter ends before the program: the directory is let go only
+  // when nothing of the run works in it.
+  EndChildNow();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }

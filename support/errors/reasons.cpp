@@ -18,6 +18,10 @@ constexpr ReasonRow kReasons[] = {
     {118, 118, kPermissionDenied, Cause::kPageInUse,
      "{file}: in use by another process, which kept it from being replaced"},
     {20, 20, 0, Cause::kDirectoryNotEntered, "cannot change into {file} (-C): {host}"},
+    {54, 57, kIllegalFunctionCall, Cause::kRelativeInterpreter,
+     "{file}: COMSPEC must name the interpreter by an absolute path"},
+    {54, 57, kDeviceFault, Cause::kInterpreterKilled,
+     "{file}: the interpreter was killed by {why}"},
     {kFirst, kLast, 0, Cause::kNone, "{file}: {host}"},
 };
 

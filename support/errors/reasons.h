@@ -18,6 +18,8 @@ enum class Cause : std::uint8_t {
   kRootRefused,          // root in a working directory it must not run in; {why} says what it is
   kPageInUse,            // another process held the page while the replacement was tried again
   kDirectoryNotEntered,  // a directory of -C that could not be entered: {file}
+  kRelativeInterpreter,  // COMSPEC names no absolute path: {file}
+  kInterpreterKilled,    // a signal ended the interpreter's command: {file}, {why} the signal
 };
 
 // The names a reason's text fills in, each where the failing site knows it:

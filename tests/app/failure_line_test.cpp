@@ -33,6 +33,19 @@ TEST(FailureLine, NumbersThenTheFileWhereThereIsOneThenTheReason) {
        {.cause = errors::Cause::kRootRefused, .why = "writable by others (mode 0777)"},
        "tallyup: error 70 at step 20: /: writable by others (mode 0777): not running as root "
        "there"},
+      {25,
+       56,
+       {.dosName = "tallycmd",
+        .hostPath = "/usr/bin/tallycmd",
+        .cause = errors::Cause::kInterpreterKilled,
+        .why = "signal 9 (SIGKILL)"},
+       "tallyup: error 25 at step 56: tallycmd (/usr/bin/tallycmd): the interpreter was killed "
+       "by signal 9 (SIGKILL)"},
+      {5,
+       54,
+       {.dosName = "tallycmd", .cause = errors::Cause::kRelativeInterpreter},
+       "tallyup: error 5 at step 54: tallycmd: COMSPEC must name the interpreter by an absolute "
+       "path"},
   };
   ASSERT_EQ(chdir("/"), 0);
   for (const auto& c : cases) EXPECT_EQ(FailureLine(c.number, c.step, c.detail), c.line);

@@ -37,7 +37,7 @@ struct TrappedRun {
   console::Console console{nullptr, 25, 80, Capture};
   errors::ErrorTrap trap;
   files::Channels channels;
-  CommandRunner commands{console, host::kWorkingDirectory};
+  CommandRunner commands{console, host::kWorkingDirectory, /*apart=*/false};
   RunState state;
   dos::WorkingDirectoryLock lock{host::kNoHandle};
   files::PageReplacement replacement;

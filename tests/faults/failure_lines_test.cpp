@@ -84,6 +84,12 @@ TEST(FailureLines, EachFailingStepNamesItsFileAndTheReason) {
        {"COMSPEC=/no/such/program"},
        5,
        "error 5 at step 54: /no/such/program (/no/such/program): No such file or directory"},
+      {"COMSPEC is a relative name",
+       [](Site&) {},
+       "index",
+       {"COMSPEC=tallycmd"},
+       5,
+       "error 5 at step 54: tallycmd: COMSPEC must name the interpreter by an absolute path"},
       {"a listing path too long works on no file",
        [](Site& s) {
          WriteFile(s.dir / "INDEX.DAT",

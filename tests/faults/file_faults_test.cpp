@@ -403,6 +403,14 @@ TEST(FaultFiles, ThePagesAttributesGoWithItOrThePageStays) {
 
 TEST(FaultFiles, AnInterpreterThatIsNoProgram) {
   using P = std::pair<int, int>;
+  // Files that are no programs, named by their full paths.
+  TempDir files;
+  WriteFile(files / "TEXT.COM", "not a program\n");
+  // The start of an executable's header, and then nothing that fits.
+  WriteFile(files / "JUNK.EXE",
+            "\x7f"
+            "ELF\x02\x01\x01 garbage");
+  chmod((files / "JUNK.EXE").c_str(), 0755);
   const Case cases[] = {
       {"COMSPEC names nothing",
        [](Site&) {},
@@ -424,23 +432,17 @@ TEST(FaultFiles, AnInterpreterThatIsNoProgram) {
        Case::kAbsent,
        {"COMSPEC=D:\\TALLYCMD"}},
       {"COMSPEC names a text file",
-       [](Site& s) { WriteFile(s.dir / "TEXT.COM", "not a program\n"); },
+       [](Site&) {},
        P{5, 54},
        Page::kOld,
        Case::kAbsent,
-       {"COMSPEC=TEXT.COM"}},
+       {"COMSPEC=" + (files / "TEXT.COM")}},
       {"COMSPEC names garbage marked executable",
-       [](Site& s) {
-         // The start of an executable's header, and then nothing that fits.
-         WriteFile(s.dir / "JUNK.EXE",
-                   "\x7f"
-                   "ELF\x02\x01\x01 garbage");
-         chmod((s.dir / "JUNK.EXE").c_str(), 0755);
-       },
+       [](Site&) {},
        P{5, 54},
        Page::kOld,
        Case::kAbsent,
-       {"COMSPEC=JUNK.EXE"}},
+       {"COMSPEC=" + (files / "JUNK.EXE")}},
       {"COMSPEC names a program that writes no listing",
        [](Site&) {},
        P{53, 59},
@@ -449,6 +451,39 @@ TEST(FaultFiles, AnInterpreterThatIsNoProgram) {
        {"COMSPEC=/bin/true"}},
   };
   for (const auto& c : cases) Check(c);
+}
+
+// A COMSPEC that is not an absolute path would be looked up from the
+// working directory, where anyone who may write it can put a program of
+// that name: it is refused before anything runs, and no program of that
+// name in the working directory or below it runs.
+TEST(FaultFiles, ARelativeComspecIsRefusedAndNothingOfThatNameRuns) {
+  TempDir marks;
+  const std::string mark = marks / "planted.ran";
+  const auto plant = [mark](const std::string& directory) {
+    for (const char* name : {"tallycmd", "TALLYCMD"}) {
+      WriteFile(directory + "/" + name, "#!/bin/sh\ntouch " + mark + "\n");
+      chmod((directory + "/" + name).c_str(), 0755);
+    }
+  };
+  for (const char* comspec : {"tallycmd", "TALLYCMD", ".\\tallycmd", "./tallycmd", "C:tallycmd",
+                              "BIN\\TALLYCMD", "bin/tallycmd"}) {
+    Check({comspec,
+           [&](Site& s) {
+             plant(s.dir.path());
+             MakeDirectory(s.dir / "BIN");
+             MakeDirectory(s.dir / "bin");
+             plant(s.dir / "BIN");
+             plant(s.dir / "bin");
+           },
+           std::pair{5, 54},
+           Page::kOld,
+           Case::kAbsent,
+           {std::string("COMSPEC=") + comspec},
+           "index",
+           "",
+           [&](Site&) { EXPECT_FALSE(Exists(mark)) << "a planted interpreter ran"; }});
+  }
 }
 
 TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {

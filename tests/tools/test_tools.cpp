@@ -25,6 +25,7 @@ std::string TallyupExe() { return TALLYUP_EXE; }
 std::string TallycmdExe() { return TALLYCMD_EXE; }
 std::string FastClockLibrary() { return FAST_CLOCK_LIBRARY; }
 std::string FaultShimLibrary() { return FAULT_SHIM_LIBRARY; }
+std::string InterpreterProbe() { return INTERPRETER_PROBE; }
 std::string SourceDir() { return TALLYUP_SOURCE_DIR; }
 
 std::string DocumentedLine(const std::string& file, const std::string& start) {

@@ -12,6 +12,8 @@ std::string TallyupExe();
 std::string TallycmdExe();
 std::string FastClockLibrary();
 std::string FaultShimLibrary();
+// tests/tools/interpreter_probe.cpp
+std::string InterpreterProbe();
 std::string SourceDir();
 
 // The line of a source file (such as "README.md") that begins with `start`
