@@ -29,9 +29,7 @@ __attribute__((no_sanitize("address", "undefined"))) void ResetChangedSignals() 
 constexpr size_t kChildStackSize = 64 * 1024;
 alignas(16) char g_childStack[kChildStackSize];
 
-// The child started last, until it has been waited for: the signal path
-// ends it.
-volatile sig_atomic_t g_runningChild = 0;
+int g_childrenInput = -1;
 
 struct ChildRun {
   const ChildStart* start;
@@ -100,7 +98,6 @@ StartedChild StartChild(const ChildStart& start) {
   const pid_t pid =
       clone(ChildMain, g_childStack + kChildStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &run);
   const int cloneError = errno;
-  if (pid > 0) g_runningChild = pid;
   sigprocmask(SIG_SETMASK, &saved, nullptr);
   if (pid < 0) return StartedChild{-1, cloneError};
   if (run.error != 0) {
@@ -114,20 +111,11 @@ int WaitForChild(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (g_runningChild == child) g_runningChild = 0;
   return status;
 }
 
-void EndChildNow() {
-  const pid_t child = g_runningChild;
-  if (child <= 0) return;
-  const int savedErrno = errno;
-  kill(child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  g_runningChild = 0;
-  errno = savedErrno;
-}
+void SetChildrenInput(int handle) { g_childrenInput = handle; }
+
+int ChildrenInput() { return g_childrenInput; }
 
 }  // namespace dos

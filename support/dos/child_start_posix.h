@@ -51,9 +51,11 @@ StartedChild StartChild(const ChildStart& start);
 // Waits until the child has ended, and gives its wait status.
 int WaitForChild(pid_t child);
 
-// For the signal path: the child started last and not yet waited for is
-// killed, and waited for, so that nothing of the program's outlives it.
-// Async-signal-safe.
-void EndChildNow();
+// While the run holds its directory's lock (directory_lock_posix.cpp), the
+// lock's handle, read-only on an empty file: every child gets it as its
+// standard input, in place of the null device, and so holds the directory
+// until it has ended, whatever ends the program. -1 when none is held.
+void SetChildrenInput(int handle);
+int ChildrenInput();
 
 }  // namespace dos

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/dos/child_start_posix.h"
 #include "support/dos/common/host_handle_posix.h"
 #include "support/dos/directory_lock.h"
 
@@ -99,6 +100,7 @@ LockAttempt WorkingDirectoryLock::TryTake() {
     }
     lock_ = host::HandleOf(lock);
     held_ = true;
+    SetChildrenInput(lock);
     return LockAttempt::kTaken;
   }
   error_ = host::HostError{EAGAIN};
@@ -108,6 +110,7 @@ LockAttempt WorkingDirectoryLock::TryTake() {
 void WorkingDirectoryLock::Release() noexcept {
   if (!held_) return;
   // Closed, not unlocked: a child given the handle keeps the lock on.
+  SetChildrenInput(-1);
   close(host::DescriptorOf(lock_));
   lock_ = host::kNoHandle;
   held_ = false;

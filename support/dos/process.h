@@ -38,10 +38,9 @@ enum class ChildScreen {
   kStandardError,  // the program's standard error
   // As kCaptured, for a run that has become another user (POSIX): the child
   // holds nothing of the program's. It runs in a session of its own with no
-  // terminal, its standard input on the null device, with that user's login
-  // environment (HOME, USER, LOGNAME and SHELL of the user's entry, a plain
-  // PATH) and of the program's own environment only COMSPEC, TERM and the
-  // locale's entries.
+  // terminal, with that user's login environment (HOME, USER, LOGNAME and
+  // SHELL of the user's entry, a plain PATH) and of the program's own
+  // environment only COMSPEC, TERM and the locale's entries.
   kCapturedApart,
 };
 
@@ -56,8 +55,10 @@ struct ChildKilled {
 // handle `workingDirectory` (the current one for kWorkingDirectory) with the
 // current environment, and waits until it has ended. The child gets its
 // three standard handles and no other handle of the program's, and ends with
-// the program. An exit status is not looked at; an end by a signal throws
-// ChildKilled. Throws host::DosError when it cannot be started, its failure
+// the program. On POSIX its standard input is never the program's: it is
+// the run's lock while one is held (directory_lock.h), so that the child
+// holds the directory until it has ended, else the null device. An exit status is not looked at; an
+// end by a signal throws ChildKilled. Throws host::DosError when it cannot be started, its failure
 // sorted as the start of a child program's.
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
               host::Handle workingDirectory, ChildScreen screen,

@@ -171,11 +171,16 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   if (workingDirectory != host::kWorkingDirectory) {
     start.workingDirectory = host::DescriptorOf(workingDirectory);
   }
+  // No child reads the program's keyboard: its input is the run's lock,
+  // which it holds so until it ends, or else the null device.
   std::optional<NullDevice> nullDevice;
-  if (screen == ChildScreen::kCapturedApart) {
+  start.input = ChildrenInput();
+  if (start.input < 0) {
     nullDevice.emplace();
     if (nullDevice->handle < 0) ThrowHostError(host::LastHostError());
     start.input = nullDevice->handle;
+  }
+  if (screen == ChildScreen::kCapturedApart) {
     start.ownSession = true;
     start.environment = ApartEnvironment();
   }

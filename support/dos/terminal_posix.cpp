@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "support/dos/changed_signals_posix.h"
-#include "support/dos/child_start_posix.h"
 #include "support/dos/clock.h"
 #include "support/dos/common/file_handles.h"
 #include "support/dos/common/host_handle_posix.h"
@@ -71,9 +70,6 @@ void WriteGiveBack() {
 
 void GiveBackFromSignal(int signalNumber) {
   WriteGiveBack();
-  // The interpreter ends before the program: the directory is let go only
-  // when nothing of the run works in it.
-  EndChildNow();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }

@@ -294,7 +294,7 @@ TEST_F(FaultInterpreterSession, AsAnotherUserTheInterpreterHoldsNothingOfRoots) 
       EXPECT_EQ(report.fields.at("tty"), "0") << "no controlling terminal";
       EXPECT_NE(report.fields.at("dev-tty"), "opened");
       ASSERT_EQ(report.handles.size(), 3u) << "only the standard handles";
-      EXPECT_EQ(report.handles.at(0), "/dev/null");
+      EXPECT_EQ(report.handles.at(0), site + "/.tallyup.lock") << "the run's lock";
       EXPECT_EQ(report.handles.at(1).rfind("pipe:", 0), 0u) << report.handles.at(1);
       EXPECT_EQ(report.handles.at(2), report.handles.at(1));
       const std::string name = user.name.empty() ? std::to_string(user.uid) : user.name;
@@ -315,8 +315,9 @@ TEST_F(FaultInterpreterSession, AsAnotherUserTheInterpreterHoldsNothingOfRoots) 
 
 // In every run, root's or a user's, the interpreter gets its three standard
 // handles and none of the descriptors the program holds or its caller left
-// open. A run that stays its own user's keeps the interpreter in its session
-// with its environment, as before.
+// open; its input is the run's lock, never the program's. A run that stays
+// its own user's keeps the interpreter in its session with its environment,
+// as before.
 TEST_F(FaultInterpreterSession, InEveryRunTheInterpreterHasItsStandardHandlesAlone) {
   TempDir site;
   MakeSite(site.path(), geteuid(), getegid());
@@ -334,7 +335,7 @@ TEST_F(FaultInterpreterSession, InEveryRunTheInterpreterHasItsStandardHandlesAlo
     std::set<int> handles;
     for (const auto& [handle, target] : report.handles) handles.insert(handle);
     EXPECT_EQ(handles, (std::set<int>{0, 1, 2}));
-    EXPECT_EQ(report.handles.at(0), "/dev/null") << "the program's own input";
+    EXPECT_EQ(report.handles.at(0), site / ".tallyup.lock") << "the run's lock";
     EXPECT_TRUE(report.environment.count("LEFT_BY_THE_CALLER=yes"));
     EXPECT_EQ(report.fields.at("sid"), std::to_string(getsid(0)));
   }
@@ -528,6 +529,46 @@ TEST_F(FaultInterpreterSession, AnInterpreterEndsWithItsRunWhateverKillsTheProgr
     EXPECT_TRUE(WaitUntil([&] { return Gone(orphan); })) << "the interpreter outlived its run";
     EXPECT_FALSE(Exists(site / "probe.txt")) << "the interpreter worked on after its run";
   }
+}
+
+// Whatever the interpreter leaves running holds the directory as the run
+// did: a later run waits until it has ended, and then counts exactly.
+TEST_F(FaultInterpreterSession, NoLaterRunStartsWhileWhatTheInterpreterStartedLives) {
+  TempDir site;
+  MakeSite(site.path(), geteuid(), getegid());
+  TempDir tools;
+  const std::string hold = tools / "hold", left = tools / "left", ended = tools / "ended";
+  WriteFile(hold, "");
+  // The first command leaves a process behind that keeps the input it was
+  // given until the hold is removed.
+  std::string script = "#!/bin/sh\n";
+  script += "if [ ! -e " + left + " ]; then\n";
+  script += "  touch " + left + "\n";
+  script += "  exec 3<&0\n";
+  script += "  (while [ -e " + hold + " ]; do sleep 0.01; done; touch " + ended + ")";
+  script += " <&3 >/dev/null 2>&1 &\n";
+  script += "  exec 3<&-\n";
+  script += "fi\n";
+  script += "exec " + test_tools::TallycmdExe() + " \"$@\"\n";
+  WriteFile(tools / "interpreter", script);
+  chmod((tools / "interpreter").c_str(), 0755);
+  const std::vector<std::string> env = {"COMSPEC=" + (tools / "interpreter")};
+  const auto first = faults::RunTallyup(site.path(), {"index"}, {.env = env});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_TRUE(Exists(left));
+  ASSERT_FALSE(Exists(ended));
+
+  WriteFile(site / "INDEX.HTM", kOldPage);
+  StartedRun next(site.path(), "", env);
+  EXPECT_TRUE(WaitUntil([&] {
+    return next.Out().find("Waiting for another run") != std::string::npos;
+  })) << next.Out();
+  EXPECT_EQ(ReadFile(site / "INDEX.HTM"), kOldPage) << "the later run went on";
+  unlink(hold.c_str());
+  const int status = next.Wait();
+  EXPECT_TRUE(Exists(ended));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << next.Err();
+  EXPECT_EQ(ReadFile(site / "INDEX.HTM"), kNewPage);
 }
 
 // Killed at random moments around the interpreter's start, the program
