@@ -1,5 +1,7 @@
 #include "app/directory_wait.h"
 
+#include <string>
+
 #include "app/run.h"
 #include "app/screens.h"
 #include "support/console/colours.h"
@@ -17,10 +19,10 @@ constexpr int kPollMilliseconds = 100;
 // not open, a link, a directory): the run cannot tell whether another run
 // is at work, a sharing violation that will not end by waiting.
 [[noreturn]] void RaiseOnLockFile(const dos::WorkingDirectoryLock& lock) {
-  errors::RaisedError error(host::IsHandleLimit(host::FailureOf(lock.error()))
-                                ? errors::kTooManyFiles
-                                : errors::kPermissionDenied);
+  const bool handleLimit = host::IsHandleLimit(host::FailureOf(lock.error()));
+  errors::RaisedError error(handleLimit ? errors::kTooManyFiles : errors::kPermissionDenied);
   error.detail.hostError = lock.error();
+  if (handleLimit) error.detail.cause = errors::Cause::kHandleLimit;
   errors::NameFile(error, dos::kLockFileName, dos::kLockFileName);
   throw error;
 }
@@ -38,7 +40,10 @@ void TakeWorkingDirectory(Run& run) {
   const long long deadline = dos::MonotonicMilliseconds() + kDirectoryWaitMilliseconds;
   while (attempt == dos::LockAttempt::kHeldElsewhere) {
     // The other run's lock is a sharing violation that did not end in time.
-    if (dos::MonotonicMilliseconds() >= deadline) errors::RaiseError(errors::kPermissionDenied);
+    if (dos::MonotonicMilliseconds() >= deadline) {
+      errors::RaiseError(errors::kPermissionDenied, errors::Cause::kLockWaitEnded,
+                         std::to_string(kDirectoryWaitMilliseconds / 60000) + " minutes");
+    }
     dos::SleepMilliseconds(kPollMilliseconds);
     attempt = run.lock.TryTake();
     if (attempt == dos::LockAttempt::kRefused) RaiseOnLockFile(run.lock);

@@ -26,10 +26,8 @@ void CheckRunDirectory(Run& run) {
   }
   const dos::RootRun verdict = directory.rights.run;
   if (verdict != dos::RootRun::kOthersMayWrite && verdict != dos::RootRun::kOwnerNotTaken) return;
-  errors::FailureDetail detail;
-  detail.cause = errors::Cause::kRootRefused;
-  detail.why = directory.rights.Reason();
-  errors::RaiseError(errors::kPermissionDenied, std::move(detail));
+  errors::RaiseError(errors::kPermissionDenied, errors::Cause::kRootRefused,
+                     directory.rights.Reason());
 }
 
 }  // namespace app

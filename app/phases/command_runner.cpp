@@ -1,6 +1,8 @@
 #include "app/phases/command_runner.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "support/console/console.h"
 #include "support/dos/common/dos_names.h"
@@ -14,7 +16,26 @@ namespace {
 
 constexpr const char* kCompanionInterpreter = "tallycmd";
 
+// Enough of what the interpreter says for a reason to quote.
+constexpr std::size_t kSaidLimit = 512;
+
 }  // namespace
+
+std::string CommandRunner::Said() const {
+  std::string said;
+  std::vector<std::string_view> lines;
+  std::string_view rest = said_;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find_first_of("\r\n");
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.empty() || std::find(lines.begin(), lines.end(), line) != lines.end()) continue;
+    lines.push_back(line);
+    if (!said.empty()) said += "; ";
+    said += line;
+  }
+  return said;
+}
 
 // Where the program is installed is asked once: a run starts its
 // interpreter three times for every directory.
@@ -26,7 +47,9 @@ const std::string& CommandRunner::InstalledInterpreter() {
 }
 
 void CommandRunner::RunCommand(std::string_view command) {
-  if (command.size() > kCommandLimit) errors::RaiseError(errors::kIllegalFunctionCall);
+  if (command.size() > kCommandLimit) {
+    errors::RaiseError(errors::kIllegalFunctionCall, errors::Cause::kCommandTooLong);
+  }
   // The environment is the program's own: nothing else changes it.
   if (!comspecRead_) {
     comspec_ = dos::EnvironmentValue("COMSPEC=");
@@ -62,20 +85,23 @@ void CommandRunner::RunCommand(std::string_view command) {
   std::string screenText;
   std::optional<dos::ChildKilled> killed;
   if (!notStarted) {
-    dos::ChildScreen screen =
-        console_.StreamMode() ? dos::ChildScreen::kStandardError : dos::ChildScreen::kCaptured;
-    if (apart_) screen = dos::ChildScreen::kCapturedApart;
+    // Read by the program in every run, so that a failure can quote what
+    // the interpreter said.
+    const dos::ChildScreen screen =
+        apart_ ? dos::ChildScreen::kCapturedApart : dos::ChildScreen::kCaptured;
     try {
-      dos::RunChild(interpreter, {"/C", std::string(command)}, workingDirectory_, screen,
-                    [&](std::string_view bytes) {
-                      // Without a screen, what the command shows goes where it
-                      // would have gone by itself, as it comes.
-                      if (console_.StreamMode()) {
-                        dos::WriteIgnoringFailures(dos::kStandardError, bytes);
-                      } else {
-                        screenText.append(bytes);
-                      }
-                    });
+      dos::RunChild(
+          interpreter, {"/C", std::string(command)}, workingDirectory_, screen,
+          [&](std::string_view bytes) {
+            said_.append(bytes.substr(0, kSaidLimit - std::min(kSaidLimit, said_.size())));
+            // Without a screen, what the command shows goes where it
+            // would have gone by itself, as it comes.
+            if (console_.StreamMode()) {
+              dos::WriteIgnoringFailures(dos::kStandardError, bytes);
+            } else {
+              screenText.append(bytes);
+            }
+          });
     } catch (const host::DosError& error) {
       notStarted = error.failure;
     } catch (const dos::ChildKilled& ended) {
@@ -95,6 +121,7 @@ void CommandRunner::RunCommand(std::string_view command) {
   if (notStarted) {
     errors::RaisedError error(errors::ChildStartErrorNumber(*notStarted));
     error.detail.hostError = notStarted->hostError;
+    error.detail.cause = errors::Cause::kInterpreterNotStarted;
     errors::NameFile(error, named, interpreter);
     throw error;
   }

@@ -34,6 +34,12 @@ class CommandRunner {
   // tail less the "/C " in front of it.
   static constexpr std::size_t kCommandLimit = 124;
 
+  // What the interpreter wrote for the screen since the last ForgetSaid,
+  // each line once, in the order said: "Access denied; File not found". A
+  // failure's reason quotes it.
+  std::string Said() const;
+  void ForgetSaid() { said_.clear(); }
+
  private:
   // The companion interpreter beside the program.
   const std::string& InstalledInterpreter();
@@ -44,6 +50,7 @@ class CommandRunner {
   std::string installedInterpreter_;
   bool comspecRead_ = false;
   std::optional<std::string> comspec_;
+  std::string said_;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "app/failure_line.h"
 #include "app/notices.h"
@@ -10,8 +11,10 @@
 #include "app/phases/list_file.h"
 #include "app/phases/listing_path.h"
 #include "app/run.h"
+#include "app/run_directory.h"
 #include "app/screens.h"
 #include "app/texts.h"
+#include "support/dos/write_room.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
 
@@ -24,7 +27,7 @@ constexpr std::string_view kScratchListing = "spit.dog";
 
 // A failure of the program's own check on the scratch listing names it
 // (without its host path when that can no longer be had).
-[[noreturn]] void RaiseOnScratchListing(int number) {
+[[noreturn]] void RaiseOnScratchListing(int number, errors::Cause cause = errors::Cause::kNone) {
   std::string hostPath;
   try {
     hostPath = files::MakeFullName(kScratchListing).hostPath;
@@ -32,14 +35,44 @@ constexpr std::string_view kScratchListing = "spit.dog";
   } catch (const std::bad_alloc&) {
   }
   errors::RaisedError error(number);
+  error.detail.cause = cause;
   errors::NameFile(error, kScratchListing, hostPath);
   throw error;
+}
+
+// Why the interpreter could make no file in the working directory, where
+// the host can tell what the interpreter's own words do not.
+errors::Cause NoRoomCause(const Run& run) {
+  switch (dos::WhyNoNewFile(run.directory.held.handle())) {
+    case dos::NoRoom::kReadOnly:
+      return errors::Cause::kReadOnlyFileSystem;
+    case dos::NoRoom::kNoFreeInodes:
+      return errors::Cause::kNoFreeInodes;
+    case dos::NoRoom::kNoFreeSpace:
+      return errors::Cause::kNoFreeSpace;
+    case dos::NoRoom::kNone:
+      break;
+  }
+  return errors::Cause::kNone;
 }
 
 // The record being counted, as a reason names it: "INDEX.DAT record 3".
 std::string RecordName(const Run& run) {
   return JoinTexts(
       {run.state.listName, " record ", std::to_string(static_cast<int>(run.state.recordsRead))});
+}
+
+// A failure while a record is counted names the record, its path and what
+// the interpreter said meanwhile, on its way out. With no memory to spare it
+// goes on without them.
+void DescribeRecord(const Run& run, const DirectoryRecord& record, errors::RaisedError& error) {
+  try {
+    errors::FailureDetail& detail = error.detail;
+    if (detail.record.empty()) detail.record = RecordName(run);
+    if (detail.path.empty()) detail.path = record.listingPath;
+    if (detail.said.empty()) detail.said = run.commands.Said();
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 // A count of 0 is published as before, but a path that names nothing (a
@@ -57,11 +90,86 @@ void WarnOfRecordsNotRead(Run& run) {
   run.notices.Add(Severity::kWarning, WarningLine(errors::Warning::kRecordsNotRead, detail));
 }
 
+// Steps 54 to 69 for one record. Gives whether the counting is done.
+bool CountRecord(Run& run, DirectoryRecord& slot) {
+  RunState& state = run.state;
+  auto& channels = run.channels;
+  run.Step(54);
+  run.commands.ForgetSaid();
+  run.commands.RunCommand("if exist spit.dog del spit.dog");
+  // The listing is appended to whatever the delete left, and an old
+  // listing counted behind the new one would be published as this
+  // directory's count: whatever the delete could not remove (a read-only
+  // or immutable file, a directory, a link, an interpreter that did
+  // nothing) stops the run before anything is counted.
+  if (channels.NameIsTaken(kScratchListing)) RaiseOnScratchListing(errors::kPathFileAccessError);
+  run.Step(55);
+  ReadRecord(run, slot);
+  run.Step(56);
+  // Text that the interpreter reads as its own syntax could make it run or
+  // write something else: such a path is refused before it is listed.
+  if (std::string syntax = SyntaxInListingPath(slot.listingPath); !syntax.empty()) {
+    errors::RaiseError(errors::kBadFileName, errors::Cause::kNone, syntax);
+  }
+  run.commands.RunCommand(JoinTexts({"dir/b ", ListingArgument(slot.listingPath), " >>spit.dog"}));
+  run.Step(57);
+  run.commands.RunCommand(JoinTexts({"echo ", kSeparator, " >>spit.dog"}));
+  run.Step(59);
+  // The scratch listing is the program's own file: never read through a
+  // link someone put in its place.
+  try {
+    channels.OpenChannel(kScratchListing, kScratchChannel, files::Mode::kInput,
+                         files::Source::kNoLink);
+  } catch (errors::RaisedError& error) {
+    if (error.number == errors::kFileNotFound) error.detail.cause = NoRoomCause(run);
+    throw;
+  }
+  bool atEnd = false;
+  bool first = true;
+  while (!atEnd) {
+    run.Step(61);
+    try {
+      // One entry a line, whatever its name holds.
+      state.scratchItem = channels.ReadListingLine(kScratchChannel);
+    } catch (errors::RaisedError& error) {
+      // Not even the separator line: nothing could be written.
+      if (first && error.number == errors::kInputPastEnd) error.detail.cause = NoRoomCause(run);
+      throw;
+    }
+    first = false;
+    run.Step(62);
+    slot.entryCount = slot.entryCount + 1.0f;
+    run.Step(63);
+    state.grandTotal = state.grandTotal + 1.0f;
+    run.Step(64);
+    atEnd = channels.AtEnd(kScratchChannel);
+  }
+  // The separator line was counted like an entry and is taken back out.
+  // When it is not the last item, the interpreter could not write the
+  // whole listing (the disk filled): a count of what it did write would be
+  // published as the directory's count, so the run stops instead.
+  run.Step(65);
+  if (state.scratchItem != kSeparator) RaiseOnScratchListing(errors::kDiskFull);
+  slot.entryCount = slot.entryCount + -1.0f;
+  run.Step(66);
+  state.grandTotal = state.grandTotal + -1.0f;
+  if (slot.entryCount == 0) WarnOfNothingListed(run, slot);
+  run.Step(67);
+  channels.CloseChannels({kScratchChannel});
+  run.Step(68);
+  state.recordsCounted = state.recordsCounted + 1.0f;
+  run.Step(69);
+  // Both tests are made at the end of every pass.
+  const bool full = state.recordsCounted == static_cast<float>(kRecordLimit);
+  const bool listEnded = ListAtEnd(run);
+  if (full && !listEnded) WarnOfRecordsNotRead(run);
+  return full || listEnded;
+}
+
 }  // namespace
 
 void CountDirectories(Run& run) {
   RunState& state = run.state;
-  auto& channels = run.channels;
   bool done = false;
   run.Step(51);
   while (!done) {
@@ -69,61 +177,12 @@ void CountDirectories(Run& run) {
     run.Step(53);
     state.recordsRead = state.recordsRead + 1.0f;
     DirectoryRecord& slot = state.records[static_cast<std::size_t>(state.recordsRead)];
-    run.Step(54);
-    run.commands.RunCommand("if exist spit.dog del spit.dog");
-    // The listing is appended to whatever the delete left, and an old
-    // listing counted behind the new one would be published as this
-    // directory's count: whatever the delete could not remove (a read-only
-    // or immutable file, a directory, a link, an interpreter that did
-    // nothing) stops the run before anything is counted.
-    if (channels.NameIsTaken(kScratchListing)) RaiseOnScratchListing(errors::kPathFileAccessError);
-    run.Step(55);
-    ReadRecord(run, slot);
-    run.Step(56);
-    // Text that the interpreter reads as its own syntax could make it run or
-    // write something else: such a path is refused before it is listed.
-    if (!IsInertListingPath(slot.listingPath)) errors::RaiseError(errors::kBadFileName);
-    run.commands.RunCommand(
-        JoinTexts({"dir/b ", ListingArgument(slot.listingPath), " >>spit.dog"}));
-    run.Step(57);
-    run.commands.RunCommand(JoinTexts({"echo ", kSeparator, " >>spit.dog"}));
-    run.Step(59);
-    // The scratch listing is the program's own file: never read through a
-    // link someone put in its place.
-    channels.OpenChannel(kScratchListing, kScratchChannel, files::Mode::kInput,
-                         files::Source::kNoLink);
-    bool atEnd = false;
-    while (!atEnd) {
-      run.Step(61);
-      // One entry a line, whatever its name holds.
-      state.scratchItem = channels.ReadListingLine(kScratchChannel);
-      run.Step(62);
-      slot.entryCount = slot.entryCount + 1.0f;
-      run.Step(63);
-      state.grandTotal = state.grandTotal + 1.0f;
-      run.Step(64);
-      atEnd = channels.AtEnd(kScratchChannel);
+    try {
+      done = CountRecord(run, slot);
+    } catch (errors::RaisedError& error) {
+      DescribeRecord(run, slot, error);
+      throw;
     }
-    // The separator line was counted like an entry and is taken back out.
-    // When it is not the last item, the interpreter could not write the
-    // whole listing (the disk filled): a count of what it did write would be
-    // published as the directory's count, so the run stops instead.
-    run.Step(65);
-    if (state.scratchItem != kSeparator) RaiseOnScratchListing(errors::kDiskFull);
-    slot.entryCount = slot.entryCount + -1.0f;
-    run.Step(66);
-    state.grandTotal = state.grandTotal + -1.0f;
-    if (slot.entryCount == 0) WarnOfNothingListed(run, slot);
-    run.Step(67);
-    channels.CloseChannels({kScratchChannel});
-    run.Step(68);
-    state.recordsCounted = state.recordsCounted + 1.0f;
-    run.Step(69);
-    // Both tests are made at the end of every pass.
-    const bool full = state.recordsCounted == static_cast<float>(kRecordLimit);
-    const bool listEnded = ListAtEnd(run);
-    if (full && !listEnded) WarnOfRecordsNotRead(run);
-    done = full || listEnded;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "app/phases/listing_path.h"
 
 #include <algorithm>
+#include <string>
 
 namespace app {
 namespace {
@@ -19,10 +20,15 @@ constexpr std::string_view kBlanks = " \t";
 
 }  // namespace
 
-bool IsInertListingPath(std::string_view path) {
-  if (path.find_first_of(kSyntaxBytes) != std::string_view::npos) return false;
+std::string SyntaxInListingPath(std::string_view path) {
+  const std::size_t at = path.find_first_of(kSyntaxBytes);
+  if (at != std::string_view::npos) {
+    if (path[at] == '\r' || path[at] == '\n') return "a line end";
+    return std::string("'") + path[at] + "'";
+  }
   // An unpaired quote would take the redirection into the path.
-  return std::count(path.begin(), path.end(), '"') % 2 == 0;
+  if (std::count(path.begin(), path.end(), '"') % 2 != 0) return "an unpaired double quote";
+  return {};
 }
 
 std::string ListingArgument(std::string_view path) {

@@ -11,7 +11,10 @@ namespace app {
 // end, and double quotes in pairs, so that the redirection behind the path
 // stays outside them. The rule holds for every interpreter, so that a list
 // file works alike whatever COMSPEC names.
-bool IsInertListingPath(std::string_view path);
+// What of the path the interpreter would read so, as a person names it
+// ("'&'", "a line end", "an unpaired double quote"); empty for an inert path.
+std::string SyntaxInListingPath(std::string_view path);
+inline bool IsInertListingPath(std::string_view path) { return SyntaxInListingPath(path).empty(); }
 
 // The listing path as the listing command hands it on: one that holds a
 // blank, a tab, ",", ";" or "=" (where cmd.exe ends a word) goes in double

@@ -17,4 +17,10 @@ namespace dos {
 // system takes besides the data. 0 when the host cannot tell.
 std::uint64_t RoomToGrow(host::Handle file) noexcept;
 
+// Why the file system that holds the directory `directory` takes no new
+// file, as far as the host tells: it is mounted read-only, it has no free
+// inodes, or no free space. kNone when it tells none of these.
+enum class NoRoom { kNone, kReadOnly, kNoFreeInodes, kNoFreeSpace };
+NoRoom WhyNoNewFile(host::Handle directory) noexcept;
+
 }  // namespace dos

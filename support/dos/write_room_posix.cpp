@@ -95,4 +95,14 @@ std::uint64_t RoomToGrow(host::Handle file) noexcept {
   return std::min(room, ProjectQuotaRoom(handle));
 }
 
+// A file system that counts no inodes (f_files 0) never runs out of them.
+NoRoom WhyNoNewFile(host::Handle directory) noexcept {
+  struct statvfs fs {};
+  if (fstatvfs(host::DescriptorOf(directory), &fs) != 0) return NoRoom::kNone;
+  if ((fs.f_flag & ST_RDONLY) != 0) return NoRoom::kReadOnly;
+  if (fs.f_files != 0 && fs.f_favail == 0) return NoRoom::kNoFreeInodes;
+  if (fs.f_bavail == 0) return NoRoom::kNoFreeSpace;
+  return NoRoom::kNone;
+}
+
 }  // namespace dos

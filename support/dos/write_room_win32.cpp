@@ -33,4 +33,26 @@ std::uint64_t RoomToGrow(host::Handle file) noexcept {
   }
 }
 
+// Windows counts no inodes; the space is the one free to this user.
+NoRoom WhyNoNewFile(host::Handle directory) noexcept {
+  const HANDLE handle = host::NativeOf(directory);
+  DWORD flags = 0;
+  if (GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+      (flags & FILE_READ_ONLY_VOLUME) != 0) {
+    return NoRoom::kReadOnly;
+  }
+  try {
+    std::wstring path;
+    host::HostError error;
+    if (!host::PathOfHandle(handle, path, error)) return NoRoom::kNone;
+    ULARGE_INTEGER available{};
+    if (GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr) &&
+        available.QuadPart == 0) {
+      return NoRoom::kNoFreeSpace;
+    }
+  } catch (...) {
+  }
+  return NoRoom::kNone;
+}
+
 }  // namespace dos

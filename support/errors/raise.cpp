@@ -9,9 +9,17 @@ void RaiseError(int number) { throw RaisedError(number); }
 
 void RaiseError(int number, FailureDetail detail) { throw RaisedError(number, std::move(detail)); }
 
+void RaiseError(int number, Cause cause, std::string_view why) {
+  RaisedError error(number);
+  error.detail.cause = cause;
+  error.detail.why = why;
+  throw error;
+}
+
 void RaiseHostFailure(int number, const host::Failure& failure) {
   RaisedError error(number);
   error.detail.hostError = failure.hostError;
+  if (host::IsHandleLimit(failure)) error.detail.cause = Cause::kHandleLimit;
   throw error;
 }
 

@@ -65,6 +65,9 @@ inline constexpr int kPathNotFound = 76;
 [[noreturn]] void RaiseError(int number);
 // The same, with what the failing site knows for the reason.
 [[noreturn]] void RaiseError(int number, FailureDetail detail);
+// The same for a cause that the number and the step do not tell, with what
+// the failing site found (reasons.h).
+[[noreturn]] void RaiseError(int number, Cause cause, std::string_view why = {});
 
 // The number that a failure of the host comes to, raised with the host's
 // own report, so that the end of the run can say why in the host's words.

@@ -15,11 +15,20 @@ namespace errors {
 // A failure's cause, where its step and number do not tell it alone.
 enum class Cause : std::uint8_t {
   kNone,
-  kRootRefused,          // root in a working directory it must not run in; {why} says what it is
-  kPageInUse,            // another process held the page while the replacement was tried again
-  kDirectoryNotEntered,  // a directory of -C that could not be entered: {file}
-  kRelativeInterpreter,  // COMSPEC names no absolute path: {file}
-  kInterpreterKilled,    // a signal ended the interpreter's command: {file}, {why} the signal
+  kHandleLimit,            // the host's limit on open handles
+  kRootRefused,            // root in a working directory it must not run in: {why}
+  kLockWaitEnded,          // another run held the working directory too long: {why}
+  kInterpreterNotStarted,  // the command interpreter could not be started
+  kRelativeInterpreter,    // COMSPEC names no absolute path: {file}
+  kInterpreterKilled,      // a signal ended the interpreter's command: {file}, {why} the signal
+  kCommandTooLong,         // a command longer than the interpreter takes
+  kReadOnlyFileSystem,     // the working directory's file system is mounted read-only
+  kNoFreeInodes,           // ... has no free inodes
+  kNoFreeSpace,            // ... has no free space
+  kChangedMeanwhile,       // another process changed a file the run holds
+  kPageInUse,              // another process held the page while the replacement was tried again
+  kAttributesNotCarried,   // the page's owner or attributes cannot go to the new page
+  kDirectoryNotEntered,    // a directory of -C that could not be entered: {file}
 };
 
 // The names a reason's text fills in, each where the failing site knows it:

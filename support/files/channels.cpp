@@ -28,8 +28,10 @@ std::string_view BytesOf(LineEnding end) { return end == LineEnding::kLf ? kLf :
 
 // A failure of the program's own that names the file it met: the name the
 // program gave and the host path it reached.
-[[noreturn]] void RaiseOn(int number, std::string_view name, std::string_view hostPath) {
+[[noreturn]] void RaiseOn(int number, std::string_view name, std::string_view hostPath,
+                          errors::Cause cause = errors::Cause::kNone) {
   errors::RaisedError error(number);
+  error.detail.cause = cause;
   errors::NameFile(error, name, hostPath);
   throw error;
 }
@@ -141,7 +143,9 @@ void Channels::OpenNewChannel(std::string_view name, int number) {
         NamingFile(name, full.hostPath, [&] { return CreateForAppend(full); });
     if (made) return Install(number, Mode::kAppend, full, name, *made);
     // Whoever keeps making the name is a sharing violation that did not end.
-    if (tries == kTries) RaiseOn(errors::kPermissionDenied, name, full.hostPath);
+    if (tries == kTries) {
+      RaiseOn(errors::kPermissionDenied, name, full.hostPath, errors::Cause::kChangedMeanwhile);
+    }
   }
 }
 
@@ -412,7 +416,7 @@ void Channels::DeleteFile(std::string_view name) { DeleteMatches(name, true); }
 void Channels::CheckDeletable(std::string_view name) const { DeleteMatches(name, false); }
 
 bool Channels::NameIsTaken(std::string_view name) const {
-  return files::NameIsTaken(name, workingDirectory_);
+  return NamingFile(name, {}, [&] { return files::NameIsTaken(name, workingDirectory_); });
 }
 
 bool Channels::AnyFileMatches(std::string_view name) const {

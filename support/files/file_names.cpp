@@ -129,8 +129,9 @@ host::HostLookup LookUpAt(host::Handle base, const std::string& start,
                           const std::vector<std::string>& added) {
   host::HostLookup lookup = host::LookUp(base, start, host::Components(added));
   if (lookup.error.failed()) {
-    errors::RaiseError(host::IsHandleLimit(host::FailureOf(lookup.error)) ? errors::kTooManyFiles
-                                                                          : errors::kFileNotFound);
+    const host::Failure failure = host::FailureOf(lookup.error);
+    if (host::IsHandleLimit(failure)) errors::RaiseHostFailure(errors::kTooManyFiles, failure);
+    errors::RaiseError(errors::kFileNotFound);
   }
   return lookup;
 }

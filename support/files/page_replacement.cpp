@@ -40,7 +40,9 @@ bool IsFileIn(const dos::DirectoryHandle& directory, const std::string& name) {
 }
 
 // Another process changed a file the run holds: DOS's sharing violation.
-[[noreturn]] void Changed() { errors::RaiseError(errors::kPermissionDenied); }
+[[noreturn]] void Changed() {
+  errors::RaiseError(errors::kPermissionDenied, errors::Cause::kChangedMeanwhile);
+}
 
 struct Held {
   dos::DirectoryHandle directory;
@@ -72,7 +74,9 @@ Held HoldOpenFile(const Channels& channels, int number, std::string_view name) {
     const auto there = dos::StatusIn(held.directory, held.entry);
     if (!there || there->identity != held.status.identity) Changed();
   } catch (const host::DosError& error) {
-    if (host::IsHandleLimit(error.failure)) errors::RaiseError(errors::kTooManyFiles);
+    if (host::IsHandleLimit(error.failure)) {
+      errors::RaiseHostFailure(errors::kTooManyFiles, error.failure);
+    }
     Changed();
   }
   return held;
@@ -159,7 +163,9 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
   }
   dos::CloseQuietly(oldPage);
   dos::CloseQuietly(newPage);
-  if (!carried) errors::RaiseError(errors::kPermissionDenied);
+  if (!carried) {
+    errors::RaiseError(errors::kPermissionDenied, errors::Cause::kAttributesNotCarried);
+  }
 
   try {
     dos::RenameBetween(temporaryDirectory_, temporaryEntry_, pageDirectory_, pageEntry_);

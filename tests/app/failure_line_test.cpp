@@ -1,8 +1,15 @@
 #include "app/failure_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "tests/tools/test_tools.h"
 
 namespace app {
 namespace {
@@ -17,14 +24,28 @@ TEST(FailureLine, NumbersThenTheFileWhereThereIsOneThenTheReason) {
       {53,
        71,
        {"INDEX.HTM", "/srv/www/index.htm", ENOENT},
-       "tallyup: error 53 at step 71: INDEX.HTM (/srv/www/index.htm): No such file or directory"},
+       "tallyup: error 53 at step 71: INDEX.HTM (/srv/www/index.htm): cannot open the page: No "
+       "such file or directory"},
+      // A check of the program's own gives the reason in its words.
+      {62,
+       80,
+       {"INDEX.HTM", "/srv/www/index.htm", 0},
+       "tallyup: error 62 at step 80: INDEX.HTM (/srv/www/index.htm): no start marker <!--#LIST "
+       "--> in the page (spelled so, alone on its line)"},
       // A name the rules refuse reaches no host path.
-      {64,
+      {52,
        20,
        {"INDEX.HTM.DAT", "", 0},
-       "tallyup: error 64 at step 20: INDEX.HTM.DAT: Bad file name"},
-      // A step that worked on no file.
+       "tallyup: error 52 at step 20: INDEX.HTM.DAT: cannot open "
+       "the list file: Bad file name or number"},
+      // A step that worked on no file, with a number and a cause that have
+      // no reason of their own there.
       {5, 56, {}, "tallyup: error 5 at step 56: Illegal function call"},
+      {5,
+       56,
+       {.cause = errors::Cause::kRootRefused},
+       "tallyup: error 5 at step 56: Illegal "
+       "function call"},
       // A failure without a number names the machinery's own message.
       {1001, 1242, {}, "tallyup: error 1001 at step 1242: String space corrupt"},
       // A cause of the site's own gets its own reason, with what it found.
@@ -102,6 +123,48 @@ TEST(FailureLine, StandardErrorTextEscapesAndCarriesThePriorityInTheJournal) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StandardErrorText(c.severity, c.line, c.journal), c.text) << c.line;
+  }
+}
+
+// tallyup(1) lists every reason and warning as the tables have them, with
+// the names they fill in in capitals.
+TEST(FailureLine, TheManualListsEveryReason) {
+  const std::string manual = test_tools::ReadFile(test_tools::SourceDir() + "/docs/man/tallyup.1");
+  const std::size_t start = manual.find(".SS Reasons on standard error");
+  ASSERT_NE(start, std::string::npos);
+  std::string text;
+  std::istringstream lines(manual.substr(start, manual.find("\n.SH ", start) - start));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(".")) text += line + " ";
+  }
+  for (const auto& [roff, plain] :
+       {std::pair{"\\fI", ""}, {"\\fR", ""}, {"\\fB", ""}, {"\\-", "-"}, {"\\e", "\\"}}) {
+    for (auto at = text.find(roff); at != std::string::npos; at = text.find(roff, at)) {
+      text.replace(at, std::strlen(roff), plain);
+      at += std::strlen(plain);
+    }
+  }
+  auto shown = [](std::string_view reason) {
+    std::string line(reason);
+    for (const auto& [name, capitals] : {std::pair{"{file}", "FILE"},
+                                         {"{host}", "HOST"},
+                                         {"{dir}", "DIR"},
+                                         {"{record}", "RECORD"},
+                                         {"{path}", "PATH"},
+                                         {"{said}", "SAID"},
+                                         {"{why}", "WHY"}}) {
+      for (auto at = line.find(name); at != std::string::npos; at = line.find(name))
+        line.replace(at, std::strlen(name), capitals);
+    }
+    return line;
+  };
+  for (const errors::ReasonRow& row : errors::ReasonTable()) {
+    EXPECT_NE(text.find(shown(row.text)), std::string::npos) << row.text;
+  }
+  for (const errors::Warning warning :
+       {errors::Warning::kNothingListed, errors::Warning::kRecordsNotRead}) {
+    const std::string line = "warning: " + shown(errors::WarningText(warning));
+    EXPECT_NE(text.find(line), std::string::npos) << line;
   }
 }
 

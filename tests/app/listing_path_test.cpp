@@ -75,5 +75,20 @@ TEST(ListingArgument, APathOfMoreWordsIsQuotedAndItsSwitchesStayOutside) {
   for (const auto& c : cases) EXPECT_EQ(ListingArgument(c.path), c.argument) << c.why;
 }
 
+// A refusal names the first thing the interpreter would read as its own.
+TEST(IsInertListingPath, ARefusalNamesWhatTheInterpreterWouldRead) {
+  const struct {
+    std::string path;
+    const char* syntax;
+  } cases[] = {
+      {"files\\util", ""},
+      {"x & del *.*", "'&'"},
+      {"100% |x", "'%'"},
+      {"x\r\ny", "a line end"},
+      {"\"a\" \"b", "an unpaired double quote"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SyntaxInListingPath(c.path), c.syntax) << c.path;
+}
+
 }  // namespace
 }  // namespace app

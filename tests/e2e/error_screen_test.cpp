@@ -61,7 +61,7 @@ TEST(ErrorScreen, RedirectedItIsItsLinesThenTheTwentyCountsAtOnce) {
   }
   EXPECT_EQ(result.out, expected);
   EXPECT_EQ(result.err, "tallyup: error 53 at step 20: INDEX.DAT (" + dir.path() +
-                            "/INDEX.DAT): No such file or directory\n");
+                            "/INDEX.DAT): cannot open the list file: No such file or directory\n");
   for (const std::string* log : {&result.out, &result.err}) {
     EXPECT_EQ(log->find_first_of("\a\r"), std::string::npos) << "a BEL or a CR in the log";
   }
@@ -103,7 +103,7 @@ TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
   std::string below;
   for (std::size_t i = 17; i < rows.size(); ++i) below += rows[i];
   EXPECT_EQ(below, "tallyup: error 53 at step 20: INDEX.DAT (" + dir.path() +
-                       "/INDEX.DAT): No such file or directory");
+                       "/INDEX.DAT): cannot open the list file: No such file or directory");
   // Bright white on black everywhere, the cleared cells too.
   const auto screen = test_tools::ParseRows(tmux.RowsWithEscapes());
   for (int row : {0, 2, 14, 16}) {

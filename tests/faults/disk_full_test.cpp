@@ -303,10 +303,14 @@ TEST(FaultFullDisk, TheErrorScreensEndCannotWriteTheBufferAndEndsInTheFatalRepor
   EXPECT_GT(result.out.find("Disk full in line"), pause);
   EXPECT_EQ(result.out.find("Hit any key"), std::string::npos) << "no key prompt when redirected";
   // Standard error ends with a line for each failure, in turn.
-  EXPECT_TRUE(result.err.ends_with("tallyup: error 62 at step 101: INDEX.HTM (" + dir.path() +
-                                   "/INDEX.HTM): Input past end of file\n"
-                                   "tallyup: error 61 at step 1160: tallyup.aaa (" +
-                                   dir.path() + "/tallyup.aaa): Disk full\n"))
+  EXPECT_TRUE(result.err.ends_with(
+      "tallyup: error 62 at step 101: INDEX.HTM (" + dir.path() +
+      "/INDEX.HTM): no end marker <!--#ENDLIST --> after the start marker (spelled so, alone on "
+      "its line)\n"
+      "tallyup: error 61 at step 1160: tallyup.aaa (" +
+      dir.path() +
+      "/tallyup.aaa): no room left for the end of the new page (a full disk, a quota or a file "
+      "size limit); the page is unchanged\n"))
       << result.err;
   EXPECT_EQ(ReadFile(dir / "INDEX.HTM"), oldPage);
   const std::string written = CrLf({"<HTML>", "<P>a page whose list never ends",

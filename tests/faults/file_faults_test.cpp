@@ -510,7 +510,8 @@ TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {
   std::string dosName = argument + ".HTM";
   for (char& ch : dosName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   EXPECT_EQ(result.err, "tallyup: error 74 at step 118: " + dosName + " (" + other.path() +
-                            "/INDEX.HTM): Invalid cross-device link\n");
+                            "/INDEX.HTM): the page is on another file system than the working "
+                            "directory; the new page is left as tallyup.aaa\n");
   EXPECT_EQ(ReadFile(other / "INDEX.HTM"), CrLf(kOldPage));
   EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
 }

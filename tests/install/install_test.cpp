@@ -243,7 +243,8 @@ TEST(Install, InterpreterIsTheOneBesideTheProgram) {
   EXPECT_NE(result.out.find("Error   :  5 \nOn line :  54 \n"), std::string::npos) << result.out;
   // (A sanitizer build may say more first.)
   EXPECT_TRUE(result.err.ends_with("tallyup: error 5 at step 54: tallycmd (" + root.path() +
-                                   "/moved/bin/tallycmd): No such file or directory\n"))
+                                   "/moved/bin/tallycmd): cannot start the interpreter: No such "
+                                   "file or directory\n"))
       << result.err;
   EXPECT_EQ(ReadFile(untouched / "index.htm"), pageBefore);
 }
