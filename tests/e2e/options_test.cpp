@@ -86,7 +86,7 @@ TEST(QuietRun, InATerminalOnlyTheStandardErrorLineShows) {
   ASSERT_TRUE(tmux.WaitForExit());
   const std::string raw = tmux.RawOutput();
   EXPECT_EQ(raw, "tallyup: error 53 at step 20: INDEX.DAT (" + empty.path() +
-                     "/INDEX.DAT): No such file or directory\r\nDONE53");
+                     "/INDEX.DAT): cannot open the list file: No such file or directory\r\nDONE53");
   EXPECT_EQ(raw.find('\a'), std::string::npos) << "no bell";
   EXPECT_EQ(raw.find("An Error Has Occured!"), std::string::npos);
 }

@@ -214,7 +214,7 @@ TEST(Install, TheReadmesQuietCronLineSaysNothingUnlessARunFails) {
   EXPECT_EQ(result.exitCode, 53);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "tallyup: error 53 at step 20: INDEX.DAT (" + site.path() +
-                            "/INDEX.DAT): No such file or directory\n");
+                            "/INDEX.DAT): cannot open the list file: No such file or directory\n");
 }
 
 // The program finds its interpreter through its own executable's place: a
