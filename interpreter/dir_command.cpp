@@ -59,10 +59,9 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan,
     session.Report(Message::kFileNotFound);
     return false;
   }
-  plan = ListingPlan{host::ParentOfHostPath(whole.path),
-                     Selection::kName,
-                     host::LastComponentOfHostPath(whole.path),
-                     {}};
+  // The name as written: each directory of a walk finds it by its own
+  // spelling, else by its DOS reading.
+  plan = ListingPlan{host::ParentOfHostPath(whole.path), Selection::kName, last, {}};
   return true;
 }
 

@@ -47,12 +47,15 @@ NameComponent ShortenComponent(std::string_view piece) {
   NameComponent component;
   component.own = std::string(base);
   component.dos = Folded(base);
-  // "NAME." is the file NAME.
+  // "NAME." is the file NAME; on the host it is looked for as written first
+  // (a host's name may end in a dot), and NAME where nothing has a dot there.
   if (dotted && !extension.empty()) {
     component.dos += '.';
     component.dos += Folded(extension);
     component.own += '.';
     component.own += hostExtension;
+  } else if (dotted && parts.dotted) {
+    component.own += '.';
   }
   return component;
 }

@@ -58,6 +58,43 @@ TEST(Counting, WhatEachKindOfPathCounts) {
 
 // A path of one word may have 107 characters; one that is handed on in
 // quotes 105, the two quotes counting toward the command's 124.
+// A directory whose host name ends in a dot, beside its sibling without
+// the dot: each is counted as itself, in the listing paths and in the
+// argument, and "readme." still finds readme where nothing has the dot.
+TEST(Counting, ADirectoryWhoseNameEndsInADotIsCountedAsItself) {
+  TempDir site;
+  e2e::Fill(site / "apache./maven", 1);
+  e2e::Fill(site / "apache/maven", 2);
+  e2e::Fill(site / "plain", 4);
+  for (const char* dir : {"apache.", "apache"}) {
+    WriteFile(site / (std::string(dir) + "/index.dat"),
+              e2e::ListFile("T:", "t", {{"Here:", std::string(dir) + "\\maven", "f"}}));
+    WriteFile(site / (std::string(dir) + "/index.htm"), e2e::Page({}, {"old"}, {"end"}));
+  }
+  WriteFile(site / "index.dat", e2e::ListFile("T:", "t",
+                                              {{"Dotted:", "apache.", "f"},
+                                               {"Sibling:", "apache", "f"},
+                                               {"Dotted below:", "APACHE.\\maven", "f"},
+                                               {"Sibling below:", "apache\\maven", "f"},
+                                               {"All below:", "apache. /s", "f"},
+                                               {"DOS reading:", "plain.", "f"}}));
+  WriteFile(site / "index.htm", e2e::Page({}, {"old"}, {"end"}));
+  auto result = e2e::RunTallyup(site.path(), {"index"});
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
+  EXPECT_EQ(ListSection(ReadFile(site / "index.htm")),
+            (std::vector<std::string>{"Dotted: 3 f", "Sibling: 3 f", "Dotted below: 1 f",
+                                      "Sibling below: 2 f", "All below: 4 f", "DOS reading: 4 f",
+                                      "T: 17 t"}));
+  for (const auto& [dir, count] : {std::pair{"apache.", 1}, {"apache", 2}}) {
+    result = e2e::RunTallyup(site.path(), {std::string(dir) + "\\index"});
+    ASSERT_FALSE(e2e::ErrorShown(result.out)) << dir << "\n" << result.out;
+    const std::string line = "Here: " + std::to_string(count) + " f";
+    EXPECT_EQ(ListSection(ReadFile(site / (std::string(dir) + "/index.htm"))),
+              (std::vector<std::string>{line, "T: " + std::to_string(count) + " t"}))
+        << dir;
+  }
+}
+
 TEST(Counting, TheLongestListingPathIsListedAndOneMoreStopsTheRun) {
   const struct {
     const char* directory;

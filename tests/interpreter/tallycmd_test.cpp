@@ -215,6 +215,49 @@ TEST_F(TallycmdTest, AnExactSpellingWinsOverOtherCases) {
   EXPECT_EQ(RunPass(work, "MIXED").listing, CrLf({"upper", "---"}));
 }
 
+// A host name may end in a dot: "apache." beside "apache" is an entry of
+// its own, found by its own spelling in every command; DOS's reading
+// ("readme." is readme) holds where no entry is spelled so.
+TEST_F(TallycmdTest, ANameThatEndsInADotIsTheEntrySpelledSo) {
+  for (const char* file : {"apache./maven/a", "apache/maven/a", "apache/maven/b"}) {
+    std::filesystem::create_directories(std::filesystem::path(work + "/" + file).parent_path());
+    WriteFile(work + "/" + file, "");
+  }
+  WriteFile(work + "/readme", "");
+  const std::string dosWork = DosForm(work);
+  const struct {
+    std::string path;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"apache.", {"maven"}},
+      {"APACHE.\\MAVEN", {"a"}},
+      {"apache.\\maven\\b", {}},
+      {"apache\\maven", {"a", "b"}},
+      {"apache.\\maven\\*", {"a"}},
+      {"/s apache.", {dosWork + "\\apache.\\maven", dosWork + "\\apache.\\maven\\a"}},
+      {"/s apache",
+       {dosWork + "\\apache\\maven", dosWork + "\\apache\\maven\\a",
+        dosWork + "\\apache\\maven\\b"}},
+      {"readme.", {"readme"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> expected = c.listed;
+    expected.push_back("---");
+    EXPECT_EQ(RunPass(work, c.path).listing, CrLf(expected)) << c.path;
+  }
+  EXPECT_EQ(Tallycmd(work, "if exist apache.\\maven\\b echo yes").out, "");
+  EXPECT_EQ(Tallycmd(work, "if exist apache\\maven\\b echo yes").out, "yes\r\n");
+  Tallycmd(work, "echo made >apache.\\maven\\c");
+  EXPECT_EQ(ReadFile(work + "/apache./maven/c"), "made\r\n");
+  EXPECT_FALSE(Exists(work + "/apache/maven/c"));
+  Tallycmd(work, "del apache.\\maven\\a");
+  EXPECT_FALSE(Exists(work + "/apache./maven/a"));
+  EXPECT_TRUE(Exists(work + "/apache/maven/a"));
+  // What nothing is spelled as is made under its DOS reading.
+  Tallycmd(work, "echo new >fresh.");
+  EXPECT_TRUE(Exists(work + "/fresh"));
+}
+
 TEST_F(TallycmdTest, RecursiveListingsGiveFullDosPaths) {
   WriteFile(site + "/util/tool.exe", "");
   MakeDirectory(site + "/.cache");

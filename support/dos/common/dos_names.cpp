@@ -153,7 +153,7 @@ LongPath ParseLongPath(View text, const Components& workingDirectory) {
       }
       continue;
     }
-    path.components.push_back(Text(EntryNameOf(component)));
+    path.components.push_back(Text(component));
   }
   return path;
 }

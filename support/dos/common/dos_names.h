@@ -50,10 +50,11 @@ NameParts SplitExtension(lean::View name);
 // without a dot matches names without an extension.
 bool MatchesWildcard(lean::View pattern, lean::View name);
 
-// The name a written component stands for: trailing dots end the name
-// ("README." is README), as DOS reads them. Components of dots alone and
-// wildcard patterns ("*." is the names without an extension) stay as
-// written.
+// The name DOS reads a written component as: trailing dots end the name
+// ("README." is README). Components of dots alone and wildcard patterns
+// ("*." is the names without an extension) stay as written. On a host
+// whose names may end in dots it is the name only where no entry has the
+// component's own spelling (FindNamedEntry in name_lookup.h).
 lean::View EntryNameOf(lean::View component);
 
 // A name as written, taken apart. Two characters of which the second is a
@@ -71,7 +72,7 @@ WrittenName ParseWrittenName(lean::View text);
 
 // A path as a person writes it, in DOS form ("C:\SITE\FILES", "..\x") or
 // host form ("/srv/files", "files/util") alike, long names allowed, as
-// components from the root with "." and ".." applied.
+// components from the root with "." and ".." applied, each as written.
 struct LongPath {
   char drive = 0;                  // folded: the drive written, else the current one
   Components components;           // below the drive's root

@@ -18,7 +18,7 @@ HostError FileSearch::Start(Handle base, lean::View directory, lean::View patter
   next_ = 0;
   pending_ = false;
   if (!readWhole_) {
-    const FoundName found = FindEntry(base, directory, pattern);
+    const FoundName found = FindNamedEntry(base, directory, pattern);
     if (found.error.failed()) return found.error;
     spelled_ = found.spelled;
     found_ = FoundEntry{spelled_,       found.kind, found.hidden, true,
@@ -31,18 +31,25 @@ HostError FileSearch::Start(Handle base, lean::View directory, lean::View patter
   }
   named_ = entries_.size();
   if (!wildcards_) {
-    // As FindEntry finds a name: the exact spelling, else the first match
-    // whatever its case, in byte order.
-    for (size_t at = 0; at < entries_.size(); ++at) {
-      const lean::View name = entries_.name(at);
-      if (name == pattern_.view()) {
-        named_ = at;
-        break;
-      }
-      if (named_ == entries_.size() && EqualFolded(name, pattern_)) named_ = at;
-    }
+    // As FindNamedEntry finds a name: its own spelling, else its DOS
+    // reading.
+    named_ = Named(pattern_);
+    const lean::View read = EntryNameOf(pattern_);
+    if (named_ == entries_.size() && read.size() != pattern_.size()) named_ = Named(read);
   }
   return {};
+}
+
+size_t FileSearch::Named(lean::View name) const {
+  // As FindEntry finds a name: the exact spelling, else the first match
+  // whatever its case, in byte order.
+  size_t named = entries_.size();
+  for (size_t at = 0; at < entries_.size(); ++at) {
+    const lean::View entry = entries_.name(at);
+    if (entry == name) return at;
+    if (named == entries_.size() && EqualFolded(entry, name)) named = at;
+  }
+  return named;
 }
 
 bool FileSearch::Next(FoundEntry& entry) {

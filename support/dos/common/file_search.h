@@ -45,7 +45,7 @@ struct SearchRequest {
 class FileSearch {
  public:
   // Looks in the directory `directory` names under `base` for `pattern`: a
-  // name (found as FindEntry finds it) or a wildcard. A failure to read the
+  // name (found as FindNamedEntry finds it) or a wildcard. A failure to read the
   // directory is answered (a name then has no match), a directory that
   // cannot be read for want of handles too.
   HostError Start(Handle base, lean::View directory, lean::View pattern,
@@ -56,6 +56,8 @@ class FileSearch {
 
  private:
   void Describe(size_t at, FoundEntry& entry);
+  // The place of the entry `name` finds among those read, or size().
+  size_t Named(lean::View name) const;
 
   Handle base_;
   lean::Text directory_;

@@ -9,6 +9,15 @@ namespace host {
 
 using lean::View;
 
+FoundName FindNamedEntry(Handle base, View directory, View written) {
+  FoundName found = FindEntry(base, directory, written);
+  const View read = EntryNameOf(written);
+  if (found.spelled.empty() && !found.error.failed() && read.size() != written.size()) {
+    found = FindEntry(base, directory, read);
+  }
+  return found;
+}
+
 HostLookup LookUp(Handle base, View start, const Components& components, size_t known) {
   HostLookup result;
   result.path = start;
@@ -30,12 +39,13 @@ HostLookup LookUp(Handle base, View start, const Components& components, size_t 
   for (size_t i = known; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
     FoundName entry;
-    if (result.directoryFound) entry = FindEntry(base, result.path, components[i]);
+    if (result.directoryFound) entry = FindNamedEntry(base, result.path, components[i]);
     if (entry.error.failed()) {
       result.error = entry.error;
       return result;
     }
-    result.path = JoinHostPath(result.path, entry.spelled.empty() ? components[i] : entry.spelled);
+    result.path = JoinHostPath(
+        result.path, entry.spelled.empty() ? EntryNameOf(components[i]) : entry.spelled.view());
     result.kind = entry.kind;
     result.readOnly = entry.readOnly;
     if (entry.spelled.empty()) {

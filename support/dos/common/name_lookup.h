@@ -36,10 +36,17 @@ struct FoundName {
 // One name looked up in the directory `directory` names under `base`.
 FoundName FindEntry(Handle base, lean::View directory, lean::View name);
 
+// The entry a written component stands for: the one its own spelling finds
+// (FindEntry), else the one its DOS reading finds (EntryNameOf: "readme."
+// is readme). A name that exists as spelled is that name: on a host whose
+// names may end in dots, "apache." and "apache" are two entries.
+FoundName FindNamedEntry(Handle base, lean::View directory, lean::View written);
+
 // A path of components looked up one after the other from `start` (a host
-// path under `base`: ".", "../..", the root), except the first `known`
-// ones: those are the working directory's (or its parents'), which exist as
-// the host spells them.
+// path under `base`: ".", "../..", the root), each as FindNamedEntry finds
+// it, except the first `known` ones: those are the working directory's (or
+// its parents'), which exist as the host spells them. A component that
+// matches nothing takes its DOS reading into the path.
 struct HostLookup {
   lean::Text path;              // from `start`: found components in the host's spelling
   bool directoryFound = false;  // every component but the last is a directory

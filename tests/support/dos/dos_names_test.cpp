@@ -51,8 +51,8 @@ TEST(LongPaths, TakeDosAndHostFormsAlike) {
        PathOf({"srv", "My Site", "files"}, 2, true)},
       {"wildcards stay in the last component", "files\\*.htm",
        PathOf({"srv", "My Site", "files", "*.htm"}, 2)},
-      {"trailing dots end a name", "files.\\readme..",
-       PathOf({"srv", "My Site", "files", "readme"}, 2)},
+      {"trailing dots stay for the lookup to read", "files.\\readme..",
+       PathOf({"srv", "My Site", "files.", "readme.."}, 2)},
       {"a wildcard keeps its trailing dot", "*.", PathOf({"srv", "My Site", "*."}, 2)},
   };
   for (const Case& c : cases) EXPECT_TRUE(ParseLongPath(c.text, cwd) == c.expected) << c.why;

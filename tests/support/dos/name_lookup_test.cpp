@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <string>
@@ -187,6 +188,51 @@ TEST(LookUp, APathIsFoundWhicheverWayItIsSpelled) {
     EXPECT_EQ(found.found, c.found) << c.path;
     if (c.found) {
       EXPECT_EQ(found.kind, c.kind) << c.path;
+    }
+  }
+  host::CloseHandle(held.handle);
+}
+
+// A host name may end in a dot: a name that exists as written is that
+// name, and DOS's reading of it ("readme." is readme) holds only where no
+// entry has the written spelling.
+TEST(LookUp, ANameWithATrailingDotIsTheEntrySpelledSoBeforeItsDosReading) {
+  TempDir dir;
+  for (const char* file : {"apache./maven/a", "apache/maven/a", "apache/maven/b", "readme",
+                           "NOTES.", "Both", "both."}) {
+    const std::string path = dir / file;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    test_tools::WriteFile(path, "");
+  }
+  const struct {
+    std::vector<std::string> components;
+    std::string path;
+    bool found;
+  } cases[] = {
+      {{"apache.", "maven", "a"}, "apache./maven/a", true},
+      {{"APACHE.", "MAVEN", "A"}, "apache./maven/a", true},
+      {{"apache.", "maven", "b"}, "apache./maven/b", false},  // never its sibling's
+      {{"apache", "maven", "b"}, "apache/maven/b", true},
+      {{"Apache", "Maven"}, "apache/maven", true},
+      {{"readme."}, "readme", true},
+      {{"README.."}, "readme", true},
+      {{"notes."}, "NOTES.", true},
+      {{"notes"}, "notes", false},  // a name without the dot is only itself
+      {{"both."}, "both.", true},
+      {{"BOTH."}, "both.", true},  // as written, whatever its case, first
+      {{"none."}, "none", false},  // what matches nothing is its DOS reading
+  };
+  const host::Opened held = host::OpenDirectory(host::kWorkingDirectory, dir.path().c_str(),
+                                                host::DirectoryUse::kReading);
+  ASSERT_TRUE(held.handle.open());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.components));
+    const host::HostLookup found = host::LookUp(held.handle, ".", host::Components(c.components));
+    EXPECT_EQ(std::string(found.path), c.path);
+    EXPECT_EQ(found.found, c.found);
+    if (c.components.size() == 1) {
+      const host::FoundName named = host::FindNamedEntry(held.handle, ".", c.components[0]);
+      EXPECT_EQ(std::string(named.spelled), c.found ? c.path : "");
     }
   }
   host::CloseHandle(held.handle);

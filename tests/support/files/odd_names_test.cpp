@@ -75,10 +75,11 @@ TEST(OddNames, BothSidesReadANameAlike) {
       // One dot in an 8.3 name: the program refuses the second, the
       // interpreter takes the long name.
       {"a second dot", "a.b.c", 64, {"srv", "www", "a.b.c"}},
-      // Trailing dots end a name, as DOS reads them (the program's reading).
-      {"a trailing dot", "readme.", 0, {"srv", "www", "readme"}},
-      {"two trailing dots", "readme..", 64, {"srv", "www", "readme"}},
-      {"a directory with a trailing dot", "sub.\\x", 0, {"srv", "www", "sub", "x"}},
+      // Trailing dots stay in what both look up: the name as written is
+      // looked for first, the name DOS reads it as where nothing has it.
+      {"a trailing dot", "readme.", 0, {"srv", "www", "readme."}},
+      {"two trailing dots", "readme..", 64, {"srv", "www", "readme.."}},
+      {"a directory with a trailing dot", "sub.\\x", 0, {"srv", "www", "sub.", "x"}},
       // "*." and the program's "*" stand for the names without an extension.
       {"a wildcard with a trailing dot", "*.", 0, {"srv", "www", "*."}},
       // Blanks are part of a name on both sides.
