@@ -27,12 +27,18 @@ constexpr std::string_view kOptions =
     "Usage: tallyup [OPTION]... [--] NAME\n"
     "  -q, --quiet              nothing on standard output, only standard error\n"
     "  -C DIR, --directory=DIR  run in DIR, as after cd DIR\n"
-
+    "      --check              count and make the new page, replace nothing:\n"
+    "                           status 0 if the page would stay as it is, 1 if not\n"
+    "      --diff               as --check, and the changes as a unified diff on\n"
+    "                           standard output\n"
+    "      --strict             a warning fails the run with status 3, before the\n"
+    "                           page is replaced\n"
     "  -h, --help, /?           this help\n"
     "      --version            the version and the title line\n"
     "  --                       ends the options\n"
     "\n"
-    "Exit status: 0 done, 2 no NAME or a usage mistake, else the error number.\n"
+    "Exit status: 0 done, 1 the page would change (--check), 2 no NAME or a\n"
+    "usage mistake, 3 a warning with --strict, else the error number.\n"
     "Manual: man tallyup, with every error number and what to do about it.\n";
 
 constexpr std::string_view kUsage = "Usage: tallyup [OPTION]... [--] NAME | --help | --version";
@@ -49,6 +55,13 @@ CommandLine TakeOptions(const std::vector<std::string>& words) {
     if (word.empty()) continue;
     if (word == "-q" || word == "--quiet") {
       options.quiet = true;
+    } else if (word == "--check") {
+      options.check = true;
+    } else if (word == "--diff") {
+      options.check = true;
+      options.diff = true;
+    } else if (word == "--strict") {
+      options.strict = true;
     } else if (word == "-C" || word == kDirectoryOption) {
       if (i + 1 == words.size() || words[i + 1].empty()) {
         line.missingDirectory = std::string(word);

@@ -23,7 +23,10 @@ struct DirectoryNotEntered {
 
 // What the options ask of a run.
 struct RunOptions {
-  bool quiet = false;  // -q, --quiet: nothing on standard output
+  bool quiet = false;   // -q, --quiet: nothing on standard output
+  bool check = false;   // --check (and --diff): nothing replaced
+  bool diff = false;    // --diff: the changes on standard output
+  bool strict = false;  // --strict: a warning fails the run
   // -C DIR, --directory=DIR, in the order given: each one entered from the
   // one before, as make and git take them.
   std::vector<std::string> directories;
@@ -31,7 +34,7 @@ struct RunOptions {
   std::optional<DirectoryNotEntered> notEntered;
 
   // Nothing of the screen reaches standard output.
-  bool Silent() const { return quiet; }
+  bool Silent() const { return quiet || diff; }
 };
 
 // The options read from the words of the command line, as far as they go.
@@ -45,7 +48,7 @@ struct CommandLine {
 
 // Takes options from the front of `words` (blanks before one are skipped,
 // a word of blanks alone is no word) until a word is none of them:
-// -q/--quiet, -C DIR (two words),
+// -q/--quiet, --check, --diff, --strict, -C DIR (two words),
 // --directory=DIR and --directory DIR. Whatever follows, "--", --help,
 // --version, an unknown option or the page's name, is the tail's, read as
 // it always was.

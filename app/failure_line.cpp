@@ -81,6 +81,10 @@ std::string WarningLine(errors::Warning warning, const errors::FailureDetail& de
          ": warning: " + FilledReason(errors::WarningText(warning), 0, detail);
 }
 
+std::string VerdictLine(errors::Verdict verdict, const errors::FailureDetail& detail) {
+  return std::string(kProgramName) + ": " + FilledReason(errors::VerdictText(verdict), 0, detail);
+}
+
 std::string_view JournalPrefix(Severity severity) {
   return dos::StandardErrorIsJournal() ? PriorityOf(severity) : std::string_view();
 }

@@ -27,6 +27,9 @@ std::string FailureLine(int number, unsigned step, const errors::FailureDetail& 
 // A warning's line: "tallyup: warning: " and its text filled in.
 std::string WarningLine(errors::Warning warning, const errors::FailureDetail& detail);
 
+// A verdict's line: "tallyup: " and its text filled in.
+std::string VerdictLine(errors::Verdict verdict, const errors::FailureDetail& detail);
+
 // How much a line weighs for a reader of the system's log.
 enum class Severity { kError, kWarning };
 

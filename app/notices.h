@@ -21,9 +21,12 @@ class Notices {
   // Never fails the run: with no memory to spare the line is dropped.
   void Add(Severity severity, std::string_view line) noexcept;
   const std::vector<Notice>& Lines() const { return lines_; }
+  // The warnings added so far, a dropped line's among them.
+  int Warnings() const { return warnings_; }
 
  private:
   std::vector<Notice> lines_;
+  int warnings_ = 0;
 };
 
 }  // namespace app

@@ -2,6 +2,8 @@
 
 #include "app/command_line.h"
 #include "app/directory_wait.h"
+#include "app/failure_line.h"
+#include "app/notices.h"
 #include "app/phases/counting.h"
 #include "app/phases/list_file.h"
 #include "app/phases/page_rewrite.h"
@@ -93,12 +95,22 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
 
   CountDirectories(run);
   CloseListFile(run);
+  // --strict: a warning fails the run here, before the page is opened, so
+  // that nothing is published of a run that met one.
+  if (run.options.strict && run.notices.Warnings() > 0) {
+    errors::FailureDetail detail;
+    detail.dosName = state.pageName;
+    const int warnings = run.notices.Warnings();
+    detail.why = std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+    run.notices.Add(Severity::kError, VerdictLine(errors::Verdict::kStrict, detail));
+    errors::EndRun(run.trap, ending, errors::Outcome::kWarned);
+  }
   RewritePage(run);
   ShowClosingMessage(run);
-  ReplacePage(run);
+  const errors::Outcome outcome = ReplacePage(run);
 
   run.Step(999);
-  errors::EndRun(run.trap, ending);
+  errors::EndRun(run.trap, ending, outcome);
 }
 
 }  // namespace app

@@ -4,13 +4,21 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
+#include "app/failure_line.h"
+#include "app/notices.h"
 #include "app/phases/channel_numbers.h"
 #include "app/phases/markers.h"
+#include "app/phases/page_diff.h"
 #include "app/run.h"
 #include "app/screens.h"
 #include "app/texts.h"
 #include "support/console/colours.h"
 #include "support/console/number_forms.h"
+#include "support/dos/common/file_handles.h"
+#include "support/dos/common/host_failures.h"
+#include "support/errors/failure_tables.h"
+#include "support/errors/raise.h"
 #include "support/files/channels.h"
 #include "support/files/page_replacement.h"
 
@@ -228,6 +236,24 @@ void CopyTail(Run& run, const EndMarkerLine& marker, PageLineEnds& ends) {
   }
 }
 
+// --diff: the page's changes on standard output, labelled as diff and git
+// label them. A diff that standard output does not take whole fails the
+// run: one cut short would apply as another page.
+void WriteDiff(Run& run) {
+  const std::string& pageName = run.state.pageName;
+  const std::string diff = UnifiedDiff(run.replacement.PageBytes(), run.replacement.NewPageBytes(),
+                                       JoinTexts({"a/", pageName}), JoinTexts({"b/", pageName}));
+  const host::WriteOutcome outcome = host::WriteEveryByte(
+      host::StandardHandle(host::StandardStream::kOutput), diff.data(), diff.size());
+  if (outcome.stored == diff.size()) return;
+  const host::Failure failure = host::FailureOf(outcome.error);
+  errors::RaisedError error(failure.diskFull ? errors::ShortWriteErrorNumber(false)
+                                             : errors::kDeviceIoError);
+  error.detail.hostError = failure.hostError;
+  error.detail.cause = errors::Cause::kDiffNotWritten;
+  throw error;
+}
+
 }  // namespace
 
 std::string CountLine(const std::string& lead, float count, const std::string& trail) {
@@ -245,19 +271,36 @@ void RewritePage(Run& run) {
   CopyTail(run, marker, ends);
 }
 
-void ReplacePage(Run& run) {
+errors::Outcome ReplacePage(Run& run) {
   run.Step(116);
   run.channels.CloseAll();
-  // The page is not deleted first: the checks of the delete are made, and
-  // the rename then puts the new page in its place in one step, so that the
-  // page is never missing.
   run.Step(117);
-  run.channels.CheckDeletable(run.state.pageName);
   // The page must be the one the run read: a page uploaded or rewritten
   // meanwhile stays, and the new page waits beside it.
   run.replacement.CheckPageUnchanged();
+  // A page that would stay the same is not replaced at all: it keeps its
+  // file, owner, mode and times, so that nothing that watches it (a web
+  // server's Last-Modified, a backup) sees a change that is none.
+  const bool same = run.replacement.NewPageIsThePage();
+  if (same || run.options.check) {
+    if (!same && run.options.diff) WriteDiff(run);
+    run.replacement.RemoveTemporaryPage();
+    if (same) return errors::Outcome::kAsRun;
+    if (!run.options.diff) {
+      errors::FailureDetail detail;
+      detail.dosName = run.state.pageName;
+      detail.hostPath = run.replacement.PageHostPath();
+      run.notices.Add(Severity::kWarning, VerdictLine(errors::Verdict::kWouldChange, detail));
+    }
+    return errors::Outcome::kWouldChange;
+  }
+  // The page is not deleted first: the checks of the delete are made, and
+  // the rename then puts the new page in its place in one step, so that the
+  // page is never missing.
+  run.channels.CheckDeletable(run.state.pageName);
   run.Step(118);
   run.replacement.Replace(run.channels, kTemporaryPage, run.state.pageName);
+  return errors::Outcome::kAsRun;
 }
 
 }  // namespace app

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "support/errors/run_ending.h"
+
 namespace app {
 
 struct Run;
@@ -15,8 +17,10 @@ inline constexpr const char* kTemporaryPage = "tallyup.aaa";
 void RewritePage(Run& run);
 
 // Steps 116 to 118: the temporary page, complete on stable storage, takes
-// the page's place in one step.
-void ReplacePage(Run& run);
+// the page's place in one step; where it holds the page's own bytes, or the
+// run only checks (--check, --diff), it is removed instead and the page
+// left as it is. Gives how the run ends.
+errors::Outcome ReplacePage(Run& run);
 
 // A list line: the lead text, the count's number form, one blank, the trail.
 std::string CountLine(const std::string& lead, float count, const std::string& trail);

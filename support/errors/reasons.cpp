@@ -109,6 +109,8 @@ constexpr ReasonRow kReasons[] = {
      "{file}: cannot copy the rest of the page into the temporary page: {host}"},
     {116, 116, 0, Cause::kNone, "{file}: cannot write the rest of the temporary page: {host}"},
     // Replacing the page.
+    {117, 117, 0, Cause::kDiffNotWritten,
+     "the diff could not be written to standard output: {host}"},
     {117, 117, kPathFileAccessError, Cause::kNone,
      "{file}: the page may not be replaced (it is read-only, immutable or append-only, or its "
      "directory may not be changed); the new page is left as tallyup.aaa"},
@@ -161,6 +163,11 @@ constexpr std::pair<Warning, std::string_view> kWarnings[] = {
      "{file}: only the first 1000 records are used; the rest is not read"},
 };
 
+constexpr std::pair<Verdict, std::string_view> kVerdicts[] = {
+    {Verdict::kStrict, "{file} not replaced: {why} with --strict"},
+    {Verdict::kWouldChange, "{file} would change (--check)"},
+};
+
 }  // namespace
 
 std::span<const ReasonRow> ReasonTable() { return kReasons; }
@@ -179,6 +186,13 @@ std::string_view ReasonText(int number, std::uint16_t step, Cause cause) {
 std::string_view WarningText(Warning warning) {
   for (const auto& [kind, text] : kWarnings) {
     if (kind == warning) return text;
+  }
+  return {};
+}
+
+std::string_view VerdictText(Verdict verdict) {
+  for (const auto& [kind, text] : kVerdicts) {
+    if (kind == verdict) return text;
   }
   return {};
 }

@@ -29,6 +29,7 @@ enum class Cause : std::uint8_t {
   kPageInUse,              // another process held the page while the replacement was tried again
   kAttributesNotCarried,   // the page's owner or attributes cannot go to the new page
   kDirectoryNotEntered,    // a directory of -C that could not be entered: {file}
+  kDiffNotWritten,         // --diff's output not taken whole by standard output
 };
 
 // The names a reason's text fills in, each where the failing site knows it:
@@ -61,5 +62,14 @@ enum class Warning : std::uint8_t {
 };
 
 std::string_view WarningText(Warning warning);
+
+// How a run that met no error ends otherwise than as asked, said on
+// standard error beside its warnings.
+enum class Verdict : std::uint8_t {
+  kStrict,       // --strict met warnings: {file}, {why} how many
+  kWouldChange,  // --check found that the page would change: {file}
+};
+
+std::string_view VerdictText(Verdict verdict);
 
 }  // namespace errors

@@ -6,6 +6,9 @@
 
 #include "support/files/page_replacement.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "support/dos/dos_error.h"
 #include "support/dos/file_attributes.h"
 #include "support/dos/held_files.h"
@@ -82,7 +85,109 @@ Held HoldOpenFile(const Channels& channels, int number, std::string_view name) {
   return held;
 }
 
+constexpr std::size_t kPiece = 64 * 1024;
+
+// Reads up to `size` bytes through `handle`, a held file, fewer only at
+// its end.
+std::size_t ReadUpTo(host::Handle handle, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const std::size_t more = errors::WithErrorNumbers(
+        [](const host::Failure& failure) { return errors::ChannelIoErrorNumber(failure, false); },
+        [&] { return dos::ReadSome(handle, buffer + got, size - got); });
+    if (more == 0) break;
+    got += more;
+  }
+  return got;
+}
+
+// The file the run holds under `entry`, opened for reading and checked to
+// be that file still.
+host::Handle OpenHeld(const dos::DirectoryHandle& directory, const std::string& entry,
+                      const host::EntryStatus& held) {
+  if (!directory.held()) Changed();
+  host::Handle handle;
+  try {
+    handle = dos::OpenFileIn(directory, entry, host::Access::kRead);
+  } catch (const host::DosError& error) {
+    if (host::IsHandleLimit(error.failure)) errors::RaiseError(errors::kTooManyFiles);
+    Changed();
+  }
+  if (dos::StatusOf(handle).identity != held.identity) {
+    dos::CloseQuietly(handle);
+    Changed();
+  }
+  return handle;
+}
+
+// Closes a handle however the reading through it ends.
+struct ClosedAtEnd {
+  host::Handle handle;
+  ~ClosedAtEnd() { dos::CloseQuietly(handle); }
+};
+
+std::string BytesOfHeld(const dos::DirectoryHandle& directory, const std::string& entry,
+                        const host::EntryStatus& held) {
+  const ClosedAtEnd file{OpenHeld(directory, entry, held)};
+  std::string bytes;
+  char buffer[kPiece];
+  while (const std::size_t got = ReadUpTo(file.handle, buffer, sizeof buffer)) {
+    bytes.append(buffer, got);
+  }
+  return bytes;
+}
+
 }  // namespace
+
+bool PageReplacement::NewPageIsThePage() const {
+  bool same = false;
+  NamingFile(pageName_, pageHostPath_, [&] {
+    const ClosedAtEnd page{OpenHeld(pageDirectory_, pageEntry_, page_)};
+    const ClosedAtEnd temporary{OpenHeld(temporaryDirectory_, temporaryEntry_, temporary_)};
+    if (dos::StatusOf(page.handle).size != dos::StatusOf(temporary.handle).size) return;
+    std::vector<char> old(kPiece), made(kPiece);
+    for (;;) {
+      const std::size_t got = ReadUpTo(page.handle, old.data(), kPiece);
+      if (ReadUpTo(temporary.handle, made.data(), kPiece) != got ||
+          !std::equal(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(got), made.begin())) {
+        return;
+      }
+      if (got < kPiece) break;
+    }
+    same = true;
+  });
+  return same;
+}
+
+std::string PageReplacement::PageBytes() const {
+  std::string bytes;
+  NamingFile(pageName_, pageHostPath_,
+             [&] { bytes = BytesOfHeld(pageDirectory_, pageEntry_, page_); });
+  return bytes;
+}
+
+std::string PageReplacement::NewPageBytes() const {
+  std::string bytes;
+  NamingFile(temporaryEntry_, "",
+             [&] { bytes = BytesOfHeld(temporaryDirectory_, temporaryEntry_, temporary_); });
+  return bytes;
+}
+
+void PageReplacement::RemoveTemporaryPage() const {
+  NamingFile(temporaryEntry_, "", [&] {
+    if (!temporaryDirectory_.held()) Changed();
+    std::optional<host::EntryStatus> now;
+    try {
+      now = dos::StatusIn(temporaryDirectory_, temporaryEntry_);
+    } catch (const host::DosError&) {
+      Changed();
+    }
+    if (!now || now->identity != temporary_.identity) Changed();
+    errors::WithErrorNumbers(errors::DeleteErrorNumber, [&] {
+      dos::RemoveFile(temporaryDirectory_.handle(), temporaryEntry_);
+    });
+  });
+}
 
 void PageReplacement::HoldPage(const Channels& channels, int number, std::string_view pageName) {
   pageName_ = pageName;

@@ -32,6 +32,21 @@ class PageReplacement {
   // lose whatever changed it. Raises 70 otherwise.
   void CheckPageUnchanged() const;
 
+  // Where the page stands on the host.
+  const std::string& PageHostPath() const { return pageHostPath_; }
+
+  // Whether the temporary page holds the page's bytes, each read through the
+  // file the run holds (70 when either is no longer that file).
+  bool NewPageIsThePage() const;
+
+  // The bytes of the page and of the temporary page, whole, so read.
+  std::string PageBytes() const;
+  std::string NewPageBytes() const;
+
+  // The temporary page, still the file the run made, removed; the page
+  // stays as it is. A delete's error numbers where it cannot be removed.
+  void RemoveTemporaryPage() const;
+
   // Gives the temporary page the page's name, with a rename's checks and
   // error numbers (the name rules, 55 for a file open on a channel, 76 and
   // 53 for what is not there), but the page is replaced in one step: the

@@ -18,6 +18,9 @@ TEST(TakeOptions, WordsInFrontUntilOneIsNoOption) {
       {{"index"}, 0, {}, "a name alone"},
       {{"-q", "index"}, 1, {.quiet = true}, "short"},
       {{"--quiet", "index"}, 1, {.quiet = true}, "long"},
+      {{"--check", "index"}, 1, {.check = true}, ""},
+      {{"--diff", "index"}, 1, {.check = true, .diff = true}, "--diff checks too"},
+      {{"--strict", "-q", "--check", "x"}, 3, {.quiet = true, .check = true, .strict = true}, ""},
       {{"-C", "/srv/www", "index"}, 2, {.directories = {"/srv/www"}}, "two words"},
       {{"-C", "my site", "index"}, 2, {.directories = {"my site"}}, "a word with a blank"},
       {{"-C", "-q", "index"}, 2, {.directories = {"-q"}}, "the directory is any word"},
@@ -34,6 +37,7 @@ TEST(TakeOptions, WordsInFrontUntilOneIsNoOption) {
       {{"-Q", "index"}, 0, {}, "exactly so spelled"},
       {{"-q ", "index"}, 0, {}, "a blank after it is part of the word"},
       {{"--QUIET", "index"}, 0, {}, "an unknown option is the tail's mistake"},
+      {{"--CHECK", "index"}, 0, {}, ""},
       {{"-qC", "index"}, 0, {}, "short options are not run together"},
       {{"-C/srv/www", "index"}, 0, {}, "nor is the directory given in the same word"},
       {{"--directoryx", "index"}, 0, {}, ""},
@@ -44,6 +48,9 @@ TEST(TakeOptions, WordsInFrontUntilOneIsNoOption) {
     EXPECT_EQ(line.optionWords, c.optionWords);
     EXPECT_FALSE(line.missingDirectory);
     EXPECT_EQ(line.options.quiet, c.options.quiet);
+    EXPECT_EQ(line.options.check, c.options.check);
+    EXPECT_EQ(line.options.diff, c.options.diff);
+    EXPECT_EQ(line.options.strict, c.options.strict);
     EXPECT_EQ(line.options.directories, c.options.directories);
   }
 }

@@ -35,11 +35,18 @@ const std::vector<std::string> kOptionLines = {
     "Usage: tallyup [OPTION]... [--] NAME",
     "  -q, --quiet              nothing on standard output, only standard error",
     "  -C DIR, --directory=DIR  run in DIR, as after cd DIR",
+    "      --check              count and make the new page, replace nothing:",
+    "                           status 0 if the page would stay as it is, 1 if not",
+    "      --diff               as --check, and the changes as a unified diff on",
+    "                           standard output",
+    "      --strict             a warning fails the run with status 3, before the",
+    "                           page is replaced",
     "  -h, --help, /?           this help",
     "      --version            the version and the title line",
     "  --                       ends the options",
     "",
-    "Exit status: 0 done, 2 no NAME or a usage mistake, else the error number.",
+    "Exit status: 0 done, 1 the page would change (--check), 2 no NAME or a",
+    "usage mistake, 3 a warning with --strict, else the error number.",
     "Manual: man tallyup, with every error number and what to do about it.",
 };
 
@@ -81,6 +88,7 @@ TEST(UsageScreen, RedirectedItIsExactlyTheSixLinesAndNothingIsCreated) {
       {{" ", " "}, kUsageLines, 2},
       {{"--"}, kUsageLines, 2},
       {{"-C", "/", "--"}, kUsageLines, 2},
+      {{"--strict", "--check"}, kUsageLines, 2},
       {{"-C", "/"}, kUsageLines, 2},
       {{"--help"}, HelpLines(), 0},
       {{"-h"}, HelpLines(), 0},
@@ -102,7 +110,7 @@ TEST(UsageScreen, RedirectedItIsExactlyTheSixLinesAndNothingIsCreated) {
     EXPECT_EQ(result.err, "");
   }
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-q"}, {"--quiet", "--"}, {"-q", "-C", "/"}}) {
+       {std::vector<std::string>{"-q"}, {"--quiet", "--"}, {"-q", "-C", "/"}, {"--diff"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const auto result = RunInEmptyDirectory(args);
     EXPECT_EQ(result.exitCode, 2);

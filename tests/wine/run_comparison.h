@@ -10,8 +10,9 @@
 namespace wine {
 
 // Every entry under `dir` by its path from there ("files/util/a.zip"), with
-// a file's bytes or "<directory>"; the names in `left` are left out, and
-// the lock file that only the Linux program makes.
+// a file's bytes or "<directory>"; the paths and names in `left` are left
+// out, in whichever directory a name stands, and
+// the lock files that only the Linux program makes.
 std::map<std::string, std::string> Tree(const std::string& dir,
                                         const std::vector<std::string>& left = {});
 

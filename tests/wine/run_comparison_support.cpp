@@ -12,9 +12,14 @@ std::map<std::string, std::string> Tree(const std::string& dir,
   namespace fs = std::filesystem;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     const std::string path = fs::relative(entry.path(), dir).generic_string();
-    if (std::find(left.begin(), left.end(), path) != left.end()) continue;
-    // The Linux program's lock file: the Windows program locks otherwise.
-    if (path == test_tools::kLockFile) continue;
+    const std::string name = entry.path().filename().string();
+    if (std::find(left.begin(), left.end(), path) != left.end() ||
+        std::find(left.begin(), left.end(), name) != left.end()) {
+      continue;
+    }
+    // The Linux program's lock file, in whichever directory it ran: the
+    // Windows program locks otherwise.
+    if (name == test_tools::kLockFile) continue;
     tree[path] = entry.is_directory() ? "<directory>" : test_tools::ReadFile(entry.path());
   }
   return tree;

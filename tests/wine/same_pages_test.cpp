@@ -270,6 +270,28 @@ const Site kSites[] = {
     {"ANameTooLong",
      [](const std::string& dir) { WriteFile(dir + "/index.htm", SmallPage()); },
      {"indexpage"}},
+    // The options: a page that would stay the same left alone, --check and
+    // --diff, --strict with a warning, -q and -C.
+    {"AnUnchangedPage",
+     [](const std::string& dir) {
+       Fill(dir + "/a", 2);
+       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a", "f"}}));
+       WriteFile(dir + "/index.htm", Page({"<UL>"}, {"A: 2 f", "T: 2 t"}, {"</UL>"}));
+     }},
+    {"TheCheckOfAChangedPage", MakeExample, {"--check", "index"}},
+    {"TheDiffOfAChangedPage", MakeExample, {"--diff", "index"}},
+    {"AWarningWithStrict",
+     [](const std::string& dir) {
+       Fill(dir + "/a", 2);
+       WriteFile(dir + "/index.dat",
+                 ListFile("T:", "t", {{"A:", "a", "f"}, {"Gone:", "renamed", "f"}}));
+       WriteFile(dir + "/index.htm", SmallPage());
+     },
+     {"--strict", "index"},
+     false},
+    {"AQuietRunInAnotherDirectory",
+     [](const std::string& dir) { MakeExample(dir + "/site"); },
+     {"-q", "-C", "site", "index"}},
     {"TheUsageScreen", [](const std::string&) {}, {}},
     {"TheHelpScreen", [](const std::string&) {}, {"--help"}},
     {"TheVersion", [](const std::string&) {}, {"--version"}},
