@@ -94,6 +94,11 @@ int RunTallyupProgram(int argc, char** argv) {
   if (!KeepMemoryReserve()) return ReportWithoutConsole(errors::kOutOfMemory);
   bool silent = false;
   try {
+    // However a signal ends the run, standard error says so once the
+    // terminal is given back.
+    dos::SetSignalReport({}, std::string(JournalPrefix(Severity::kError)) + kProgramName + ": " +
+                                 std::string(errors::kInterruptedText));
+    dos::ReportOnEndingSignals();
     const InstallationSettings settings = LoadSettings(SettingsFiles());
     CommandLine line = TakeOptions(dos::CommandWords(argc, argv));
     silent = line.options.Silent();

@@ -5,6 +5,7 @@
 #include "app/installation_settings.h"
 #include "app/run_state.h"
 #include "support/console/console.h"
+#include "support/dos/terminal.h"
 #include "support/errors/error_trap.h"
 #include "support/errors/step_table.h"
 
@@ -38,7 +39,10 @@ struct Run {
   const RunOptions& options;
 
   // The run enters the statement that carries this step number.
-  void Step(errors::StepNumber step) { trap.Enter(step.value()); }
+  void Step(errors::StepNumber step) {
+    trap.Enter(step.value());
+    dos::RecordStep(step.value());
+  }
 };
 
 }  // namespace app

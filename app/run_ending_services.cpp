@@ -70,6 +70,29 @@ void RunEndingServices::TellStandardError(const errors::ErrorTrap& trap) {
   }
   if (trap.Trapped()) TellFailure(*trap.Trapped());
   if (trap.Fatal()) TellFailure(*trap.Fatal());
+  // Told once: a signal from here on adds nothing.
+  dos::SetSignalReport({}, {});
+}
+
+void RunEndingServices::PrepareSignalReport(const errors::ErrorTrap& trap) {
+  try {
+    const bool journal = dos::StandardErrorIsJournal();
+    std::string text;
+    for (const Notices::Notice& notice : notices_.Lines()) {
+      text += StandardErrorText(notice.severity, notice.line, journal);
+    }
+    for (const auto* failure : {&trap.Trapped(), &trap.Fatal()}) {
+      if (*failure) {
+        text += StandardErrorText(
+            Severity::kError, FailureLine((*failure)->number, (*failure)->step, (*failure)->detail),
+            journal);
+      }
+    }
+    dos::SetSignalReport(text, {});
+  } catch (const std::bad_alloc&) {
+    // The report stays as it was: the lines so far, and that the run was
+    // interrupted.
+  }
 }
 
 }  // namespace app

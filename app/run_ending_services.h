@@ -32,6 +32,9 @@ class RunEndingServices : public errors::RunEnding {
   bool BothHandlesAreConsole() const override;
   void WaitForKey() override;
   void TellStandardError(const errors::ErrorTrap& trap) override;
+  // What standard error is to get if a signal ends the run from here on:
+  // what TellStandardError would write now.
+  void PrepareSignalReport(const errors::ErrorTrap& trap);
 
  private:
   console::Console& console_;

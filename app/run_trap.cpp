@@ -14,9 +14,11 @@ namespace {
 // A numbered error goes to the error screen once; anything after that, or
 // anything unnumbered, ends in the fatal report.
 [[noreturn]] void Fail(Run& run, RunEndingServices& ending, errors::RaisedError failure) {
-  if (!run.trap.Raise(failure.number, std::move(failure.detail))) {
-    errors::FatalReport(run.trap, ending);
-  }
+  const bool trapped = run.trap.Raise(failure.number, std::move(failure.detail));
+  // The failure's line is written however the run ends, a signal in the
+  // error screen's pause included.
+  ending.PrepareSignalReport(run.trap);
+  if (!trapped) errors::FatalReport(run.trap, ending);
   try {
     ShowErrorScreen(run, ending);
   } catch (const errors::RunEnded&) {
@@ -24,6 +26,7 @@ namespace {
   } catch (...) {
     errors::RaisedError fatal = RaisedFailure();
     run.trap.Raise(fatal.number, std::move(fatal.detail));
+    ending.PrepareSignalReport(run.trap);
   }
   errors::FatalReport(run.trap, ending);
 }

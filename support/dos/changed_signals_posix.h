@@ -11,8 +11,8 @@ namespace dos {
 // Failures in disguise, ignored: a closed pipe is a failed write, a file
 // size limit a full disk.
 inline constexpr int kFailureSignals[] = {SIGPIPE, SIGXFSZ};
-// While a console is on a terminal, the terminal is given back before these
-// end the process.
+// The terminal is given back, where a console holds it, and the signal
+// report written before these end the process.
 inline constexpr int kEndingSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT};
 // Gives the terminal back before the process stops, and takes it again after.
 inline constexpr int kSuspendSignal = SIGTSTP;

@@ -50,10 +50,26 @@ void IgnoreFailureSignals();
 inline constexpr char kTerminalReset[] = "\x1b[0m\x1b[r\x1b[?7h";
 inline constexpr char kCursorShown[] = "\x1b[?25h";
 
-// While a console is on a terminal: on Ctrl-C, a hangup or a termination
-// signal the terminal is given back (attributes reset, full scrolling
-// region, autowrap on, cursor shown below the last printed row) before the
-// signal ends the process as it would have.
+// From here on Ctrl-C, a hangup or a termination signal (on Windows the
+// console's Ctrl+C, Ctrl+Break and closing) gives the terminal back where a
+// console holds it, then writes the signal report on standard error, and
+// ends the process as the signal would have.
+void ReportOnEndingSignals();
+
+// The signal report: `lines` as they stand (each with its line end), then,
+// when `interrupted` is not empty, that line with "{signal}" the signal's
+// name and "{step}" the step recorded last, and a line end. Each call
+// replaces the report; without memory to hold it, the report stays as it
+// was.
+void SetSignalReport(std::string_view lines, std::string_view interrupted);
+// More lines behind the report's `lines`.
+void AddToSignalReport(std::string_view lines);
+// The step the run is at, for the signal report.
+void RecordStep(unsigned step);
+
+// While a console is on a terminal: an ending signal gives the terminal back
+// (attributes reset, full scrolling region, autowrap on, cursor shown below
+// the last printed row) before the signal report.
 void GiveTerminalBackOnSignals();
 
 // Ctrl-Z gives the terminal back before the process stops; after it goes

@@ -68,8 +68,110 @@ void WriteGiveBack() {
   }
 }
 
-void GiveBackFromSignal(int signalNumber) {
+// The signal report, swapped whole while the signals that read it wait.
+struct SignalReport {
+  char* lines = nullptr;
+  size_t linesSize = 0;
+  size_t linesRoom = 0;
+  char* interrupted = nullptr;
+  size_t interruptedSize = 0;
+};
+SignalReport g_report;
+volatile sig_atomic_t g_step = 0;
+
+// Holds the signals that read the report back while it changes.
+class ReportChange {
+ public:
+  ReportChange() {
+    sigset_t wait;
+    sigemptyset(&wait);
+    for (const int s : kEndingSignals) sigaddset(&wait, s);
+    sigprocmask(SIG_BLOCK, &wait, &saved_);
+  }
+  ~ReportChange() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  ReportChange(const ReportChange&) = delete;
+  ReportChange& operator=(const ReportChange&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// Room for `size` bytes of lines, the ones held kept; false without memory.
+bool MakeLinesRoom(size_t size) {
+  if (size <= g_report.linesRoom) return true;
+  const size_t room = size < 2 * g_report.linesRoom ? 2 * g_report.linesRoom : size;
+  char* grown = static_cast<char*>(std::realloc(g_report.lines, room));
+  if (grown == nullptr) return false;
+  g_report.lines = grown;
+  g_report.linesRoom = room;
+  return true;
+}
+
+const char* SignalName(int signalNumber) {
+  switch (signalNumber) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGQUIT:
+      return "SIGQUIT";
+    default:
+      return "a signal";
+  }
+}
+
+void WriteAll(int handle, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(handle, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+// The report on standard error, its interrupted line filled in piece by
+// piece.
+void WriteSignalReport(int signalNumber) {
+  const int screen = STDERR_FILENO;
+  WriteAll(screen, g_report.lines, g_report.linesSize);
+  if (g_report.interruptedSize == 0) return;
+  const char* text = g_report.interrupted;
+  const char* end = text + g_report.interruptedSize;
+  constexpr char kSignal[] = "{signal}";
+  constexpr char kStep[] = "{step}";
+  const char* piece = text;
+  for (const char* at = text; at < end;) {
+    const size_t left = static_cast<size_t>(end - at);
+    const char* value = nullptr;
+    size_t skip = 0;
+    char digits[12];
+    if (left >= sizeof kSignal - 1 && std::memcmp(at, kSignal, sizeof kSignal - 1) == 0) {
+      value = SignalName(signalNumber);
+      skip = sizeof kSignal - 1;
+    } else if (left >= sizeof kStep - 1 && std::memcmp(at, kStep, sizeof kStep - 1) == 0) {
+      *AppendNumber(digits, g_step) = '\0';
+      value = digits;
+      skip = sizeof kStep - 1;
+    }
+    if (value == nullptr) {
+      ++at;
+      continue;
+    }
+    WriteAll(screen, piece, static_cast<size_t>(at - piece));
+    WriteAll(screen, value, std::strlen(value));
+    at += skip;
+    piece = at;
+  }
+  WriteAll(screen, piece, static_cast<size_t>(end - piece));
+  WriteAll(screen, "\n", 1);
+}
+
+void EndFromSignal(int signalNumber) {
   WriteGiveBack();
+  WriteSignalReport(signalNumber);
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -151,9 +253,41 @@ void IgnoreFailureSignals() {
   host::TakeFileSizeLimitAsFullDisk();
 }
 
+void ReportOnEndingSignals() {
+  for (const int s : kEndingSignals) InstallHandler(s, EndFromSignal);
+}
+
+void SetSignalReport(std::string_view lines, std::string_view interrupted) {
+  char* text = nullptr;
+  if (!interrupted.empty()) {
+    text = static_cast<char*>(std::malloc(interrupted.size()));
+    if (text == nullptr) return;
+    std::memcpy(text, interrupted.data(), interrupted.size());
+  }
+  ReportChange change;
+  if (!MakeLinesRoom(lines.size())) {
+    std::free(text);
+    return;
+  }
+  if (!lines.empty()) std::memcpy(g_report.lines, lines.data(), lines.size());
+  g_report.linesSize = lines.size();
+  std::free(g_report.interrupted);
+  g_report.interrupted = text;
+  g_report.interruptedSize = interrupted.size();
+}
+
+void AddToSignalReport(std::string_view lines) {
+  ReportChange change;
+  if (!MakeLinesRoom(g_report.linesSize + lines.size())) return;
+  if (!lines.empty()) std::memcpy(g_report.lines + g_report.linesSize, lines.data(), lines.size());
+  g_report.linesSize += lines.size();
+}
+
+void RecordStep(unsigned step) { g_step = static_cast<sig_atomic_t>(step); }
+
 void GiveTerminalBackOnSignals() {
   g_terminalHeld = 1;
-  for (const int s : kEndingSignals) InstallHandler(s, GiveBackFromSignal);
+  ReportOnEndingSignals();
   InstallHandler(kSuspendSignal, SuspendFromSignal);
 }
 

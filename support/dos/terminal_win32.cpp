@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <string>
+#include <utility>
 
 #include "support/dos/clock.h"
 #include "support/dos/console_api_screen.h"
@@ -80,10 +83,55 @@ void GiveConsoleBack() {
   SetConsoleMode(g_taken.output, g_taken.outputMode);
 }
 
-// Ctrl+C, Ctrl+Break and closing the window: the console is given back and
-// the process ends as it would have.
-BOOL WINAPI OnConsoleEvent(DWORD) {
+// The signal report; the console's control handler reads it from a thread
+// of its own.
+SRWLOCK g_reportLock = SRWLOCK_INIT;
+std::string g_reportLines;
+std::string g_reportInterrupted;
+volatile LONG g_step = 0;
+volatile LONG g_handlerInstalled = 0;
+
+const char* EventName(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      return "Ctrl+C";
+    case CTRL_BREAK_EVENT:
+      return "Ctrl+Break";
+    case CTRL_CLOSE_EVENT:
+      return "the console's closing";
+    default:
+      return "a console event";
+  }
+}
+
+void WriteSignalReport(DWORD event) {
+  try {
+    AcquireSRWLockShared(&g_reportLock);
+    std::string report = g_reportLines;
+    std::string interrupted = g_reportInterrupted;
+    ReleaseSRWLockShared(&g_reportLock);
+    if (!interrupted.empty()) {
+      for (const auto& [name, value] :
+           {std::pair<std::string, std::string>{"{signal}", EventName(event)},
+            {"{step}", std::to_string(g_step)}}) {
+        for (auto at = interrupted.find(name); at != std::string::npos;
+             at = interrupted.find(name, at + value.size())) {
+          interrupted.replace(at, name.size(), value);
+        }
+      }
+      report += interrupted + "\n";
+    }
+    WriteRaw(GetStdHandle(STD_ERROR_HANDLE), report);
+  } catch (...) {
+    // No memory for the report: the process ends without it.
+  }
+}
+
+// Ctrl+C, Ctrl+Break and closing the window: the console is given back,
+// the report written, and the process ends as it would have.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
   GiveConsoleBack();
+  WriteSignalReport(event);
   return FALSE;
 }
 
@@ -146,9 +194,36 @@ void WriteIgnoringFailures(host::StandardStream stream, std::string_view bytes) 
 // A closed pipe is a failed write, and there is no file size signal.
 void IgnoreFailureSignals() {}
 
+void ReportOnEndingSignals() {
+  if (InterlockedExchange(&g_handlerInstalled, 1) == 0) SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+void SetSignalReport(std::string_view lines, std::string_view interrupted) {
+  try {
+    std::string newLines(lines);
+    std::string newInterrupted(interrupted);
+    AcquireSRWLockExclusive(&g_reportLock);
+    g_reportLines.swap(newLines);
+    g_reportInterrupted.swap(newInterrupted);
+    ReleaseSRWLockExclusive(&g_reportLock);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void AddToSignalReport(std::string_view lines) {
+  AcquireSRWLockExclusive(&g_reportLock);
+  try {
+    g_reportLines.append(lines);
+  } catch (const std::bad_alloc&) {
+  }
+  ReleaseSRWLockExclusive(&g_reportLock);
+}
+
+void RecordStep(unsigned step) { InterlockedExchange(&g_step, static_cast<LONG>(step)); }
+
 void GiveTerminalBackOnSignals() {
   TakeConsole();
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  ReportOnEndingSignals();
 }
 
 // Windows does not stop a console program from the keyboard.

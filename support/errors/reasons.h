@@ -72,4 +72,8 @@ enum class Verdict : std::uint8_t {
 
 std::string_view VerdictText(Verdict verdict);
 
+// What a run that a signal ends before it has failed says: the signal's
+// name and the step the run was at fill in {signal} and {step}.
+inline constexpr std::string_view kInterruptedText = "interrupted by {signal} at step {step}";
+
 }  // namespace errors

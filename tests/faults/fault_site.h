@@ -61,8 +61,9 @@ class BackgroundRun {
     int outputDescriptor = -1;  // a descriptor of the test's own to use as standard output
   };
   BackgroundRun(const std::string& dir, const std::vector<std::string>& args);
+  // `env`: NAME=VALUE entries besides the program's own environment.
   BackgroundRun(const std::string& dir, const std::vector<std::string>& args,
-                const Handles& handles);
+                const Handles& handles, const std::vector<std::string>& env = {});
   // Kills the whole group (the program and any command it runs) if it is
   // still there.
   ~BackgroundRun();

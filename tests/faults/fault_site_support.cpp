@@ -78,12 +78,12 @@ BackgroundRun::BackgroundRun(const std::string& dir, const std::vector<std::stri
     : BackgroundRun(dir, args, Handles{}) {}
 
 BackgroundRun::BackgroundRun(const std::string& dir, const std::vector<std::string>& args,
-                             const Handles& handles) {
+                             const Handles& handles, const std::vector<std::string>& env) {
   std::vector<std::string> argv = {test_tools::TallyupExe()};
   argv.insert(argv.end(), args.begin(), args.end());
   // The fast clock, in case the run ends on the error screen.
-  const test_tools::RunOptions options{
-      .cwd = dir, .env = {"FAST_CLOCK_SPEED=1000"}, .fastClock = true};
+  test_tools::RunOptions options{.cwd = dir, .env = {"FAST_CLOCK_SPEED=1000"}, .fastClock = true};
+  options.env.insert(options.env.end(), env.begin(), env.end());
   std::vector<int> opened;
   auto openHandle = [&](const std::string& path, int flags, bool closed) {
     if (closed) return -1;

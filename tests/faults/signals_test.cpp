@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -176,6 +177,85 @@ TEST(FaultSignals, CtrlCAtTheFatalReportsKeyPromptGivesTheKeyboardBack) {
   EXPECT_TRUE(tmux.WaitFor("SAME", std::chrono::seconds(2))) << "the keyboard's settings changed";
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
   EXPECT_EQ(tmux.Display("#{scroll_region_upper},#{scroll_region_lower}"), "0,24");
+}
+
+// Ctrl-C or a termination signal in the error screen's pause: the terminal
+// is given back, and then the failure's line comes as at the pause's end,
+// below the screen.
+TEST(FaultSignals, ASignalInTheErrorScreensPauseStillWritesTheFailuresLine) {
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signalNumber);
+    TempDir dir;
+    TempDir scratch;
+    const std::string pidFile = scratch / "pid";
+    test_tools::TmuxSession tmux("trap : INT TERM; sh -c " +
+                                     test_tools::ShellQuote("echo $$ > " + pidFile + "; exec " +
+                                                            test_tools::TallyupExe() + " index") +
+                                     "; status=$?; printf AFTER; trap '' INT TERM; (exit $status)",
+                                 dir.path(), 80, 25);
+    tmux.Go();
+    // The real clock: the pause lasts twenty seconds, well past this.
+    ASSERT_TRUE(tmux.WaitFor("Pausing for : 2"));
+    if (signalNumber == SIGINT) {
+      tmux.SendKeys("C-c");
+    } else {
+      kill(static_cast<pid_t>(std::stol(ReadFile(pidFile))), SIGTERM);
+    }
+    ASSERT_TRUE(tmux.WaitForExit());
+    EXPECT_EQ(tmux.ExitStatus(), std::to_string(128 + signalNumber));
+    const std::string line = "tallyup: error 53 at step 20: INDEX.DAT (" + dir.path() +
+                             "/INDEX.DAT): cannot open the list file: No such file or directory";
+    std::string below;
+    const auto rows = tmux.Rows();
+    for (std::size_t i = 17; i < rows.size(); ++i) below += rows[i];
+    // (The shell may say "Terminated" behind it.)
+    EXPECT_TRUE(below.starts_with(line) && below.ends_with("AFTER")) << below;
+    // After the give-back, never inside the screen.
+    EXPECT_NE(tmux.RawOutput().find("\x1b[?25h" + line), std::string::npos);
+  }
+}
+
+// A run that a signal stops before anything failed says so, with the
+// signal and the step it was at, after the warnings it had so far. The
+// interpreter here takes its time over one record's listing.
+TEST(FaultSignals, ARunStoppedBeforeItFailedSaysWhereAndByWhat) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    TempDir dir;
+    test_tools::MakeDirectory(dir / "A");
+    WriteFile(dir / "INDEX.DAT",
+              faults::ListFile("Total:", "files", {{"A:", "gone", "files"}, {"B:", "SLOW", "f"}}));
+    WriteFile(dir / "INDEX.HTM", CrLf(faults::PageLines({"<HTML>"}, {"old"}, {"</HTML>"})));
+    TempDir tools;
+    const std::string started = tools / "started";
+    const std::string slow = tools / "slow-interpreter";
+    WriteFile(slow, "#!/bin/sh\ncase \"$2\" in *SLOW*) : > " + test_tools::ShellQuote(started) +
+                        "; exec sleep 60;; esac\nexec " +
+                        test_tools::ShellQuote(test_tools::TallycmdExe()) + " \"$@\"\n");
+    ASSERT_EQ(chmod(slow.c_str(), 0755), 0);
+    WriteFile(tools / "err", "");
+    faults::BackgroundRun run(dir.path(), {"index"}, {.error = tools / "err"}, {"COMSPEC=" + slow});
+    for (int i = 0; i < 3000 && !Exists(started); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Exists(started)) << "the slow listing never started";
+    run.SignalGroup(signalNumber);
+    const int status = run.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+    const std::vector<std::string> lines = test_tools::Lines(ReadFile(tools / "err"), "\n");
+    std::vector<std::string> programs;
+    for (const auto& line : lines) {
+      if (line.starts_with("tallyup: ")) programs.push_back(line);
+    }
+    const std::string name = signalNumber == SIGINT    ? "SIGINT"
+                             : signalNumber == SIGTERM ? "SIGTERM"
+                                                       : "SIGHUP";
+    EXPECT_EQ(programs, (std::vector<std::string>{
+                            "tallyup: warning: INDEX.DAT record 1: gone names no entry; its "
+                            "count is 0",
+                            "tallyup: interrupted by " + name + " at step 56"}));
+    EXPECT_EQ(ReadFile(dir / "INDEX.HTM"),
+              CrLf(faults::PageLines({"<HTML>"}, {"old"}, {"</HTML>"})));
+  }
 }
 
 // Redirected, the same signals simply end the run; the page is whole.
