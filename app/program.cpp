@@ -88,6 +88,8 @@ int RunTallyupProgram(int argc, char** argv) {
   // Before anything is opened: no file of the run can take a standard
   // handle's number.
   host::MakeStandardHandlesSafe();
+  // Names and texts are UTF-8, on the screen and on standard error alike.
+  const dos::ConsoleCodePage codePage;
   // A closed standard output is a failed write that goes unnoticed, and a
   // file size limit is a full disk: neither is a reason to die.
   dos::IgnoreFailureSignals();

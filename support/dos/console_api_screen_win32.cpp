@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "support/dos/common/wide_text.h"
 #include "support/dos/console_api_screen.h"
 
 namespace dos {
@@ -59,9 +60,10 @@ void ConsoleApiScreen::MoveTo(int row, int column) {
 void ConsoleApiScreen::Apply(const ConsoleOrder& order) {
   switch (order.kind) {
     case ConsoleOrder::Kind::kText: {
+      // UTF-8 shows as itself whatever the console's code page.
+      const std::wstring text = host::WideFromUtf8(order.text);
       DWORD written = 0;
-      WriteConsoleA(output_, order.text.data(), static_cast<DWORD>(order.text.size()), &written,
-                    nullptr);
+      WriteConsoleW(output_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
       ReadWindow();
       break;
     }

@@ -5,7 +5,23 @@ namespace {
 
 constexpr char kEscape = '\x1b';
 
-bool IsPrintable(char c) { return c >= 0x20 && c <= 0x7e; }
+// Text is every byte but the control bytes: UTF-8 above 0x7F too.
+bool IsText(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte != 0x7f;
+}
+
+// How many bytes at the end of `text` begin a UTF-8 character that they do
+// not finish: the next write brings the rest.
+std::size_t UnfinishedCharacter(std::string_view text) {
+  for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
 
 // Reads the sequence that starts at `at` (its ESC). Returns where the next
 // order starts, or npos when the sequence is not complete yet.
@@ -59,12 +75,20 @@ void ConsoleSequenceReader::Read(std::string_view bytes,
   std::size_t at = 0;
   while (at < bytes.size()) {
     const char c = bytes[at];
-    if (IsPrintable(c)) {
+    if (IsText(c)) {
       std::size_t end = at + 1;
-      while (end < bytes.size() && IsPrintable(bytes[end])) ++end;
-      ConsoleOrder order;
-      order.text = bytes.substr(at, end - at);
-      take(order);
+      while (end < bytes.size() && IsText(bytes[end])) ++end;
+      std::size_t kept = 0;
+      if (end == bytes.size()) kept = UnfinishedCharacter(bytes.substr(at, end - at));
+      if (end - kept > at) {
+        ConsoleOrder order;
+        order.text = bytes.substr(at, end - kept - at);
+        take(order);
+      }
+      if (kept > 0) {
+        pending_ = std::string(bytes.substr(end - kept));
+        return;
+      }
       at = end;
     } else if (c == kEscape) {
       const std::size_t next = ReadSequence(bytes, at, take);

@@ -90,4 +90,17 @@ void GiveTerminalBackNow();
 // awaited on standard input without echo.
 void FlushKeysAndWaitForOne();
 
+// For as long as it lives, a console of the host's own (Windows') shows the
+// program's bytes, and its interpreter's, as UTF-8, whatever code page it
+// had: names that are not ASCII show as they are. The code page it had is
+// given back at the end, and on Ctrl-C, Ctrl-Break or the console's closing.
+// POSIX terminals take the bytes as they come: nothing changes there.
+class ConsoleCodePage {
+ public:
+  ConsoleCodePage();
+  ~ConsoleCodePage();
+  ConsoleCodePage(const ConsoleCodePage&) = delete;
+  ConsoleCodePage& operator=(const ConsoleCodePage&) = delete;
+};
+
 }  // namespace dos

@@ -330,4 +330,7 @@ void FlushKeysAndWaitForOne() {
   g_termiosChanged = 0;
 }
 
+ConsoleCodePage::ConsoleCodePage() = default;
+ConsoleCodePage::~ConsoleCodePage() = default;
+
 }  // namespace dos

@@ -31,6 +31,10 @@ volatile LONG g_consoleHeld = 0;
 volatile LONG g_row = 1;
 volatile LONG g_column = 1;
 
+// The console's output code page before the run's UTF-8.
+UINT g_savedCodePage = 0;
+volatile LONG g_codePageTaken = 0;
+
 HANDLE g_keyboard = nullptr;
 DWORD g_savedKeyboardMode = 0;
 volatile LONG g_keyboardChanged = 0;
@@ -81,6 +85,15 @@ void GiveConsoleBack() {
     SetConsoleCursorInfo(g_taken.output, &g_taken.cursor);
   }
   SetConsoleMode(g_taken.output, g_taken.outputMode);
+}
+
+void GiveCodePageBack() {
+  if (InterlockedExchange(&g_codePageTaken, 0)) SetConsoleOutputCP(g_savedCodePage);
+}
+
+BOOL WINAPI GiveCodePageBackOnEvent(DWORD) {
+  GiveCodePageBack();
+  return FALSE;
 }
 
 // The signal report; the console's control handler reads it from a thread
@@ -266,6 +279,22 @@ void FlushKeysAndWaitForOne() {
     }
   }
   if (InterlockedExchange(&g_keyboardChanged, 0)) SetConsoleMode(keyboard, mode);
+}
+
+// Without a console the code page is 0, and nothing is changed.
+ConsoleCodePage::ConsoleCodePage() {
+  const UINT codePage = GetConsoleOutputCP();
+  if (codePage == 0 || codePage == CP_UTF8) return;
+  g_savedCodePage = codePage;
+  if (!SetConsoleOutputCP(CP_UTF8)) return;
+  InterlockedExchange(&g_codePageTaken, 1);
+  SetConsoleCtrlHandler(GiveCodePageBackOnEvent, TRUE);
+}
+
+ConsoleCodePage::~ConsoleCodePage() {
+  if (!g_codePageTaken) return;
+  GiveCodePageBack();
+  SetConsoleCtrlHandler(GiveCodePageBackOnEvent, FALSE);
 }
 
 }  // namespace dos

@@ -1,5 +1,6 @@
 // The Windows program under wine in the ways of its host that the Linux
-// program has no part in: how it starts cmd.exe.
+// program has no part in: how it starts cmd.exe, and the console's code
+// page.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "tests/tools/site_tools.h"
+#include "tests/tools/tmux_session.h"
 #include "tests/wine/windows_programs.h"
 
 namespace {
@@ -103,6 +105,61 @@ TEST(WineHost, AnAutoRunEntryOfCmdChangesNoCount) {
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(ReadFile(site / "index.htm"), ExamplePage());
   EXPECT_FALSE(test_tools::Exists(site / "moved.dog"));
+}
+
+// The rows of `rows` that hold `text`.
+std::vector<std::string> RowsWith(const std::vector<std::string>& rows, const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& row : rows) {
+    if (row.find(text) != std::string::npos) found.push_back(row);
+  }
+  return found;
+}
+
+std::string Cmd() { return test_tools::ShellQuote(TALLYUP_WINE) + " cmd /c "; }
+
+// A console of wine's (code page 437 here) shows the program's UTF-8 as
+// UTF-8: the name on standard error reads "CAFé", not "CAF├⌐". The console
+// has its code page back once the program has ended: cmd.exe's chcp says
+// the same before and after.
+TEST(WineHost, TheConsoleShowsNamesAsUtf8AndGetsItsCodePageBack) {
+  TempDir dir;
+  const std::string line = "chcp & " + wine::WindowsPath(wine::WindowsProgram("tallyup.exe")) +
+                           " caf\xc3\xa9 >out.txt & chcp";
+  test_tools::TmuxSession tmux(Cmd() + test_tools::ShellQuote(line), dir.path(), 100, 10,
+                               wine::WineEnvironment());
+  tmux.Go();
+  ASSERT_TRUE(tmux.WaitForExit());
+  const auto rows = tmux.Rows();
+  EXPECT_EQ(RowsWith(rows, "CAF\xc3\xa9.DAT").size(), 1u) << testing::PrintToString(rows);
+  const auto pages = RowsWith(rows, "Active code page: ");
+  ASSERT_EQ(pages.size(), 2u) << testing::PrintToString(rows);
+  EXPECT_EQ(pages[0], pages[1]);
+}
+
+// Ctrl+C in the error screen's pause ends the program; the console gets
+// its code page back all the same. A launcher that outlives the Ctrl+C, as
+// a shell does, says the code page before and after.
+TEST(WineHost, TheConsoleGetsItsCodePageBackOnCtrlC) {
+  TempDir dir;
+  // The shell lets wine's programs take the Ctrl+C.
+  test_tools::TmuxSession tmux(
+      "trap '' INT; " + test_tools::ShellQuote(TALLYUP_WINE) + " " +
+          test_tools::ShellQuote(wine::WindowsProgram("run_in.exe")) + " " +
+          test_tools::ShellQuote(wine::WindowsPath(dir.path())) + " " +
+          test_tools::ShellQuote(wine::WindowsPath(wine::WindowsProgram("tallyup.exe"))) +
+          " nosuch",
+      dir.path(), 80, 25, wine::WineEnvironment());
+  tmux.Go();
+  ASSERT_TRUE(tmux.WaitFor("Pausing for", std::chrono::seconds(60)));
+  tmux.SendKeys("C-c");
+  ASSERT_TRUE(tmux.WaitForExit());
+  const auto rows = tmux.Rows();
+  const auto before = RowsWith(rows, "code page before: ");
+  const auto after = RowsWith(rows, "code page after: ");
+  ASSERT_EQ(before.size(), 1u) << testing::PrintToString(rows);
+  ASSERT_EQ(after.size(), 1u) << testing::PrintToString(rows);
+  EXPECT_EQ(before[0].substr(before[0].find(": ")), after[0].substr(after[0].find(": ")));
 }
 
 }  // namespace

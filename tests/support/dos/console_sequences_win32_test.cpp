@@ -58,7 +58,11 @@ TEST(ConsoleSequenceReader, WhatTheConsoleWrites) {
         "2"},
        {"text 2"},
        "a control byte ends what was no sequence"},
-      {{"\t\x7f\x80"}, {}, "bytes that show nothing"},
+      {{"\t\x7f"}, {}, "bytes that show nothing"},
+      {{"caf\xc3\xa9 \xe2\x82\xac"}, {"text caf\xc3\xa9 \xe2\x82\xac"}, "UTF-8 is text"},
+      {{"caf\xc3", "\xa9!"}, {"text caf", "text \xc3\xa9!"}, "a character cut between writes"},
+      {{"\xe2\x82", "\xac\r"}, {"text \xe2\x82\xac", "control 13"}, "cut after two of three"},
+      {{"\x80"}, {"text \x80"}, "a byte that is no UTF-8 shows as such"},
   };
   for (const auto& c : cases) EXPECT_EQ(Orders(c.pieces), c.orders) << c.why;
 }
