@@ -89,15 +89,17 @@ void CommandRunner::RunCommand(std::string_view command) {
     // the interpreter said.
     const dos::ChildScreen screen =
         apart_ ? dos::ChildScreen::kCapturedApart : dos::ChildScreen::kCaptured;
+    dos::CommandTextToLog log;
     try {
       dos::RunChild(
           interpreter, {"/C", std::string(command)}, workingDirectory_, screen,
           [&](std::string_view bytes) {
             said_.append(bytes.substr(0, kSaidLimit - std::min(kSaidLimit, said_.size())));
             // Without a screen, what the command shows goes where it
-            // would have gone by itself, as it comes.
+            // would have gone by itself, as it comes, with the line ends of
+            // the program's log.
             if (console_.StreamMode()) {
-              dos::WriteIgnoringFailures(dos::kStandardError, bytes);
+              log.Write(bytes);
             } else {
               screenText.append(bytes);
             }
@@ -107,6 +109,7 @@ void CommandRunner::RunCommand(std::string_view command) {
     } catch (const dos::ChildKilled& ended) {
       killed = ended;
     }
+    log.Finish();
   }
   // What the command wrote stands among the progress dots, and they go on
   // behind it on the same row rather than below it.

@@ -32,10 +32,23 @@ std::string ProgramBeside(std::string_view name);
 // takes them as written.
 std::string ProgramPath(std::string_view written);
 
+// What a command shows, carried to the program's standard error where
+// there is no screen, as a log takes it: on Windows each CR LF becomes the LF
+// that ends the program's own lines; on POSIX the bytes go as they come.
+class CommandTextToLog {
+ public:
+  void Write(std::string_view bytes);
+  // Once the command has ended: what still waits.
+  void Finish();
+
+ private:
+  bool carriageReturn_ = false;  // the last piece ended with a CR
+};
+
 // Where the child's screen output goes.
 enum class ChildScreen {
   kCaptured,       // a pipe whose bytes are handed to the caller as they come
-  kStandardError,  // the program's standard error
+  kStandardError,  // the program's standard error, as CommandTextToLog takes it
   // As kCaptured, for a run that has become another user (POSIX): the child
   // holds nothing of the program's. It runs in a session of its own with no
   // terminal, with that user's login environment (HOME, USER, LOGNAME and
@@ -55,11 +68,13 @@ struct ChildKilled {
 // handle `workingDirectory` (the current one for kWorkingDirectory) with the
 // current environment, and waits until it has ended. The child gets its
 // three standard handles and no other handle of the program's, and ends with
-// the program. On POSIX its standard input is never the program's: it is
-// the run's lock while one is held (directory_lock.h), so that the child
-// holds the directory until it has ended, else the null device. An exit status is not looked at; an
-// end by a signal throws ChildKilled. Throws host::DosError when it cannot be started, its failure
-// sorted as the start of a child program's.
+// the program (on Windows, through a job of the run's that kills it on
+// close). On POSIX its standard input is never the program's: it is the
+// run's lock while one is held (directory_lock.h), so that the child holds
+// the directory until it has ended, else the null device. On Windows
+// cmd.exe is told /D before the arguments. An exit status is not looked at;
+// an end by a signal throws ChildKilled. Throws host::DosError when it
+// cannot be started, its failure sorted as the start of a child program's.
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
               host::Handle workingDirectory, ChildScreen screen,
               const std::function<void(std::string_view)>& onOutput);

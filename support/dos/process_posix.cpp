@@ -13,6 +13,7 @@
 #include "support/dos/common/name_lookup.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
+#include "support/dos/terminal.h"
 
 extern char** environ;
 
@@ -118,6 +119,12 @@ std::string SignalName(int signalNumber) {
 }
 
 }  // namespace
+
+void CommandTextToLog::Write(std::string_view bytes) {
+  WriteIgnoringFailures(kStandardError, bytes);
+}
+
+void CommandTextToLog::Finish() {}
 
 std::optional<std::string> EnvironmentValue(std::string_view prefix) {
   for (char** entry = environ; entry && *entry; ++entry) {

@@ -8,6 +8,7 @@
 #include "support/dos/common/wide_text.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
+#include "support/dos/terminal.h"
 
 namespace dos {
 namespace {
@@ -95,7 +96,44 @@ bool IsCmd(const std::wstring& program) {
   return false;
 }
 
+// The job that every interpreter of the run starts in. The program holds
+// its only handle: however the program ends, killed too, the handle is
+// closed, and the job's processes end with it. None where the host makes
+// none.
+HANDLE RunJob() {
+  static const HANDLE job = [] {
+    const HANDLE made = CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return made;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(made);
+      return HANDLE{nullptr};
+    }
+    return made;
+  }();
+  return job;
+}
+
 }  // namespace
+
+// cmd.exe ends its messages with CR LF, and cannot be told otherwise; a CR
+// at the end of a piece waits to see what follows it.
+void CommandTextToLog::Write(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() + 1);
+  for (const char c : bytes) {
+    if (carriageReturn_ && c != '\n') text += '\r';
+    carriageReturn_ = c == '\r';
+    if (!carriageReturn_) text += c;
+  }
+  WriteIgnoringFailures(kStandardError, text);
+}
+
+void CommandTextToLog::Finish() {
+  if (carriageReturn_) WriteIgnoringFailures(kStandardError, "\r");
+  carriageReturn_ = false;
+}
 
 std::optional<std::string> EnvironmentValue(std::string_view prefix) {
   // Windows' names have no case: its own is "ComSpec".
@@ -147,7 +185,9 @@ std::string ProgramPath(std::string_view written) { return std::string(written);
 // registry's AutoRun entries before the command, and one of them (a
 // "cd /d", a shell hook) would change what the command does and where it
 // writes. The child starts in the process's current directory, which on
-// this host is the run's own.
+// this host is the run's own, and in the run's job, which ends it if the
+// program is killed. What it shows comes through a pipe either way: to the
+// caller, or to standard error as a log takes it.
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
               host::Handle /*workingDirectory*/, ChildScreen screen,
               const std::function<void(std::string_view)>& onOutput) {
@@ -158,18 +198,12 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
 
   OwnedHandle readEnd;
   OwnedHandle output;
-  if (screen == ChildScreen::kCaptured) {
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    if (!CreatePipe(readEnd.out(), output.out(), &inherited, 0)) {
-      ThrowHostError(host::LastHostError());
-    }
-    // Only the child's end is inherited.
-    SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
-  } else {
-    output = InheritableCopy(GetStdHandle(STD_ERROR_HANDLE));
-    // No standard error: what the command shows goes nowhere.
-    if (!output) output = InheritableNullDevice();
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  if (!CreatePipe(readEnd.out(), output.out(), &inheritable, 0)) {
+    ThrowHostError(host::LastHostError());
   }
+  // Only the child's end is inherited.
+  SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
   OwnedHandle input = InheritableCopy(GetStdHandle(STD_INPUT_HANDLE));
   if (!input) input = InheritableNullDevice();
 
@@ -184,25 +218,39 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   HANDLE inherited[] = {input.get(), output.get()};
   InheritedHandles list(inherited);
   startup.lpAttributeList = list.get();
+  const HANDLE job = RunJob();
+  DWORD flags = list.get() ? EXTENDED_STARTUPINFO_PRESENT : 0;
+  // Suspended until it is in the job, so that nothing it starts is outside.
+  if (job) flags |= CREATE_SUSPENDED;
   PROCESS_INFORMATION child{};
-  if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      list.get() ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
-                      &startup.StartupInfo, &child)) {
+  if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
+                      nullptr, nullptr, &startup.StartupInfo, &child)) {
     ThrowNotStarted(GetLastError());
   }
   OwnedHandle process(child.hProcess);
-  CloseHandle(child.hThread);
+  OwnedHandle thread(child.hThread);
+  // A host that refuses the job (one that the program's own job keeps it
+  // from) runs the child as before, to end with its command.
+  if (job) {
+    AssignProcessToJobObject(job, process.get());
+    ResumeThread(thread.get());
+  }
   // The pipe ends when the child, the last to hold its write end, has ended.
   output.Close();
   input.Close();
 
-  if (readEnd) {
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(readEnd.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
-      onOutput(std::string_view(buffer, n));
+  CommandTextToLog log;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(readEnd.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    const std::string_view bytes(buffer, n);
+    if (screen == ChildScreen::kStandardError) {
+      log.Write(bytes);
+    } else {
+      onOutput(bytes);
     }
   }
+  log.Finish();
   WaitForSingleObject(process.get(), INFINITE);
 }
 

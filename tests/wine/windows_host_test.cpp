@@ -1,11 +1,17 @@
 // The Windows program under wine in the ways of its host that the Linux
-// program has no part in: how it starts cmd.exe, and the console's code
-// page.
+// program has no part in: how it starts cmd.exe, that its interpreter ends
+// with it, and the console's code page.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "tests/tools/site_tools.h"
 #include "tests/tools/tmux_session.h"
@@ -105,6 +111,92 @@ TEST(WineHost, AnAutoRunEntryOfCmdChangesNoCount) {
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(ReadFile(site / "index.htm"), ExamplePage());
   EXPECT_FALSE(test_tools::Exists(site / "moved.dog"));
+}
+
+// The Linux process of a wine program `start` names, as its command line
+// begins; 0 when there is none. Wine shows a program's command line as the
+// process's own.
+pid_t WineProcessStartedAs(const std::string& start) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (line.starts_with(start) &&
+        (line.size() == start.size() || line[start.size()] == ' ' || line[start.size()] == '\0')) {
+      return std::stoi(name);
+    }
+  }
+  return 0;
+}
+
+// Whether the process has not yet ended (a zombie has).
+bool Alive(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidField, command, state;
+  if (!(in >> pidField >> command >> state)) return false;
+  return state != "Z" && state != "X";
+}
+
+// A tallyup.exe killed while its interpreter runs a command (TerminateProcess,
+// as Task Manager's End task and taskkill /F end a program) takes the
+// interpreter with it: no command of the killed run goes on into the next
+// run's scratch listing. The interpreter here is one whose command never
+// ends, and says who started it.
+TEST(WineHost, AKilledRunTakesItsInterpreterWithIt) {
+  TempDir site, bin;
+  MakeExample(site.path());
+  const std::string stuck = bin / "stuck.exe";
+  std::filesystem::copy_file(wine::WindowsProgram("stuck_interpreter.exe"), stuck);
+  auto run = std::async(std::launch::async, [&] {
+    return test_tools::Run(
+        wine::TallyupWordsWithComspec(stuck, {"index"}),
+        {.cwd = site.path(), .env = wine::WineEnvironment(), .timeoutSeconds = 30});
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!test_tools::Exists(site / "stuck.txt") && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Killed even when the interpreter cannot be found, so that nothing of
+  // the test goes on.
+  const std::string said =
+      test_tools::Exists(site / "stuck.txt") ? ReadFile(site / "stuck.txt") : std::string();
+  const std::string program = said.substr(0, said.find(' '));
+  const pid_t interpreter = WineProcessStartedAs(wine::WindowsPath(stuck));
+  if (!program.empty()) {
+    const auto killed = wine::RunWineProgram(site.path(), {"taskkill", "/F", "/PID", program});
+    EXPECT_EQ(killed.exitCode, 0) << killed.out << killed.err;
+  }
+  run.get();
+  ASSERT_FALSE(program.empty()) << "the interpreter never started";
+  ASSERT_GT(interpreter, 0);
+  const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Alive(interpreter) && std::chrono::steady_clock::now() < gone) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(Alive(interpreter)) << "the interpreter outlived the killed run";
+  if (Alive(interpreter)) kill(interpreter, SIGKILL);
+}
+
+// In a log, the interpreter's messages end with LF, as the program's own
+// lines do: the program carries them from the interpreter to its standard
+// error itself (cmd.exe's end with CR LF). The page is updated all the same.
+TEST(WineHost, TheInterpretersMessagesInALogEndAsTheProgramsLinesDo) {
+  for (const Interpreter interpreter : {Interpreter::kTallycmd, Interpreter::kCmd}) {
+    SCOPED_TRACE(wine::NameOf(interpreter));
+    TempDir site;
+    MakeExample(site.path());
+    WriteFile(site / "index.dat",
+              test_tools::ListFile("Total:", "files", {{"Gone:", "nosuch", "files"}}));
+    const auto result = wine::RunWindowsTallyup(site.path(), {"index"}, interpreter);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    // "File not found", or cmd.exe's "File not found.", from the listing.
+    std::string said = result.err;
+    for (char& c : said) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(said.find("file not found"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find('\r'), std::string::npos) << result.out;
+  }
 }
 
 // The rows of `rows` that hold `text`.

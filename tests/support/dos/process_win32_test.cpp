@@ -58,6 +58,8 @@ TEST(RunChild, TheCommandReachesTheInterpreterAsItStands) {
   DeleteFileA(scratch.c_str());
 }
 
+// The program carries it there, with cmd.exe's CR LF made the LF that ends
+// the program's own lines.
 TEST(RunChild, ScreenOutputGoesToStandardErrorWhenNotCaptured) {
   char directory[MAX_PATH];
   GetTempPathA(sizeof directory, directory);
@@ -79,7 +81,7 @@ TEST(RunChild, ScreenOutputGoesToStandardErrorWhenNotCaptured) {
   ::CloseHandle(file);
   DeleteFileA(path.c_str());
   EXPECT_FALSE(called);
-  EXPECT_EQ(std::string(bytes, n), "to the screen\r\n");
+  EXPECT_EQ(std::string(bytes, n), "to the screen\n");
 }
 
 TEST(RunChild, AProgramThatCannotBeStartedIsADosError) {
