@@ -75,9 +75,10 @@ void ShowErrorScreen(Run& run, RunEndingServices& ending) {
   print(1150, " Error 61 : Disk Full");
 
   // The pause is for a person to note the numbers: with nobody at a
-  // terminal its lines are written at once, without bells, and the run ends
-  // (and gives its directory up) at once. In the plain form on a terminal
-  // the count stays on one line, so that the numbers above stay in view.
+  // terminal it is counted without a line, a bell or a wait, and the run
+  // ends (and gives its directory up) at once. In the plain form on a
+  // terminal the count stays on one line, so that the numbers above stay in
+  // view.
   const bool watched = console.Watched();
   const bool countOnOneLine = watched && console.StreamMode();
   float pauseCount = 0;
@@ -88,12 +89,12 @@ void ShowErrorScreen(Run& run, RunEndingServices& ending) {
     run.Step(1240);
     pauseCount = pauseCount + 1;
     run.Step(1241);
-    console.Locate(17, 1);
-    if (countOnOneLine && pauseCount != 1) console.ReturnToRowStart();
-    console.PrintText("Pausing for :", false);
-    console.PrintText(console::FormatSingle(pauseCount), !countOnOneLine || pauseCount == 20);
-    console.Flush();
     if (watched) {
+      console.Locate(17, 1);
+      if (countOnOneLine && pauseCount != 1) console.ReturnToRowStart();
+      console.PrintText("Pausing for :", false);
+      console.PrintText(console::FormatSingle(pauseCount), !countOnOneLine || pauseCount == 20);
+      console.Flush();
       run.Step(1242);
       const int pauseMark = ClockSeconds();
       run.Step(1243);

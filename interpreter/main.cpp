@@ -12,7 +12,7 @@
 int main(int argc, char* argv[]) {
   tallycmd::Text command;
   if (!tallycmd::CommandOfArguments(argc, argv, command)) {
-    tallycmd::OutputStream screen(host::StandardHandle(host::StandardStream::kError));
+    tallycmd::OutputStream screen(host::StandardStream::kError);
     screen.Line(tallycmd::UsageText());
     // A screen that is gone leaves nowhere to tell it.
     screen.Flush();

@@ -2,7 +2,7 @@
 
 // The interpreter's messages on the screen, in one table, and the one place
 // where a failure of the host becomes one of them. Each goes to standard
-// error as one line with a CR LF end.
+// error as one line with the host's line end (host::StandardLineEnd).
 
 #include "interpreter/texts.h"
 #include "support/dos/common/host_failures.h"

@@ -10,7 +10,8 @@ void EndForWantOfMemory() {
   const host::Handle screen = host::StandardHandle(host::StandardStream::kError);
   const View message = TextOf(Message::kOutOfMemory);
   host::WriteEveryByte(screen, message.data(), message.size());
-  host::WriteEveryByte(screen, "\r\n", 2);
+  const View lineEnd = host::StandardLineEnd();
+  host::WriteEveryByte(screen, lineEnd.data(), lineEnd.size());
   host::EndProcessNow(1);
 }
 

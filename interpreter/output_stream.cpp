@@ -10,6 +10,9 @@ constexpr size_t kFlushSize = 64 * 1024;
 
 }  // namespace
 
+OutputStream::OutputStream(host::StandardStream stream)
+    : handle_(host::StandardHandle(stream)), lineEnd_(host::StandardLineEnd()) {}
+
 void OutputStream::Append(View bytes) {
   if (failed()) return;
   buffer_ += bytes;
@@ -22,11 +25,11 @@ void OutputStream::Line(View text) {
     View piece = text.substr(start, lf - start);
     if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
     Append(piece);
-    Append("\r\n");
+    Append(lineEnd_);
     start = lf + 1;
   }
   Append(text.substr(start));
-  Append("\r\n");
+  Append(lineEnd_);
 }
 
 void OutputStream::Flush() {
@@ -35,9 +38,10 @@ void OutputStream::Flush() {
   buffer_.clear();
 }
 
-void OutputStream::SwitchTo(host::Handle handle) {
+void OutputStream::SwitchToFile(host::Handle handle) {
   Flush();
   handle_ = handle;
+  lineEnd_ = "\r\n";
 }
 
 }  // namespace tallycmd

@@ -1,7 +1,9 @@
 #pragma once
 
-// Buffered output to one handle, written in large pieces with CR LF line
-// ends: what the interpreter writes is a DOS text file.
+// Buffered output to one handle, written in large pieces: a file gets CR LF
+// line ends, as a DOS text file has them; a standard stream the
+// interpreter inherits gets the host's own (host::StandardLineEnd), so that
+// a log on a POSIX host is a Unix text.
 
 #include "interpreter/texts.h"
 #include "support/dos/common/host_error.h"
@@ -11,12 +13,13 @@ namespace tallycmd {
 
 class OutputStream {
  public:
-  explicit OutputStream(host::Handle handle) : handle_(handle) {}
+  // On a standard stream.
+  explicit OutputStream(host::StandardStream stream);
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
-  // One line: the text, then CR LF. A line feed inside the text becomes CR
-  // LF as well, so that every line written ends the DOS way.
+  // One line: the text, then the line end. A line feed inside the text
+  // becomes the line end as well, so that every line ends alike.
   void Line(View text);
 
   // Writes what is buffered. Once the host has refused a write, nothing
@@ -26,13 +29,15 @@ class OutputStream {
   host::HostError error() const { return error_; }
   bool failed() const { return error_.failed(); }
 
-  // Later lines go to `handle`; what is buffered is written first.
-  void SwitchTo(host::Handle handle);
+  // Later lines go to the file `handle`, with CR LF; what is buffered is
+  // written first.
+  void SwitchToFile(host::Handle handle);
 
  private:
   void Append(View bytes);
 
   host::Handle handle_;
+  View lineEnd_;
   Text buffer_;
   host::HostError error_;
 };

@@ -4,9 +4,7 @@
 
 namespace tallycmd {
 
-Session::Session()
-    : out_(host::StandardHandle(host::StandardStream::kOutput)),
-      screen_(host::StandardHandle(host::StandardStream::kError)) {}
+Session::Session() : out_(host::StandardStream::kOutput), screen_(host::StandardStream::kError) {}
 
 // The bytes are written already; a failed close loses nothing more.
 Session::~Session() {
@@ -22,7 +20,7 @@ void Session::Report(Message message, View detail) {
 }
 
 void Session::RedirectOutput(host::Handle handle) {
-  out_.SwitchTo(handle);
+  out_.SwitchToFile(handle);
   redirection_ = handle;
 }
 

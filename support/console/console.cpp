@@ -204,8 +204,8 @@ void Console::AfterCommand() {
 }
 
 // CR goes to the row's start; LF to the next row, keeping the column, so
-// that CR LF ends a line.
-void Console::DrawLines(std::string_view text, bool plain) {
+// that CR LF ends a line, or, with `lfEndsLine`, to the next row's start.
+void Console::DrawLines(std::string_view text, bool plain, bool lfEndsLine) {
   TouchScreen();
   std::size_t start = 0;
   while (start < text.size()) {
@@ -219,7 +219,7 @@ void Console::DrawLines(std::string_view text, bool plain) {
     } else {
       const int column = column_;
       NewLine();
-      column_ = std::min(column, width_);
+      if (!lfEndsLine) column_ = std::min(column, width_);
     }
     start = stop + 1;
   }
@@ -227,7 +227,8 @@ void Console::DrawLines(std::string_view text, bool plain) {
 
 void Console::ShowCommandOutput(std::string_view text) {
   if (screen_) {
-    DrawLines(text, false);
+    // The interpreter ends its lines as the host does: LF alone on POSIX.
+    DrawLines(text, false, true);
   } else {
     StreamBytes(text);
   }
@@ -235,7 +236,7 @@ void Console::ShowCommandOutput(std::string_view text) {
 
 void Console::WriteDirect(std::string_view text) {
   if (screen_) {
-    DrawLines(text, true);
+    DrawLines(text, true, false);
   } else {
     for (std::size_t start = 0; start < text.size();) {
       const std::size_t crLf = text.find("\r\n", start);

@@ -47,7 +47,8 @@ class Console {
   void BeforeCommand();
   void AfterCommand();
   // What an external command wrote for the screen, shown at the output
-  // position: CR goes to the row's start, LF to the next row.
+  // position: CR goes to the row's start, LF to the next row's start (a CR
+  // LF and a LF alone end a line alike).
   void ShowCommandOutput(std::string_view text);
   void FinishConsole();
   // Direct console output (the fatal report): no colours set, line ends
@@ -71,7 +72,7 @@ class Console {
   void NewLine();
   // `plain`: in whatever colours the screen already has.
   void PutText(std::string_view text, bool plain);
-  void DrawLines(std::string_view text, bool plain);
+  void DrawLines(std::string_view text, bool plain, bool lfEndsLine);
   void StreamBytes(std::string_view bytes);
   void Print(std::string_view text, bool lineEnd);
 

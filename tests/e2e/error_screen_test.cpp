@@ -46,26 +46,49 @@ std::vector<std::string> ErrorScreenLines(const std::string& error, const std::s
 }
 
 // With nobody at a terminal there is no pause: the run ends at once, on the
-// real clock, its log a Unix text without bells, and standard error names
-// the failure and its file.
-TEST(ErrorScreen, RedirectedItIsItsLinesThenTheTwentyCountsAtOnce) {
+// real clock, its log a Unix text without bells or counts, and standard
+// error names the failure and its file.
+TEST(ErrorScreen, RedirectedItIsItsLinesWithoutThePause) {
   TempDir dir;
   // Well short of the pause's twenty seconds: the run is killed after ten.
   const auto result = test_tools::Run({test_tools::TallyupExe(), "index"},
                                       {.cwd = dir.path(), .timeoutSeconds = 10});
   ASSERT_NE(result.exitCode, -1) << "the run paused";
   EXPECT_EQ(result.exitCode, 53);
-  std::string expected = test_tools::Lf(ErrorScreenLines("53", "20"));
-  for (int count = 1; count <= 20; ++count) {
-    expected += "Pausing for : " + std::to_string(count) + "\n";
-  }
-  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.out, test_tools::Lf(ErrorScreenLines("53", "20")));
   EXPECT_EQ(result.err, "tallyup: error 53 at step 20: INDEX.DAT (" + dir.path() +
                             "/INDEX.DAT): cannot open the list file: No such file or directory\n");
   for (const std::string* log : {&result.out, &result.err}) {
     EXPECT_EQ(log->find_first_of("\a\r"), std::string::npos) << "a BEL or a CR in the log";
   }
   EXPECT_TRUE(test_tools::ListNames(dir.path()).empty()) << "nothing is created";
+}
+
+// A cron line's log (standard output and error in one file): a Unix text
+// throughout, the interpreter's messages too, and nothing of the pause.
+TEST(ErrorScreen, ACronRunsLogHasNoCrAndNoCountdown) {
+  TempDir dir;
+  test_tools::Fill(dir / "A", 2);
+  test_tools::WriteFile(dir / "INDEX.DAT",
+                        test_tools::ListFile("T:", "t", {{"A:", "A", "f"}, {"B:", "gone", "f"}}));
+  test_tools::WriteFile(dir / "INDEX.HTM", test_tools::CrLf({"<HTML>", "no markers"}));
+  const auto result =
+      test_tools::Run({"/bin/sh", "-c", "exec \"$0\" index > log 2>&1", test_tools::TallyupExe()},
+                      {.cwd = dir.path(), .timeoutSeconds = 10});
+  EXPECT_EQ(result.exitCode, 62);
+  const std::string log = test_tools::ReadFile(dir / "log");
+  EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+  EXPECT_EQ(log.find("Pausing for"), std::string::npos) << log;
+  EXPECT_NE(log.find("File not found\n"), std::string::npos) << log;
+  EXPECT_TRUE(
+      log.ends_with(" Error 61 : Disk Full\n"
+                    "tallyup: warning: INDEX.DAT record 2: gone names no entry; its count "
+                    "is 0\n"
+                    "tallyup: error 62 at step 80: INDEX.HTM (" +
+                    dir.path() +
+                    "/INDEX.HTM): no start marker <!--#LIST --> in the page (spelled so, "
+                    "alone on its line)\n"))
+      << log;
 }
 
 // A failure in the middle of a row of dots: the banner starts a line of its

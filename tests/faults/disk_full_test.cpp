@@ -294,8 +294,10 @@ TEST(FaultFullDisk, TheErrorScreensEndCannotWriteTheBufferAndEndsInTheFatalRepor
   // The fatal report's number, the last failure's.
   EXPECT_EQ(result.exitCode, 61);
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(62, 101)) << result.out;
-  const auto pause = result.out.find("Pausing for : 20\n");
-  EXPECT_NE(pause, std::string::npos) << "the whole pause runs first";
+  // Redirected, the pause is counted without its lines.
+  EXPECT_EQ(result.out.find("Pausing for"), std::string::npos) << result.out;
+  const auto pause = result.out.find(" Error 61 : Disk Full\n");
+  EXPECT_NE(pause, std::string::npos) << "the whole error screen comes first";
   const auto fatal = faults::FatalShown(result.out);
   ASSERT_TRUE(fatal) << result.out;
   EXPECT_EQ(fatal->message, "Disk full");

@@ -49,11 +49,11 @@ TEST(OutOfMemory, BothBuildsOfTheInterpreterSayItAndEnd) {
     const long least = LeastThatRuns(interpreter);
     ASSERT_NE(least, 0);
     const RunResult result = Echo(interpreter, text, least + 256 * kKilobyte);
-    EXPECT_EQ(result.err, "Insufficient memory\r\n");
+    EXPECT_EQ(result.err, "Insufficient memory\n");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.signal, 0);
     // With room enough the same command does its work.
-    EXPECT_EQ(Echo(interpreter, text, least + 8 * 1024 * kKilobyte).out, text + "\r\n");
+    EXPECT_EQ(Echo(interpreter, text, least + 8 * 1024 * kKilobyte).out, text + "\n");
   }
 }
 

@@ -119,11 +119,11 @@ TEST_F(TallycmdTest, APathThatNamesNothingGivesOnlyTheSeparator) {
                                  "files\\page1.htm\\x", "..\\..\\..\\..\\..\\..\\..\\.."}) {
     const Pass pass = RunPass(work, path);
     EXPECT_EQ(pass.listing, "---\r\n") << path;
-    EXPECT_EQ(pass.screen, "File not found\r\n") << path;
+    EXPECT_EQ(pass.screen, "File not found\n") << path;
   }
   const Pass otherDrive = RunPass(work, "D:\\files");
   EXPECT_EQ(otherDrive.listing, "---\r\n");
-  EXPECT_EQ(otherDrive.screen, "Invalid drive specification\r\n");
+  EXPECT_EQ(otherDrive.screen, "Invalid drive specification\n");
 }
 
 TEST_F(TallycmdTest, AnEmptyPathListsTheWorkingDirectory) {
@@ -246,7 +246,7 @@ TEST_F(TallycmdTest, ANameThatEndsInADotIsTheEntrySpelledSo) {
     EXPECT_EQ(RunPass(work, c.path).listing, CrLf(expected)) << c.path;
   }
   EXPECT_EQ(Tallycmd(work, "if exist apache.\\maven\\b echo yes").out, "");
-  EXPECT_EQ(Tallycmd(work, "if exist apache\\maven\\b echo yes").out, "yes\r\n");
+  EXPECT_EQ(Tallycmd(work, "if exist apache\\maven\\b echo yes").out, "yes\n");
   Tallycmd(work, "echo made >apache.\\maven\\c");
   EXPECT_EQ(ReadFile(work + "/apache./maven/c"), "made\r\n");
   EXPECT_FALSE(Exists(work + "/apache/maven/c"));
@@ -355,7 +355,7 @@ TEST_F(TallycmdTest, AnotherFileSystemBelowTheStartIsListedButNotEntered) {
   WriteFile(other / "inside", "");
   const RunResult result = Tallycmd(work, "dir /s /b C:\\DEV");
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(("\r\n" + result.out).find("\r\nC:\\dev\\shm\r\n"), std::string::npos) << result.out;
+  EXPECT_NE(("\n" + result.out).find("\nC:\\dev\\shm\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("C:\\dev\\shm\\"), std::string::npos) << result.out;
   // A link to it from the tree is a link: listed, not entered.
   ASSERT_EQ(symlink(other.path().c_str(), (site + "/elsewhere").c_str()), 0);
@@ -390,7 +390,7 @@ TEST_F(TallycmdTest, RedirectionNeverWritesThroughALink) {
       unlink((work + "/spit.dog").c_str());
       ASSERT_EQ(c.plant(), 0) << c.what;
       const RunResult result = Tallycmd(work, command);
-      EXPECT_EQ(result.err, "Access denied\r\n") << c.what << ": " << command;
+      EXPECT_EQ(result.err, "Access denied\n") << c.what << ": " << command;
       EXPECT_EQ(result.exitCode, 1) << c.what << ": " << command;
       EXPECT_EQ(ReadFile(secret), "for root only\r\n") << c.what << ": " << command;
       EXPECT_FALSE(Exists(missing)) << c.what << ": " << command;
@@ -431,7 +431,7 @@ TEST_F(TallycmdTest, DelRemovesFilesButNeverHiddenOrReadOnlyOnes) {
   MakeDirectory(work + "/dir.txt");
 
   const RunResult result = Tallycmd(work, "DEL *.TXT");
-  EXPECT_EQ(result.err, "Access denied\r\n");
+  EXPECT_EQ(result.err, "Access denied\n");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_FALSE(Exists(work + "/a.txt"));
   EXPECT_FALSE(Exists(work + "/b.txt"));
@@ -440,11 +440,11 @@ TEST_F(TallycmdTest, DelRemovesFilesButNeverHiddenOrReadOnlyOnes) {
   EXPECT_TRUE(Exists(work + "/dir.txt"));
   EXPECT_EQ(ReadFile(work + "/locked.txt"), "locked");  // also when run as root
 
-  EXPECT_EQ(Tallycmd(work, "erase LOCKED.TXT").err, "Access denied\r\n");
+  EXPECT_EQ(Tallycmd(work, "erase LOCKED.TXT").err, "Access denied\n");
   EXPECT_TRUE(Exists(work + "/locked.txt"));
-  EXPECT_EQ(Tallycmd(work, "del .hidden.txt").err, "File not found\r\n");
-  EXPECT_EQ(Tallycmd(work, "del dir.txt").err, "File not found\r\n");
-  EXPECT_EQ(Tallycmd(work, "del gone.txt").err, "File not found\r\n");
+  EXPECT_EQ(Tallycmd(work, "del .hidden.txt").err, "File not found\n");
+  EXPECT_EQ(Tallycmd(work, "del dir.txt").err, "File not found\n");
+  EXPECT_EQ(Tallycmd(work, "del gone.txt").err, "File not found\n");
 
   const RunResult removed = Tallycmd(work, "del Keep.Htm");
   EXPECT_EQ(removed.exitCode, 0);
@@ -464,11 +464,11 @@ TEST_F(TallycmdTest, IfExistRunsItsCommandOnlyWhenAFileStands) {
   EXPECT_EQ(Tallycmd(work, "if not exist MADE.TXT echo second >made.txt").exitCode, 0);
   EXPECT_EQ(ReadFile(work + "/made.txt"), "first\r\n");
 
-  EXPECT_EQ(Tallycmd(work, "if exist m*.txt echo yes").out, "yes\r\n");
+  EXPECT_EQ(Tallycmd(work, "if exist m*.txt echo yes").out, "yes\n");
   EXPECT_EQ(Tallycmd(work, "if exist files echo directories are no files").out, "");
-  EXPECT_EQ(Tallycmd(work, "if exist files\\.htaccess echo hidden").out, "hidden\r\n");
-  EXPECT_EQ(Tallycmd(work, "if not exist d:\\x echo no drive").out, "no drive\r\n");
-  EXPECT_EQ(Tallycmd(work, "if exist made.txt").err, "Syntax error\r\n");
+  EXPECT_EQ(Tallycmd(work, "if exist files\\.htaccess echo hidden").out, "hidden\n");
+  EXPECT_EQ(Tallycmd(work, "if not exist d:\\x echo no drive").out, "no drive\n");
+  EXPECT_EQ(Tallycmd(work, "if exist made.txt").err, "Syntax error\n");
 }
 
 TEST_F(TallycmdTest, RedirectionCreatesAppendsAndTruncatesOnlyItsTarget) {
@@ -482,14 +482,14 @@ TEST_F(TallycmdTest, RedirectionCreatesAppendsAndTruncatesOnlyItsTarget) {
 
   ASSERT_EQ(chmod((work + "/New.Txt").c_str(), 0444), 0);
   const RunResult locked = Tallycmd(work, "echo four >>new.txt");
-  EXPECT_EQ(locked.err, "Access denied\r\n");
+  EXPECT_EQ(locked.err, "Access denied\n");
   EXPECT_EQ(locked.exitCode, 1);
   EXPECT_EQ(ReadFile(work + "/New.Txt"), "three\r\n");
 
-  EXPECT_EQ(Tallycmd(work, "echo x >files").err, "Access denied\r\n");
-  EXPECT_EQ(Tallycmd(work, "echo x >nodir\\out").err, "File creation error\r\n");
-  EXPECT_EQ(Tallycmd(work, "echo x >d:out").err, "Invalid drive specification\r\n");
-  EXPECT_EQ(Tallycmd(work, "echo x >out*").err, "File creation error\r\n");
+  EXPECT_EQ(Tallycmd(work, "echo x >files").err, "Access denied\n");
+  EXPECT_EQ(Tallycmd(work, "echo x >nodir\\out").err, "File creation error\n");
+  EXPECT_EQ(Tallycmd(work, "echo x >d:out").err, "Invalid drive specification\n");
+  EXPECT_EQ(Tallycmd(work, "echo x >out*").err, "File creation error\n");
 }
 
 TEST_F(TallycmdTest, AFullDiskIsReportedAndEndsTheCommand) {
@@ -499,7 +499,7 @@ TEST_F(TallycmdTest, AFullDiskIsReportedAndEndsTheCommand) {
       test_tools::Run({test_tools::TallycmdExe(), "/C", "dir/b files >>spit.dog"}, options);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Insufficient disk space\r\n");
+  EXPECT_EQ(result.err, "Insufficient disk space\n");
   EXPECT_EQ(ReadFile(work + "/spit.dog").size(), 40u);
 }
 
@@ -509,11 +509,11 @@ TEST_F(TallycmdTest, EchoAndRem) {
     std::string out;
   };
   const Case cases[] = {
-      {"echo ---", "---\r\n"},
-      {"ECHO", "ECHO is on\r\n"},
-      {"echo   ", "ECHO is on\r\n"},
-      {"echo.", "\r\n"},
-      {"echo a  \"b\"  c   ", "a  \"b\"  c\r\n"},
+      {"echo ---", "---\n"},
+      {"ECHO", "ECHO is on\n"},
+      {"echo   ", "ECHO is on\n"},
+      {"echo.", "\n"},
+      {"echo a  \"b\"  c   ", "a  \"b\"  c\n"},
       {"echo off", ""},
       {"rem anything at all", ""},
       {"REM", ""},
@@ -530,16 +530,16 @@ TEST_F(TallycmdTest, StartsOnlyWithC) {
   const RunResult usage = test_tools::Run({test_tools::TallycmdExe()});
   EXPECT_EQ(usage.exitCode, 1);
   EXPECT_EQ(usage.out, "");
-  EXPECT_NE(usage.err.find("Usage: tallycmd /C command\r\n"), std::string::npos);
+  EXPECT_NE(usage.err.find("Usage: tallycmd /C command\n"), std::string::npos);
   EXPECT_EQ(test_tools::Run({test_tools::TallycmdExe(), "dir"}).exitCode, 1);
 
   // Lower case /c, and the command in several words.
   const RunResult words =
       test_tools::Run({test_tools::TallycmdExe(), "/c", "echo", "two", "words"}, In(work));
-  EXPECT_EQ(words.out, "two words\r\n");
+  EXPECT_EQ(words.out, "two words\n");
   // The command ends at its CR.
   const RunResult cut = Tallycmd(work, "echo kept\rdel files\\*.*");
-  EXPECT_EQ(cut.out, "kept\r\n");
+  EXPECT_EQ(cut.out, "kept\n");
   EXPECT_TRUE(Exists(site + "/page0.htm"));
 }
 
@@ -549,9 +549,9 @@ TEST_F(TallycmdTest, UnknownCommandsAndRefusalsDoNothing) {
     const RunResult result = Tallycmd(work, command);
     EXPECT_EQ(result.exitCode, 1) << command;
     EXPECT_EQ(result.out, "") << command;
-    EXPECT_TRUE(result.err.ends_with("\r\n")) << command;
+    EXPECT_TRUE(result.err.ends_with("\n")) << command;
   }
-  EXPECT_EQ(Tallycmd(work, "copy a b >out").err, "Bad command or file name\r\n");
+  EXPECT_EQ(Tallycmd(work, "copy a b >out").err, "Bad command or file name\n");
   EXPECT_EQ(Snapshot(root.path()), before);
 }
 
@@ -560,7 +560,7 @@ TEST_F(TallycmdTest, UnknownCommandsAndRefusalsDoNothing) {
 TEST_F(TallycmdTest, AMessageQuotesTheCommandLineWithItsControlBytesEscaped) {
   for (const std::string verb : {"dir/b", "del"}) {
     const RunResult result = Tallycmd(work, verb + " files x\x1b]0;OWNED\a\x1b[2J\x7f");
-    EXPECT_EQ(result.err, "Too many parameters - x\\x1b]0;OWNED\\x07\\x1b[2J\\x7f\r\n") << verb;
+    EXPECT_EQ(result.err, "Too many parameters - x\\x1b]0;OWNED\\x07\\x1b[2J\\x7f\n") << verb;
   }
 }
 
@@ -569,8 +569,8 @@ TEST_F(TallycmdTest, DirWithoutBShowsNamesAndSizes) {
   const RunResult result = Tallycmd(work, "dir files\\util");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.out.find("tool.exe"), std::string::npos);
-  EXPECT_NE(result.out.find(" 5\r\n"), std::string::npos);
-  EXPECT_EQ(Tallycmd(work, "dir files\\util /b").out, "tool.exe\r\n");
+  EXPECT_NE(result.out.find(" 5\n"), std::string::npos);
+  EXPECT_EQ(Tallycmd(work, "dir files\\util /b").out, "tool.exe\n");
 }
 
 // Started with a standard handle closed: no file or directory the command
@@ -679,7 +679,7 @@ TEST_F(TallycmdTest, InAWorkingDirectoryThatIsGoneNothingIsFoundOrMade) {
                               "echo a >>spit.dog", "if exist f echo y", "del f"}) {
     SCOPED_TRACE(command);
     const RunResult result = test_tools::Run({test_tools::TallycmdExe(), "/C", command}, options);
-    EXPECT_EQ(result.out + result.err, "File not found\r\n");
+    EXPECT_EQ(result.out + result.err, "File not found\n");
     EXPECT_EQ(result.exitCode, 1);
   }
   close(handle);

@@ -93,6 +93,8 @@ DWORD StandardHandleNumber(StandardStream stream) {
 
 // Handles have no numbers that a file opened later could take here: a
 // missing standard handle is the null device from its first use on.
+const char* StandardLineEnd() { return "\r\n"; }
+
 Handle StandardHandle(StandardStream stream) {
   const DWORD number = StandardHandleNumber(stream);
   if (IsMissing(GetStdHandle(number))) SetStdHandle(number, NullDevice());

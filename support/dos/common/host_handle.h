@@ -27,4 +27,8 @@ enum class StandardStream { kInput, kOutput, kError };
 // once it is used (MakeStandardHandlesSafe, file_handles.h).
 Handle StandardHandle(StandardStream stream);
 
+// How a line of text ends on a standard stream, as the host's own tools end
+// it: LF on POSIX, CR LF on Windows. Files keep DOS's CR LF.
+const char* StandardLineEnd();
+
 }  // namespace host

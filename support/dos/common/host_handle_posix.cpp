@@ -16,4 +16,6 @@ Handle StandardHandle(StandardStream stream) {
   return HandleOf(STDERR_FILENO);
 }
 
+const char* StandardLineEnd() { return "\n"; }
+
 }  // namespace host

@@ -158,6 +158,11 @@ TEST(Console, CommandOutputStandsAmongTheDotsAndTheDotsGoOnBehindIt) {
   EXPECT_EQ(s.grid->Text(1), "..File not found.");
   s.console.ShowCommandOutput("one\r\ntwo");
   EXPECT_EQ(s.grid->Text(2), "two");
+  // A line that ends with LF alone, as the interpreter's do on a POSIX
+  // host, ends as one with CR LF: the next starts its row.
+  s.console.ShowCommandOutput("\nthree\nfour");
+  EXPECT_EQ(s.grid->Text(3), "three");
+  EXPECT_EQ(s.grid->Text(4), "four");
 }
 
 TEST(Console, FinishShowsTheCursorBelowTheLastPrintedRow) {

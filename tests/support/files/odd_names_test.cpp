@@ -138,11 +138,11 @@ TEST_F(OddNamesOnTheHost, TheProgramAndTheInterpreterReachTheSameFile) {
   test_tools::MakeDirectory(Path("Sub"));
   Write("Sub/X", "x");
   EXPECT_EQ(files::MakeFullName("readme.").hostPath, "README");
-  EXPECT_EQ(Listed("readme."), "README\r\n");
+  EXPECT_EQ(Listed("readme."), "README\n");
   EXPECT_EQ(files::MakeFullName("sub.\\x").hostPath, "Sub/X");
-  EXPECT_EQ(Listed("sub.\\x"), "X\r\n");
+  EXPECT_EQ(Listed("sub.\\x"), "X\n");
   EXPECT_EQ(RaisedBy([] { files::MakeFullName("1:x"); }), 68);
-  EXPECT_EQ(Listed("1:x"), "Invalid drive specification\r\n");
+  EXPECT_EQ(Listed("1:x"), "Invalid drive specification\n");
 }
 
 }  // namespace
