@@ -37,7 +37,7 @@ run_full_limit() {
 
 cat >"$work/on_tmpfs.sh" <<'SH'
 # on_tmpfs.sh MOUNT SIZE SITE FILLER OUTPUT COPY COMMAND...
-mount -t tmpfs -o size="$2" tallyup-bench "$1" || exit 77
+mount -t tmpfs -o size="$2",mode=0755 tallyup-bench "$1" || exit 77
 cp "$3"/index.dat "$3"/index.htm "$1"/ && head -c "$4" /dev/zero >"$1/other" || exit 78
 output=$5 copy=$6
 cd "$1" && shift 6 && "$@" >"$output" 2>&1
