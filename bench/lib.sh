@@ -3,6 +3,9 @@
 # functions; one written NAME@B runs once for each build B measured (the
 # build's program is $program, its interpreter $interpreter, its name $name).
 
+# --pin CPU: every timed command and what it starts on that processor alone.
+if [ -n "$pin" ]; then pinned="taskset -c $pin"; else pinned=; fi
+
 commas() { printf '%s' "$1" | tr ',' ' '; }
 mb_bytes() { awk -v m="$1" 'BEGIN { printf "%d", m * 1048576 }'; }
 say() { printf '%s\n' "$*" | tee -a "$summary"; }
@@ -91,7 +94,7 @@ timed() { # name directory command...
   timed_name=$1
   timed_directory=$2
   shift 2
-  (cd "$timed_directory" && "$tools/timed_run" "$results/$timed_name" "$@" >/dev/null 2>&1) || {
+  (cd "$timed_directory" && $pinned "$tools/timed_run" "$results/$timed_name" "$@" >/dev/null 2>&1) || {
     echo "run.sh: $timed_name failed: $*" >&2
     exit 1
   }

@@ -7,7 +7,8 @@
 # rounds, and ends with a table of the two side by side.
 #
 #   bench/run.sh [--runs 5] [--only dirs,entries,page,memory,heads,crowded,sed,nearfull,listing,start,micro]
-#                [--compare REV] [--tmp DIRECTORY] [--build DIRECTORY] [--no-build] [--jobs 3] [--keep]
+#                [--compare REV] [--pin CPU] [--tmp DIRECTORY] [--build DIRECTORY] [--no-build]
+#                [--jobs 3] [--keep]
 #                [--dirs 10,100,1000] [--entries 10] [--page-mb 1]
 #                [--entries-sweep 1,10,100,1000] [--entries-dirs 100]
 #                [--page-sizes 1,10,50] [--head-mb 1] [--tail-pages 10,50]
@@ -21,6 +22,7 @@ build=$top/build-bench
 runs=5
 only=dirs,entries,page,memory,heads,crowded,sed,nearfull,listing,start,micro
 compare=
+pin=
 jobs=3
 tmp=${TMPDIR:-/tmp}
 do_build=yes

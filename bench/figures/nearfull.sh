@@ -26,7 +26,7 @@ full_program() { # limit
 }
 run_full() { # result limit
   # shellcheck disable=SC2046
-  (cd "$full_site/prog-$b" && "$tools/timed_run" "$results/$1" $(full_program "$2") >"$work/$1.out" 2>&1) || true
+  (cd "$full_site/prog-$b" && $pinned "$tools/timed_run" "$results/$1" $(full_program "$2") >"$work/$1.out" 2>&1) || true
 }
 run_full_room() { run_full "full-room-$b" unlimited; }
 run_full_limit() {
@@ -47,7 +47,7 @@ SH
 run_tmpfs() { # result size filler
   rm -f "$work/$1.aaa"
   # shellcheck disable=SC2046
-  unshare --mount --propagation private /bin/sh "$work/on_tmpfs.sh" "$work/mnt/fs" "$2" \
+  $pinned unshare --mount --propagation private /bin/sh "$work/on_tmpfs.sh" "$work/mnt/fs" "$2" \
     "$full_site/prog-$b" "$3" "$work/$1.out" "$work/$1.aaa" "$tools/timed_run" "$results/$1" \
     $(full_program unlimited) >/dev/null 2>&1
 }
