@@ -74,10 +74,15 @@ make_site() { # name directories entries head_bytes tail_bytes
   for b in $builds; do copy_site_to "prog-$b"; done
 }
 
+# A copy of the list file and the page for a program's runs, and the page as
+# made (original.htm), which each run starts from: a page that would come
+# out the same is left alone, and every run is to replace it.
 copy_site_to() { # directory under the site
   mkdir -p "$site/$1"
   cp "$site/shell/index.dat" "$site/shell/index.htm" "$site/$1/"
+  cp "$site/shell/index.htm" "$site/$1/original.htm"
 }
+fresh_page() { cp "$1/original.htm" "$1/index.htm"; }
 
 # The listing paths of a site's directories, for pass_commands, and a
 # working directory of their own for each build.
@@ -111,6 +116,12 @@ peak_memory() { # directory command... (prints KB)
     (cd "$directory" && /usr/bin/time -f %M -o "$results/memory" "$@" >/dev/null 2>&1)
     tail -n 1 "$results/memory"
   fi
+}
+
+# The program's peak in a run that replaces the page.
+program_peak() { # directory
+  fresh_page "$1"
+  peak_memory "$1" "$program" index
 }
 
 median_of() { # file column
@@ -179,7 +190,10 @@ side_by_side() { # what results_stem (the results are STEM-0 and STEM-1)
 
 # The steps most figures run: the program of a build in its own copy of
 # the site, the script, and the floor of a build's interpreter.
-run_program() { timed "$label-program-$b" "$site/prog-$b" "$program" index; }
+run_program() {
+  fresh_page "$site/prog-$b"
+  timed "$label-program-$b" "$site/prog-$b" "$program" index
+}
 run_script() { timed "$label-script" "$site/shell" /bin/sh "$top/bench/baseline.sh" index.dat index.htm; }
 run_floor() { timed "$label-floor-$b" "$site/prog-$b" "$tools/spawn_floor" "$floor_starts" "$interpreter" /C REM; }
 run_commands() { timed "$label-commands-$b" "$site/commands-$b" "$tools/pass_commands" "$interpreter" <"$site/paths"; }

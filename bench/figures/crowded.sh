@@ -2,7 +2,10 @@
 # `crowded` other entries and in an empty one, in the same rounds: the
 # program, the passes' commands alone and the floor.
 
-run_crowd_program() { timed "crowd-$where-program-$b" "$work/crowd-$where/prog-$b" "$program" index; }
+run_crowd_program() {
+  fresh_page "$work/crowd-$where/prog-$b"
+  timed "crowd-$where-program-$b" "$work/crowd-$where/prog-$b" "$program" index
+}
 run_crowd_commands() {
   timed "crowd-$where-commands-$b" "$work/crowd-$where/commands-$b" "$tools/pass_commands" "$interpreter" \
     <"$work/crowd-$where/paths"

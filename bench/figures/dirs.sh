@@ -2,7 +2,10 @@
 # interpreter starts doing nothing), the passes' commands alone, and the
 # program with the least interpreter of the design beside that one's floor.
 
-run_minimal() { timed "$label-minimal-$b" "$site/minimal-$b" env "COMSPEC=$minimal" "$program" index; }
+run_minimal() {
+  fresh_page "$site/minimal-$b"
+  timed "$label-minimal-$b" "$site/minimal-$b" env "COMSPEC=$minimal" "$program" index
+}
 run_minimal_floor() { timed "$label-minimal-floor" "$site/shell" "$tools/spawn_floor" "$floor_starts" "$minimal" /C REM; }
 
 say "## Directories ($entries entries each, page $page_mb MB with the markers in the middle)"
@@ -29,7 +32,7 @@ for d in $(commas "$dirs"); do
     c=$(seconds_of "$label-commands-$b")
     say "| $d | $name | $(ms "$p") | $(ms "$s") | $(ms "$f") | $(ratio_of "$label-program-$b" "$label-script") |" \
       "$(ratio_of "$label-program-$b" "$label-floor-$b") |" \
-      "$(awk -v p="$p" -v d="$d" 'BEGIN { printf "%.3f", p * 1000 / d }') | $(peak_memory "$site/prog-$b" "$program" index) |"
+      "$(awk -v p="$p" -v d="$d" 'BEGIN { printf "%.3f", p * 1000 / d }') | $(program_peak "$site/prog-$b") |"
     awk -v d="$d" -v n="$name" -v p="$p" -v f="$f" -v c="$c" 'BEGIN {
         printf "| %d | %s | %.1f | %.1f (%.0f %%) | %.1f (%.0f %%) | %.1f (%.0f %%) |\n", d, n, p * 1000,
           f * 1000, 100 * f / p, (c - f) * 1000, 100 * (c - f) / p, (p - c) * 1000, 100 * (p - c) / p

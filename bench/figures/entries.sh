@@ -15,7 +15,7 @@ for n in $(commas "$entries_sweep"); do
     use_build "$b"
     say "| $n | $name | $(ms_of "$label-program-$b") | $(ms_of "$label-script") | $(ms_of "$label-floor-$b") |" \
       "$(ratio_of "$label-program-$b" "$label-script") | $(ratio_of "$label-program-$b" "$label-floor-$b") |" \
-      "$(peak_memory "$site/prog-$b" "$program" index) |"
+      "$(program_peak "$site/prog-$b") |"
   done
   side_by_side "$n entries a directory: program" "$label-program"
   rm -rf "$site"

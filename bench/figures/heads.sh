@@ -3,7 +3,10 @@
 # through byte for byte.
 
 # The pages are checked after the rounds, not in each round.
-run_head_program() { timed "$label-program-$b" "$heads_site/prog-$b" "$program" index; }
+run_head_program() {
+  fresh_page "$heads_site/prog-$b"
+  timed "$label-program-$b" "$heads_site/prog-$b" "$program" index
+}
 run_head_copy() { timed "$label-copy-fsync" "$heads_site/shell" "$tools/copy512" index.htm copy.out --fsync; }
 
 # A page whose head before the start marker is one line of head_bytes bytes.
@@ -36,7 +39,7 @@ for m in $(commas "$heads"); do
         exit 1
       }
       say "| $m | $shape | $name | $(ms_of "$label-program-$b") | $(ms_of "$label-copy-fsync") |" \
-        "$(ratio_of "$label-program-$b" "$label-copy-fsync") | $(peak_memory "$heads_site/prog-$b" "$program" index) |"
+        "$(ratio_of "$label-program-$b" "$label-copy-fsync") | $(program_peak "$heads_site/prog-$b") |"
     done
     side_by_side "head of $m MB as $shape: program" "$label-program"
     rm -rf "$heads_site"

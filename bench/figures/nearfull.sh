@@ -25,6 +25,7 @@ full_program() { # limit
   echo env "LD_PRELOAD=$fast_clock" FAST_CLOCK_SPEED=100000 prlimit --fsize="$1" "$program" index
 }
 run_full() { # result limit
+  fresh_page "$full_site/prog-$b"
   # shellcheck disable=SC2046
   (cd "$full_site/prog-$b" && $pinned "$tools/timed_run" "$results/$1" $(full_program "$2") >"$work/$1.out" 2>&1) || true
 }
@@ -38,7 +39,7 @@ run_full_limit() {
 cat >"$work/on_tmpfs.sh" <<'SH'
 # on_tmpfs.sh MOUNT SIZE SITE FILLER OUTPUT COPY COMMAND...
 mount -t tmpfs -o size="$2",mode=0755 tallyup-bench "$1" || exit 77
-cp "$3"/index.dat "$3"/index.htm "$1"/ && head -c "$4" /dev/zero >"$1/other" || exit 78
+cp "$3"/index.dat "$1"/ && cp "$3"/original.htm "$1"/index.htm && head -c "$4" /dev/zero >"$1/other" || exit 78
 output=$5 copy=$6
 cd "$1" && shift 6 && "$@" >"$output" 2>&1
 cp tallyup.aaa "$copy" 2>/dev/null
@@ -97,7 +98,7 @@ full_rows "file size limit $full_limit" full-room full-limit
 mkdir -p "$work/mnt/fs"
 if unshare --mount --propagation private /bin/sh -c \
   "mount -t tmpfs -o size=1m tallyup-bench '$work/mnt/fs'" >/dev/null 2>&1; then
-  old_bytes=$(wc -c <"$full_site/prog-0/index.htm")
+  old_bytes=$(wc -c <"$full_site/prog-0/original.htm")
   tmpfs_room=$(((old_bytes + new_bytes) / 1024 + 65536))k
   # Room for the old page, 5 MiB of filler, and the new page less 1 MiB.
   tmpfs_filler=5242880

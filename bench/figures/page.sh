@@ -22,7 +22,7 @@ page_table() { # title sizes head_bytes_or_empty
       say "| $m | $(awk -v h="$head" 'BEGIN { printf "%.1f", h / 1048576 }') | $name |" \
         "$(ms_of "$label-program-$b") | $(ms_of "$label-copy-fsync") | $(ms_of "$label-copy") |" \
         "$(ms_of "$label-script") | $(ratio_of "$label-program-$b" "$label-copy-fsync") |" \
-        "$(ratio_of "$label-program-$b" "$label-copy") | $(peak_memory "$site/prog-$b" "$program" index) |"
+        "$(ratio_of "$label-program-$b" "$label-copy") | $(program_peak "$site/prog-$b") |"
     done
     side_by_side "page of $m MB, head $(awk -v h="$head" 'BEGIN { printf "%.1f", h / 1048576 }') MB: program" \
       "$label-program"

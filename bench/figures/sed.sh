@@ -28,7 +28,7 @@ for m in $(commas "$sed_pages"); do
   for b in $builds; do
     use_build "$b"
     say "| $m | $name | $(ms_of "$label-program-$b") | $(ms_of "$label-sed") |" \
-      "$(ratio_of "$label-program-$b" "$label-sed") | $(peak_memory "$site/prog-$b" "$program" index) | $sed_kb |"
+      "$(ratio_of "$label-program-$b" "$label-sed") | $(program_peak "$site/prog-$b") | $sed_kb |"
   done
   side_by_side "page copy of $m MB: program" "$label-program"
   rm -rf "$site"
