@@ -187,7 +187,8 @@ TEST(PageRewrite, AReadOnlyPageIsErrorSeventyFiveWithTheNewPageBesideIt) {
 }
 
 TEST(PageRewrite, APageOnAnotherFileSystemStaysAndTheNewOneIsLeftBesideIt) {
-  TempDir other("/dev/shm", "tu");
+  test_tools::OtherFileSystemDir other("tu");
+  if (other.path().empty()) GTEST_SKIP() << "no other file system to write in";
   struct stat a {
   }, b{};
   TempDir probe;

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +26,12 @@ using test_tools::Record;
 
 // The line a record or the total gets on the page: "lead count trail".
 std::string CountLine(const std::string& lead, int count, const std::string& trail);
+
+// A page of one record "A:" and a "Total:", both counting "files": as it
+// is before a run (its list "old"), and as a run over `files` files makes
+// it.
+std::string OneRecordOldPage();
+std::string OneRecordPage(int files);
 
 // The fatal report's message and step, when its line is in the output and
 // has the report's exact form.
@@ -78,6 +85,28 @@ class BackgroundRun {
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
+};
+
+// Another user of the host, in a child of the test (which runs as root):
+// `uid`, with the group of that number and `groups` besides, in `dir`.
+struct HostUser {
+  uid_t uid;
+  std::vector<gid_t> groups;
+};
+
+// What `action` answers, done once as `user` in `dir`.
+bool AsUser(const HostUser& user, const std::string& dir, const std::function<bool()>& action);
+
+// `user` at work in `dir` until the test ends it: `move`, again and again.
+class UserAtWork {
+ public:
+  UserAtWork(const HostUser& user, const std::string& dir, const std::function<void()>& move);
+  ~UserAtWork();
+  UserAtWork(const UserAtWork&) = delete;
+  UserAtWork& operator=(const UserAtWork&) = delete;
+
+ private:
+  pid_t pid_ = -1;
 };
 
 // The host's own file flags (chattr +a, +i): set or cleared on a file;

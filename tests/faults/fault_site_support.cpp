@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -39,6 +40,16 @@ std::optional<FatalReport> FatalShown(const std::string& out) {
   std::smatch match;
   if (!std::regex_search(out, match, line)) return std::nullopt;
   return FatalReport{match[1].str(), std::stoi(match[2].str())};
+}
+
+std::string OneRecordOldPage() {
+  return test_tools::CrLf(PageLines({"<HTML>"}, {"old"}, {"</HTML>"}));
+}
+
+std::string OneRecordPage(int files) {
+  return test_tools::CrLf(
+      PageLines({"<HTML>"}, {CountLine("A:", files, "files"), CountLine("Total:", files, "files")},
+                {"</HTML>"}));
 }
 
 test_tools::RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
@@ -127,6 +138,43 @@ int BackgroundRun::Wait(int seconds) {
   // A command the program was running when it died belongs to the group.
   kill(-pid_, SIGKILL);
   return status;
+}
+
+namespace {
+
+// In a child of the test: never returns to the test's own code as root.
+void Become(const HostUser& user, const std::string& dir) {
+  if (chdir(dir.c_str()) != 0 || setgroups(user.groups.size(), user.groups.data()) != 0 ||
+      setgid(user.uid) != 0 || setuid(user.uid) != 0) {
+    _exit(100);
+  }
+}
+
+}  // namespace
+
+bool AsUser(const HostUser& user, const std::string& dir, const std::function<bool()>& action) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    Become(user, dir);
+    _exit(action() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+UserAtWork::UserAtWork(const HostUser& user, const std::string& dir,
+                       const std::function<void()>& move) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    Become(user, dir);
+    for (;;) move();
+  }
+}
+
+UserAtWork::~UserAtWork() {
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace faults

@@ -487,8 +487,8 @@ TEST(FaultFiles, ARelativeComspecIsRefusedAndNothingOfThatNameRuns) {
 }
 
 TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {
-  if (access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm to write in";
-  TempDir other("/dev/shm", "tu");
+  test_tools::OtherFileSystemDir other("tu");
+  if (other.path().empty()) GTEST_SKIP() << "no other file system to write in";
   Site site;
   struct stat a {
   }, b{};
@@ -517,10 +517,11 @@ TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {
 }
 
 TEST(FaultFiles, TheRunOnAnotherFileSystemThanThePage) {
-  if (access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm to write in";
-  TempDir other("/dev/shm", "tu");
-  // A DOS name has at most eight characters: so has the site's directory.
-  Site site("", "/tmp", "tu");
+  test_tools::OtherFileSystemDir other("tu");
+  if (other.path().empty()) GTEST_SKIP() << "no other file system to write in";
+  // A DOS name has at most eight characters: so has the site's directory,
+  // which for root stands where only root may write.
+  Site site("", geteuid() == 0 ? "/" : "/tmp", "tu");
   struct stat a {
   }, b{};
   ASSERT_EQ(stat(other.path().c_str(), &a), 0);

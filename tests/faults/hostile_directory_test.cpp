@@ -49,13 +49,8 @@ const std::string kRootOnly = "secret: root only\r\n";
 
 // A site of one record, "A:" and the directory A of `files` files, in
 // `dir`, with its old page; and the page a run over it makes.
-const std::string kOldPage = CrLf(faults::PageLines({"<HTML>"}, {"old"}, {"</HTML>"}));
-std::string NewPage(int files) {
-  return CrLf(faults::PageLines(
-      {"<HTML>"},
-      {faults::CountLine("A:", files, "files"), faults::CountLine("Total:", files, "files")},
-      {"</HTML>"}));
-}
+const std::string kOldPage = faults::OneRecordOldPage();
+std::string NewPage(int files) { return faults::OneRecordPage(files); }
 void MakeSite(const std::string& dir, int files) {
   test_tools::Fill(dir + "/A", files);
   WriteFile(dir + "/INDEX.DAT", faults::ListFile("Total:", "files", {{"A:", "A", "files"}}));
@@ -174,46 +169,12 @@ struct HostileSite {
   }
 };
 
-// Becomes the other user, in `directory`, in a child of the test.
-void BecomeOtherUser(const std::string& directory) {
-  if (chdir(directory.c_str()) != 0 || setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 ||
-      setuid(kOtherUser) != 0) {
-    _exit(100);
-  }
-}
+const faults::HostUser kOtherHostUser{kOtherUser, {}};
 
 // What `action` answers, done once as the other user in `directory`.
 bool AsOtherUser(const std::string& directory, const std::function<bool()>& action) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    BecomeOtherUser(directory);
-    _exit(action() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return faults::AsUser(kOtherHostUser, directory, action);
 }
-
-// The other user at work in `directory` until the test stops it: `move` is
-// called again and again, as that user.
-class OtherUser {
- public:
-  OtherUser(const std::string& directory, const std::function<void()>& move) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      BecomeOtherUser(directory);
-      for (;;) move();
-    }
-  }
-  ~OtherUser() {
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // Root runs the program in the held site again and again while the other
 // user moves in `moverDirectory` (the site unless told); after every run
@@ -223,7 +184,8 @@ void RaceRuns(HostileSite& site, const std::function<void()>& move,
               const std::function<void(const test_tools::RunResult&)>& afterRun = {},
               const std::string& moverDirectory = "") {
   int runs = 0;
-  OtherUser other(moverDirectory.empty() ? site.site : moverDirectory, move);
+  faults::UserAtWork other(kOtherHostUser, moverDirectory.empty() ? site.site : moverDirectory,
+                           move);
   // Racing for the time, and on a slow machine for a few runs at least.
   const auto deadline = std::chrono::steady_clock::now() + kRacingTime;
   while (runs < kLeastRuns || std::chrono::steady_clock::now() < deadline) {

@@ -1,9 +1,12 @@
 #include "tests/tools/test_tools.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,13 +42,49 @@ std::string DocumentedLine(const std::string& file, const std::string& start) {
 
 TempDir::TempDir(const std::string& under, const std::string& prefix) {
   std::string base = under;
-  if (base.empty()) {
+  if (base.empty() && geteuid() == 0) {
+    // A run of root's follows no path through a directory that others may
+    // write, as /tmp is: root's tests work where only root may.
+    base = TALLYUP_ROOTS_TEST_DIRECTORY;
+    if (mkdir(base.c_str(), 0755) != 0 && errno != EEXIST) {
+      throw std::runtime_error("mkdir " + base);
+    }
+  } else if (base.empty()) {
     const char* tmp = std::getenv("TMPDIR");
     base = tmp && *tmp ? tmp : "/tmp";
   }
-  std::string pattern = base + "/" + prefix + "XXXXXX";
+  std::string pattern = base + (base.ends_with("/") ? "" : "/") + prefix + "XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp " + pattern);
   path_ = pattern;
+}
+
+namespace {
+
+// Root's own file system for OtherFileSystemDir, in a mount namespace that
+// the test process takes for itself once: mounts made there are seen by
+// the test and the programs it starts alone, and go with it.
+bool MountOwnFileSystem(const std::string& at) {
+  static const bool apart =
+      unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return apart && mount("tallyup-other", at.c_str(), "tmpfs", 0, "mode=0755,size=64m") == 0;
+}
+
+}  // namespace
+
+OtherFileSystemDir::OtherFileSystemDir(const std::string& prefix) {
+  if (geteuid() != 0) {
+    if (access("/dev/shm", W_OK) == 0) dir_.emplace("/dev/shm", prefix);
+    return;
+  }
+  struct stat mnt {};
+  if (stat("/mnt", &mnt) != 0 || !S_ISDIR(mnt.st_mode) || !MountOwnFileSystem("/mnt")) return;
+  mounted_ = "/mnt";
+  dir_.emplace("/mnt", prefix);
+}
+
+OtherFileSystemDir::~OtherFileSystemDir() {
+  dir_.reset();
+  if (!mounted_.empty()) umount2(mounted_.c_str(), MNT_DETACH);
 }
 
 TempDir::~TempDir() {

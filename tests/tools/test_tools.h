@@ -28,6 +28,8 @@ std::vector<std::string> FastClockEnvironment();
 std::vector<std::string> PreloadEnvironment(const std::vector<std::string>& libraries);
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
+// For root, in the build tree instead: root's runs follow no path through
+// a directory that others may write.
 class TempDir {
  public:
   // The directory's name is `prefix` and six random characters.
@@ -40,6 +42,25 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// A fresh directory on another file system than TempDir's, with a short
+// path: under /dev/shm, or for root, whose runs follow no path through a
+// directory that others may write as /dev/shm is, on a file system that
+// only root may write, mounted on /mnt in a mount namespace that the test
+// process takes for itself. path() is empty where there is none.
+class OtherFileSystemDir {
+ public:
+  explicit OtherFileSystemDir(const std::string& prefix);
+  ~OtherFileSystemDir();
+  OtherFileSystemDir(const OtherFileSystemDir&) = delete;
+  OtherFileSystemDir& operator=(const OtherFileSystemDir&) = delete;
+  std::string path() const { return dir_ ? dir_->path() : ""; }
+  std::string operator/(const std::string& name) const { return path() + "/" + name; }
+
+ private:
+  std::optional<TempDir> dir_;
+  std::string mounted_;
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);

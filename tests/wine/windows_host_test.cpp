@@ -218,7 +218,9 @@ TEST(WineHost, TheConsoleShowsNamesAsUtf8AndGetsItsCodePageBack) {
   TempDir dir;
   const std::string line = "chcp & " + wine::WindowsPath(wine::WindowsProgram("tallyup.exe")) +
                            " caf\xc3\xa9 >out.txt & chcp";
-  test_tools::TmuxSession tmux(Cmd() + test_tools::ShellQuote(line), dir.path(), 100, 10,
+  // Wide enough for the line with the directory's whole path, which for
+  // root's tests stands in the build tree.
+  test_tools::TmuxSession tmux(Cmd() + test_tools::ShellQuote(line), dir.path(), 250, 10,
                                wine::WineEnvironment());
   tmux.Go();
   ASSERT_TRUE(tmux.WaitForExit());
