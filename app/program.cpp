@@ -19,6 +19,7 @@
 #include "support/console/console.h"
 #include "support/dos/command_tail.h"
 #include "support/dos/common/file_handles.h"
+#include "support/dos/common/path_walk.h"
 #include "support/dos/directory_lock.h"
 #include "support/dos/terminal.h"
 #include "support/errors/error_numbers.h"
@@ -101,6 +102,12 @@ int RunTallyupProgram(int argc, char** argv) {
     dos::SetSignalReport({}, std::string(JournalPrefix(Severity::kError)) + kProgramName + ": " +
                                  std::string(errors::kInterruptedText));
     dos::ReportOnEndingSignals();
+    // The settings are the user's who starts the program: a link on their
+    // way is followed only where it is that user's or root's.
+    host::GroundRules rules;
+    rules.user = host::ProcessUser();
+    rules.links = true;
+    host::SetGroundRules(rules);
     const InstallationSettings settings = LoadSettings(SettingsFiles());
     CommandLine line = TakeOptions(dos::CommandWords(argc, argv));
     silent = line.options.Silent();

@@ -5,6 +5,7 @@
 
 #include "app/run.h"
 #include "support/dos/common/host_failures.h"
+#include "support/dos/common/path_walk.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -15,6 +16,14 @@ RunDirectory TakeRunDirectory() {
   if (directory.held.held()) {
     directory.rights = dos::TakeDirectoryOwnersRights(directory.held.handle());
   }
+  // From here on the run is the user it stays: a link is followed only when
+  // it is that user's or root's, and for a run that root started every
+  // directory on a name's way is judged too.
+  host::GroundRules rules;
+  rules.user = host::ProcessUser();
+  rules.links = true;
+  rules.directories = directory.rights.asRoot || rules.user == 0;
+  host::SetGroundRules(rules);
   return directory;
 }
 

@@ -5,9 +5,11 @@
 #include "interpreter/path_resolution.h"
 #include "support/dos/common/dos_names.h"
 #include "support/dos/common/entry_status.h"
+#include "support/dos/common/file_handles.h"
 #include "support/dos/common/file_search.h"
 #include "support/dos/common/host_paths.h"
 #include "support/dos/common/name_lookup.h"
+#include "support/dos/common/path_walk.h"
 
 namespace tallycmd {
 namespace {
@@ -17,7 +19,10 @@ enum class Selection { kAll, kPattern, kName };
 // What a DIR path stands for: entries of one directory (and, with /S, of
 // the directories below it).
 struct ListingPlan {
-  Text directory;  // host path, relative to the working directory unless from the root
+  // Where `directory` starts: the working directory, or the directory a
+  // walk over the run's own ground holds.
+  host::Handle base = host::kWorkingDirectory;
+  Text directory;  // host path, relative to `base` unless from the root
   Selection selection = Selection::kAll;
   Text pattern;  // the wildcard, or the one name
   Text shown;    // the directory as a person reads it, when a listing shows it
@@ -40,7 +45,7 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan,
   }
   const host::HostLookup whole = LookUpComponents(reached, path.components.size());
   if (whole.found && whole.kind == host::EntryKind::kDirectory) {
-    plan = ListingPlan{whole.path, Selection::kAll, "*.*", {}};
+    plan = ListingPlan{host::kWorkingDirectory, whole.path, Selection::kAll, "*.*", {}};
     return true;
   }
   if (path.components.empty() || path.endsWithSeparator || !whole.directoryFound) {
@@ -52,7 +57,11 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan,
     // DIR adds the extension a pattern leaves out: "*" is "*.*".
     Text pattern = last;
     if (pattern.find('.') == Text::npos) pattern += ".*";
-    plan = ListingPlan{host::ParentOfHostPath(whole.path), Selection::kPattern, pattern, {}};
+    plan = ListingPlan{host::kWorkingDirectory,
+                       host::ParentOfHostPath(whole.path),
+                       Selection::kPattern,
+                       pattern,
+                       {}};
     return true;
   }
   if (!whole.found && !recursive) {
@@ -61,7 +70,8 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan,
   }
   // The name as written: each directory of a walk finds it by its own
   // spelling, else by its DOS reading.
-  plan = ListingPlan{host::ParentOfHostPath(whole.path), Selection::kName, last, {}};
+  plan = ListingPlan{
+      host::kWorkingDirectory, host::ParentOfHostPath(whole.path), Selection::kName, last, {}};
   return true;
 }
 
@@ -74,13 +84,12 @@ class Lister {
   }
 
   void List(const ListingPlan& plan) {
+    base_ = plan.base;
     if (request_.recursive) {
       // The walk starts at what the path names, a link followed to its
       // directory; it stays on that directory's file system.
       host::EntryStatus start;
-      if (!host::StatusAt(host::kWorkingDirectory, plan.directory.c_str(), host::Links::kFollowed,
-                          start)
-               .failed()) {
+      if (!host::StatusAt(base_, plan.directory.c_str(), host::Links::kFollowed, start).failed()) {
         ancestors_.push_back(start.identity);
         startVolume_ = start.identity.volume;
       }
@@ -102,13 +111,20 @@ class Lister {
   // endless.
   bool Enters(const Text& below, host::FileIdentity& identity) const {
     host::EntryStatus own;
-    if (host::StatusAt(host::kWorkingDirectory, below.c_str(), host::Links::kNotFollowed, own)
-            .failed() ||
+    if (host::StatusAt(base_, below.c_str(), host::Links::kNotFollowed, own).failed() ||
         own.kind == host::EntryKind::kLink || own.identity.volume != startVolume_) {
       return false;
     }
     for (const host::FileIdentity& ancestor : ancestors_) {
       if (ancestor == own.identity) return false;
+    }
+    // Nor a directory off the run's own ground, which a run of root's
+    // passes by as it passes a link.
+    if (host::CurrentGroundRules().directories) {
+      const host::Walk walk =
+          host::WalkPath(base_, host::JoinHostPath(below, "."), host::LastLink::kNotFollowed);
+      if (walk.ended()) return false;
+      host::CloseHandle(walk.directory);
     }
     identity = own.identity;
     return true;
@@ -119,8 +135,7 @@ class Lister {
   // name order, then the directories among them are walked in that order.
   bool Walk(const Text& directory, const Text& shown, const ListingPlan& plan, bool top) {
     host::FileSearch entries;
-    if (const host::HostError error =
-            entries.Start(host::kWorkingDirectory, directory, plan.pattern, search_);
+    if (const host::HostError error = entries.Start(base_, directory, plan.pattern, search_);
         error.failed()) {
       // A directory below the one named that cannot be read is passed by.
       if (!top) return true;
@@ -184,6 +199,7 @@ class Lister {
   size_t shown_ = 0;
   bool headed_ = false;  // the directory's heading is written
   Text line_;
+  host::Handle base_ = host::kWorkingDirectory;
   uint64_t startVolume_ = 0;
   lean::List<host::FileIdentity> ancestors_;
 };
@@ -208,6 +224,28 @@ void RunDir(const Command& command, const Redirection&, Session& session) {
         error.failed()) {
       return session.Report(MessageOf(host::FailureOf(error), HostOperation::kFinding));
     }
+  }
+  // Root's run lists a directory only over its own ground, and from the
+  // directory that walk holds, whoever renames or links names meanwhile.
+  // Whose ground that is, is asked here alone: a command that lists
+  // nothing pays nothing for it.
+  host::SetGroundRules(host::InheritedGroundRules());
+  const host::GroundRules& rules = host::CurrentGroundRules();
+  if (rules.directories || rules.links) {
+    const host::Walk walk =
+        host::WalkPath(host::kWorkingDirectory, host::JoinHostPath(plan.directory, "."),
+                       host::LastLink::kFollowed);
+    if (walk.refusal.trespass != host::Trespass::kNone) {
+      return session.Report(Message::kNotFollowed, host::RefusalText(walk.refusal));
+    }
+    if (walk.error.failed()) {
+      return session.Report(MessageOf(host::FailureOf(walk.error), HostOperation::kFinding));
+    }
+    plan.base = walk.directory;
+    plan.directory = ".";
+    Lister(request, session).List(plan);
+    host::CloseHandle(walk.directory);
+    return;
   }
   Lister(request, session).List(plan);
 }

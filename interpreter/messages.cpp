@@ -22,6 +22,7 @@ constexpr MessageText kMessages[] = {
     {Message::kWriteFailure, "Write failure"},
     {Message::kOutOfMemory, "Insufficient memory"},
     {Message::kGeneralFailure, "General failure"},
+    {Message::kNotFollowed, "Path not followed - "},
     {Message::kRefusedPipe, "Pipes are not allowed; nothing was done"},
     {Message::kRefusedInput, "Input redirection is not allowed; nothing was done"},
     {Message::kRefusedSecondOutput, "More than one output redirection; nothing was done"},

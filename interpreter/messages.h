@@ -23,6 +23,9 @@ enum class Message {
   kWriteFailure,
   kOutOfMemory,
   kGeneralFailure,
+  // A path that would leave the run's own ground (as root), followed by
+  // where and whose.
+  kNotFollowed,
   // Refusals of the whole line: a listing path is pasted into a command
   // verbatim, so nothing in it may add a pipe, an input or a second output.
   kRefusedPipe,

@@ -41,6 +41,8 @@ DirectoryHandle OpenDirectoryAt(host::Handle base, const std::string& path);
 // Where what `path` under `base` names really stands: the directory that
 // holds its entry and the entry's name, every symbolic link on the way
 // resolved, the last one included, each from the directory it stands in.
+// The way is the run's own ground: a step the ground rules refuse throws
+// NotFollowed (host_files.h).
 struct HeldEntry {
   DirectoryHandle directory;
   std::string name;

@@ -1,5 +1,7 @@
 #include "support/dos/host_files.h"
 
+#include <utility>
+
 #include "support/dos/common/entry_changes.h"
 #include "support/dos/dos_error.h"
 
@@ -13,11 +15,29 @@ OpenFile Opened(const host::Opened& opened) {
 
 bool DiskFull(host::HostError error) { return host::FailureOf(error).diskFull; }
 
+// The walk to the path's last component; the caller closes its directory.
+host::Walk WalkOrThrow(host::Handle base, const std::string& path, host::LastLink last) {
+  host::Walk walk = host::WalkPath(base, path, last);
+  if (walk.refusal.trespass != host::Trespass::kNone) throw NotFollowed{std::move(walk.refusal)};
+  ThrowIfFailed(walk.error);
+  return walk;
+}
+
 }  // namespace
 
 OpenFile OpenExisting(host::Handle base, const std::string& path, host::OpenRequest request) {
   request.creation = host::Creation::kExistingOnly;
-  return Opened(host::OpenFile(base, path.c_str(), request));
+  const host::Walk walk = WalkOrThrow(
+      base, path, request.refuseLink ? host::LastLink::kNotFollowed : host::LastLink::kFollowed);
+  // A link that took the resolved name since leads nowhere the walk judged.
+  request.refuseLink = request.refuseLink || walk.lastResolved;
+  const host::Opened opened = host::OpenFile(walk.directory, walk.name.c_str(), request);
+  host::CloseHandle(walk.directory);
+  return Opened(opened);
+}
+
+void CheckNoForeignLink(host::Handle base, const std::string& path) {
+  host::CloseHandle(WalkOrThrow(base, path, host::LastLink::kNotFollowed).directory);
 }
 
 std::optional<OpenFile> CreateNew(host::Handle base, const std::string& path) {

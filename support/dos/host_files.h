@@ -15,6 +15,7 @@
 #include "support/dos/common/entry_status.h"
 #include "support/dos/common/file_handles.h"
 #include "support/dos/common/host_handle.h"
+#include "support/dos/common/path_walk.h"
 
 namespace dos {
 
@@ -24,11 +25,23 @@ struct OpenFile {
   host::EntryStatus status;
 };
 
+// A name that would lead the run over another's ground (path_walk.h):
+// it is not followed, and nothing it leads to is opened.
+struct NotFollowed {
+  host::Refusal refusal;
+};
+
 // Opens an existing file (never creates it). A directory, a named pipe and
 // a socket are access denied, as is write access to a read-only file, and
 // what the request refuses besides (a link, a file that is no regular
-// file).
+// file). The path is walked over the run's own ground (path_walk.h): a link
+// on the way (the last one too, where it is followed) or a directory that
+// the ground rules refuse throws NotFollowed.
 OpenFile OpenExisting(host::Handle base, const std::string& path, host::OpenRequest request);
+
+// Throws NotFollowed where a link that the rules refuse stands under the
+// path's last component, or the way to it is refused; nothing is opened.
+void CheckNoForeignLink(host::Handle base, const std::string& path);
 
 // Creates a file that does not exist yet, empty, open for reading and
 // writing, never through a link. Nothing when the name is taken: by an

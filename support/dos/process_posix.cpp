@@ -11,6 +11,7 @@
 #include "support/dos/common/host_handle_posix.h"
 #include "support/dos/common/host_paths.h"
 #include "support/dos/common/name_lookup.h"
+#include "support/dos/common/path_walk.h"
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
 #include "support/dos/terminal.h"
@@ -84,8 +85,10 @@ std::vector<std::string> LoginEnvironmentOf(uid_t uid) {
     const std::string_view text(*e);
     const std::string_view key = text.substr(0, text.find('='));
     if (key.size() == text.size()) continue;
+    // And the run's word that root started it, by which the interpreter
+    // keeps to the run's ground (path_walk.h).
     const bool wanted = key == "COMSPEC" || key == "TERM" || key == "LANG" || key == "LANGUAGE" ||
-                        key.substr(0, 3) == "LC_";
+                        key.substr(0, 3) == "LC_" || key == host::kStartedAsRootName;
     bool seen = false;
     for (const std::string_view k : kept) seen = seen || k == key;
     if (!wanted || seen) continue;

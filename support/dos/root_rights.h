@@ -24,6 +24,9 @@ enum class RootRun {
 
 struct RootRights {
   RootRun run = RootRun::kUnchanged;
+  // Root started the run: whatever the run is now, every name it follows
+  // keeps to root's ground and its user's (support/dos/common/path_walk.h).
+  bool asRoot = false;
   unsigned owner = 0;     // the directory's owner
   unsigned mode = 0;      // its permission bits
   bool byAcl = false;     // an access ACL lets others write it

@@ -18,6 +18,9 @@ constexpr ReasonRow kReasons[] = {
     {kFirst, kLast, kOutOfStringSpace, Cause::kNone, "memory ran out"},
     {kFirst, kLast, kTooManyFiles, Cause::kHandleLimit,
      "{file}: {host}: the limit (ulimit -n) is too low"},
+    // A name that leads over another's ground: the list file, the scratch
+    // listing, the page or the temporary page.
+    {20, 118, kPermissionDenied, Cause::kNotFollowed, "{file}: {why}: not followed"},
     // The names, the working directory and the list file.
     {17, 19, kIllegalFunctionCall, Cause::kNone, "the argument is too long for a name"},
     {20, 20, kPermissionDenied, Cause::kRootRefused, "{dir}: {why}: not running as root there"},

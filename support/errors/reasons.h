@@ -30,6 +30,7 @@ enum class Cause : std::uint8_t {
   kAttributesNotCarried,   // the page's owner or attributes cannot go to the new page
   kDirectoryNotEntered,    // a directory of -C that could not be entered: {file}
   kDiffNotWritten,         // --diff's output not taken whole by standard output
+  kNotFollowed,            // a name that leads over another's ground: {why} where and whose
 };
 
 // The names a reason's text fills in, each where the failing site knows it:

@@ -1,6 +1,7 @@
 #include "support/files/channel_opening.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
@@ -50,6 +51,13 @@ std::optional<dos::OpenFile> Create(const ResolvedName& name) {
 }
 
 }  // namespace
+
+void RaiseNotFollowed(const dos::NotFollowed& refused) {
+  errors::FailureDetail detail;
+  detail.cause = errors::Cause::kNotFollowed;
+  detail.why = host::RefusalText(refused.refusal);
+  errors::RaiseError(errors::kPermissionDenied, std::move(detail));
+}
 
 dos::OpenFile OpenForInput(const ResolvedName& name, Source source) {
   if (!name.directoryFound) {

@@ -18,6 +18,19 @@ enum class Source {
   kNoLink,       // a file or a device whose name is no symbolic link
 };
 
+// Runs `call`; a name that it may not follow (dos::NotFollowed: the way
+// leaves the run's own ground) is raised as 70, its reason telling where
+// and whose.
+[[noreturn]] void RaiseNotFollowed(const dos::NotFollowed& refused);
+template <typename Call>
+auto OnOwnGround(Call call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const dos::NotFollowed& refused) {
+    RaiseNotFollowed(refused);
+  }
+}
+
 // A file open for reading, existing, of the kind `source` allows.
 dos::OpenFile OpenForInput(const ResolvedName& name, Source source);
 

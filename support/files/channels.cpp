@@ -128,8 +128,9 @@ void Channels::CheckChannelFor(const ResolvedName& full, int number, Mode mode) 
 void Channels::OpenChannel(std::string_view name, int number, Mode mode, Source source) {
   const ResolvedName full = CheckedName(name, number, mode);
   NamingFile(name, full.hostPath, [&] {
-    Install(number, mode, full, name,
-            mode == Mode::kInput ? OpenForInput(full, source) : OpenForAppend(full));
+    Install(number, mode, full, name, OnOwnGround([&] {
+              return mode == Mode::kInput ? OpenForInput(full, source) : OpenForAppend(full);
+            }));
   });
 }
 
@@ -137,6 +138,17 @@ void Channels::OpenNewChannel(std::string_view name, int number) {
   // Enough for a file an earlier run left and a few that appeared since.
   constexpr int kTries = 8;
   const ResolvedName full = CheckedName(name, number, Mode::kAppend);
+  // Whatever stands under the name is removed before the file is made; a
+  // link of another user's is left alone, as one that leads there would be.
+  NamingFile(name, full.hostPath, [&] {
+    OnOwnGround([&] {
+      errors::WithErrorNumbers(
+          [](const host::Failure& failure) {
+            return errors::OpenForAppendErrorNumber(errors::AppendStep::kOpen, failure);
+          },
+          [&] { dos::CheckNoForeignLink(full.base, full.hostPath); });
+    });
+  });
   for (int tries = 1;; ++tries) {
     if (AnyFileMatches(name)) DeleteFile(name);
     const std::optional<dos::OpenFile> made =

@@ -71,7 +71,8 @@ Held HoldOpenFile(const Channels& channels, int number, std::string_view name) {
   Held held;
   held.status = channels.StatusOf(number);
   try {
-    dos::HeldEntry entry = dos::HoldEntryAt(resolved.base, resolved.hostPath);
+    dos::HeldEntry entry =
+        OnOwnGround([&] { return dos::HoldEntryAt(resolved.base, resolved.hostPath); });
     held.directory = std::move(entry.directory);
     held.entry = std::move(entry.name);
     const auto there = dos::StatusIn(held.directory, held.entry);

@@ -298,6 +298,8 @@ TEST_F(FaultInterpreterSession, AsAnotherUserTheInterpreterHoldsNothingOfRoots) 
       EXPECT_EQ(report.handles.at(1).rfind("pipe:", 0), 0u) << report.handles.at(1);
       EXPECT_EQ(report.handles.at(2), report.handles.at(1));
       const std::string name = user.name.empty() ? std::to_string(user.uid) : user.name;
+      // The last: the run's word that root started it, by which the
+      // interpreter keeps to the run's ground.
       const std::set<std::string> expected = {
           "HOME=" + (user.home.empty() ? "/" : user.home),
           "USER=" + name,
@@ -307,7 +309,9 @@ TEST_F(FaultInterpreterSession, AsAnotherUserTheInterpreterHoldsNothingOfRoots) 
           "COMSPEC=" + probe.program,
           "TERM=vt100",
           "LANG=C.UTF-8",
-          "LC_TIME=C"};
+          "LC_TIME=C",
+          "TALLYUP_STARTED_AS_ROOT=1",
+      };
       EXPECT_EQ(report.environment, expected);
     }
   }
