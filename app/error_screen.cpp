@@ -24,6 +24,16 @@ constexpr std::string_view kEmailLead = "e-mail : ";
 
 int ClockSeconds() { return SecondsValue(ClockText(dos::ReadTimeOfDay())); }
 
+void ShowErrorNumber(Run& run) {
+  run.console.PrintText("Error   : ", false);
+  run.console.PrintInteger(static_cast<std::int16_t>(run.trap.ErrorNumber()), true);
+}
+
+void ShowStepNumber(Run& run) {
+  run.console.PrintText("On line : ", false);
+  run.console.PrintLong(static_cast<std::int32_t>(run.trap.ErrorStep()), true);
+}
+
 }  // namespace
 
 std::size_t ErrorScreenWidth(const InstallationSettings& settings) {
@@ -49,11 +59,9 @@ void ShowErrorScreen(Run& run, RunEndingServices& ending) {
   print(1020, "An Error Has Occured!");
   print(1030, kRule);
   run.Step(1040);
-  console.PrintText("Error   : ", false);
-  console.PrintInteger(static_cast<std::int16_t>(run.trap.ErrorNumber()), true);
+  ShowErrorNumber(run);
   run.Step(1050);
-  console.PrintText("On line : ", false);
-  console.PrintLong(static_cast<std::int32_t>(run.trap.ErrorStep()), true);
+  ShowStepNumber(run);
   print(1060, kRule);
   print(1069, "MAKE SURE YOU RECORD BOTH ERROR AND ON LINE!");
   print(1070, kPleaseContact);
@@ -83,6 +91,12 @@ void ShowErrorScreen(Run& run, RunEndingServices& ending) {
   const bool countOnOneLine = watched && console.StreamMode();
   float pauseCount = 0;
   run.Step(1238);
+  // On a terminal too short for the lines and the count, the numbers have
+  // scrolled out of view: they stand again right above the count.
+  if (countOnOneLine && console.WouldScrollAway(1)) {
+    ShowErrorNumber(run);
+    ShowStepNumber(run);
+  }
   do {
     run.Step(1239);
     if (watched) console.Beep();

@@ -26,10 +26,13 @@ std::unique_ptr<Console> Console::StartConsole(const ScreenNeeds& needs, bool si
   if (silent)
     return std::make_unique<Console>(nullptr, dos::Geometry().rows, dos::Geometry().columns,
                                      DropBytes);
-  bool drawn = dos::IsTerminal(dos::kStandardOutput) && dos::TerminalCanAddressCursor();
+  const bool onTerminal = dos::IsTerminal(dos::kStandardOutput);
+  bool drawn = onTerminal && dos::TerminalCanAddressCursor();
+  const std::optional<dos::Geometry> told =
+      onTerminal ? dos::TerminalGeometry(dos::kStandardOutput) : std::nullopt;
   dos::Geometry geometry;
   if (drawn) {
-    if (auto size = dos::TerminalGeometry(dos::kStandardOutput)) geometry = *size;
+    if (told) geometry = *told;
     // On a smaller terminal a screen would wrap or scroll its own rows away:
     // the plain form shows every line whole, as when redirected.
     if (geometry.rows < needs.rows || geometry.columns < needs.columns) {
@@ -44,17 +47,27 @@ std::unique_ptr<Console> Console::StartConsole(const ScreenNeeds& needs, bool si
     screen = std::make_unique<VtScreen>(dos::kStandardOutput, !dos::ColoursRefused());
     dos::GiveTerminalBackOnSignals();
   }
-  return std::make_unique<Console>(std::move(screen), rows, width, WriteStandardOutput,
-                                   dos::IsTerminal(dos::kStandardOutput));
+  std::optional<StreamTerminal> terminal;
+  if (onTerminal) terminal = told ? StreamTerminal{told->rows, told->columns} : StreamTerminal{};
+  return std::make_unique<Console>(std::move(screen), rows, width, WriteStandardOutput, terminal);
 }
 
 Console::Console(std::unique_ptr<Screen> screen, int rows, int width, Sink sink,
-                 bool streamOnTerminal)
-    : screen_(std::move(screen)),
-      sink_(sink),
-      rows_(rows),
-      width_(width),
-      streamOnTerminal_(streamOnTerminal) {}
+                 std::optional<StreamTerminal> terminal)
+    : screen_(std::move(screen)), sink_(sink), rows_(rows), width_(width), terminal_(terminal) {}
+
+void Console::EndStreamLine() {
+  StreamBytes(kStreamLineEnd);
+  const int columns = terminal_ ? terminal_->columns : 0;
+  const int length = streamColumn_ - 1;
+  streamRows_ += columns > 0 && length > columns ? (length + columns - 1) / columns : 1;
+  streamColumn_ = 1;
+}
+
+bool Console::WouldScrollAway(int more) const {
+  if (screen_ || !terminal_ || terminal_->rows <= 0) return false;
+  return streamRows_ + more > terminal_->rows;
+}
 
 void Console::TouchScreen() {
   if (touched_ || !screen_) return;
@@ -112,8 +125,7 @@ void Console::Print(std::string_view text, bool lineEnd) {
       TouchScreen();
       NewLine();
     } else {
-      StreamBytes(kStreamLineEnd);
-      streamColumn_ = 1;
+      EndStreamLine();
     }
   }
   if (screen_) {
@@ -123,10 +135,7 @@ void Console::Print(std::string_view text, bool lineEnd) {
   } else {
     StreamBytes(text);
     streamColumn_ += static_cast<int>(text.size());
-    if (lineEnd) {
-      StreamBytes(kStreamLineEnd);
-      streamColumn_ = 1;
-    }
+    if (lineEnd) EndStreamLine();
   }
 }
 
@@ -150,6 +159,7 @@ void Console::ClearScreen() {
     StreamBytes(kStreamLineEnd);
     streamColumn_ = 1;
   }
+  streamRows_ = 0;
   row_ = 1;
   column_ = 1;
 }

@@ -28,11 +28,18 @@ class Console {
   // nobody watching.
   static std::unique_ptr<Console> StartConsole(const ScreenNeeds& needs, bool silent = false);
 
+  // A terminal that the plain form goes to, with its size as it tells it
+  // (0 where it tells none).
+  struct StreamTerminal {
+    int rows = 0;
+    int columns = 0;
+  };
+
   // A console drawing on `screen` (nullptr: stream mode, bytes to `sink`,
-  // which is a terminal when `streamOnTerminal`).
+  // which is `terminal` where it has one).
   using Sink = void (*)(std::string_view bytes);
   Console(std::unique_ptr<Screen> screen, int rows, int width, Sink sink,
-          bool streamOnTerminal = false);
+          std::optional<StreamTerminal> terminal = std::nullopt);
 
   void ClearScreen();
   void SetColor(std::optional<int> foreground, std::optional<int> background);
@@ -61,7 +68,12 @@ class Console {
   bool StreamMode() const { return screen_ == nullptr; }
   // Someone may be watching: the screen is drawn, or the stream goes to a
   // terminal. Otherwise the output is a log (a file, a pipe, cron's mail).
-  bool Watched() const { return screen_ != nullptr || streamOnTerminal_; }
+  bool Watched() const { return screen_ != nullptr || terminal_.has_value(); }
+  // In the plain form on a terminal that tells its size: `more` rows below
+  // the lines printed since the screen was last cleared (each as many rows
+  // as the terminal wraps it into) would scroll the first of them out of
+  // view.
+  bool WouldScrollAway(int more) const;
   int Rows() const { return rows_; }
   int Row() const { return row_; }
   int Column() const { return column_; }
@@ -74,6 +86,8 @@ class Console {
   void PutText(std::string_view text, bool plain);
   void DrawLines(std::string_view text, bool plain, bool lfEndsLine);
   void StreamBytes(std::string_view bytes);
+  // The stream's line in progress ends.
+  void EndStreamLine();
   void Print(std::string_view text, bool lineEnd);
 
   std::unique_ptr<Screen> screen_;
@@ -86,7 +100,8 @@ class Console {
   int background_ = kBlack;
   std::uint8_t attribute_ = 0x07;
   int streamColumn_ = 1;
-  bool streamOnTerminal_ = false;
+  std::optional<StreamTerminal> terminal_;
+  int streamRows_ = 0;  // the terminal's rows that the lines since the clearing fill
   bool touched_ = false;
   std::string stream_;
 };

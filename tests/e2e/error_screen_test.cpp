@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "app/settings.h"
 #include "tests/tools/screen_cells.h"
@@ -245,6 +247,61 @@ TEST(ErrorScreen, ATerminalTooSmallForItsScreensGetsThePlainForm) {
       EXPECT_NE(raw.find("Error   :  53 \nOn line :  20 \n"), std::string::npos);
       EXPECT_NE(raw.find("Pausing for : 20\n"), std::string::npos);
     }
+  }
+}
+
+// On a terminal too short for the error screen's lines, the plain form
+// writes the error and step numbers again right above the count, so that
+// they are in view for the whole pause; where the lines fit, the screen is
+// as it always was. Watched throughout a pause of a few seconds.
+TEST(ErrorScreen, OnAShortTerminalTheNumbersStayInViewForTheWholePause) {
+  const struct {
+    int columns;
+    int rows;
+    int numberLines;  // how often "Error   :" is written
+  } cases[] = {{40, 10, 2}, {40, 12, 2}, {80, 15, 2}, {80, 16, 1}, {80, 18, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    TempDir dir;
+    std::vector<std::string> env = test_tools::FastClockEnvironment();
+    env.push_back("FAST_CLOCK_SPEED=10");
+    test_tools::TmuxSession tmux(test_tools::TallyupExe() + " index", dir.path(), c.columns, c.rows,
+                                 env);
+    tmux.Go();
+    ASSERT_TRUE(tmux.WaitFor("Pausing for :"));
+    int looks = 0;  // counts seen
+    int lastCount = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (lastCount < 20 && std::chrono::steady_clock::now() < deadline) {
+      const auto rows = tmux.Rows();
+      const auto counting = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+        return row.starts_with("Pausing for : ");
+      });
+      // Before the first count or after the end, the pause is not on view.
+      if (counting == rows.end() || std::any_of(rows.begin(), rows.end(), [](const auto& row) {
+            return row.starts_with("tallyup:");
+          })) {
+        if (tmux.Display("#{pane_dead}") == "1") break;
+        continue;
+      }
+      const int count = std::stoi(counting->substr(14));
+      if (count != lastCount) ++looks;
+      lastCount = count;
+      const bool inView = std::find(rows.begin(), rows.end(), "Error   :  53") != rows.end() &&
+                          std::find(rows.begin(), rows.end(), "On line :  20") != rows.end();
+      EXPECT_TRUE(inView) << "at count " << count << " the numbers are out of view";
+      if (!inView) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(looks, 5) << "few of the counts were seen, up to " << lastCount;
+    ASSERT_TRUE(tmux.WaitForExit());
+    std::string raw = tmux.RawOutput();
+    std::size_t written = 0;
+    for (auto at = raw.find("Error   :  53 "); at != std::string::npos;
+         at = raw.find("Error   :  53 ", at + 1)) {
+      ++written;
+    }
+    EXPECT_EQ(written, static_cast<std::size_t>(c.numberLines));
   }
 }
 

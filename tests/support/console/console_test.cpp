@@ -218,7 +218,7 @@ TEST(ConsoleStream, DirectOutputGoesStraightIntoTheStreamWithItsLineEnds) {
 // Only a stream that goes to a terminal has someone who may watch it.
 TEST(ConsoleStream, WatchedOnlyOnATerminal) {
   EXPECT_FALSE(InStream().console.Watched());
-  EXPECT_TRUE(Console(nullptr, 25, 80, CaptureStream, true).Watched());
+  EXPECT_TRUE(Console(nullptr, 25, 80, CaptureStream, Console::StreamTerminal{}).Watched());
   EXPECT_TRUE(OnScreen().console.Watched());
 }
 
