@@ -1,6 +1,7 @@
 #include "app/phases/counting.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -14,9 +15,12 @@
 #include "app/run_directory.h"
 #include "app/screens.h"
 #include "app/texts.h"
+#include "support/dos/common/entry_status.h"
+#include "support/dos/host_files.h"
 #include "support/dos/write_room.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
+#include "support/files/file_names.h"
 
 namespace app {
 namespace {
@@ -27,7 +31,8 @@ constexpr std::string_view kScratchListing = "spit.dog";
 
 // A failure of the program's own check on the scratch listing names it
 // (without its host path when that can no longer be had).
-[[noreturn]] void RaiseOnScratchListing(int number, errors::Cause cause = errors::Cause::kNone) {
+[[noreturn]] void RaiseOnScratchListing(int number, errors::Cause cause = errors::Cause::kNone,
+                                        std::string why = {}) {
   std::string hostPath;
   try {
     hostPath = files::MakeFullName(kScratchListing).hostPath;
@@ -36,8 +41,67 @@ constexpr std::string_view kScratchListing = "spit.dog";
   }
   errors::RaisedError error(number);
   error.detail.cause = cause;
+  error.detail.why = std::move(why);
   errors::NameFile(error, kScratchListing, hostPath);
   throw error;
+}
+
+// When the pass's delete has left the name free: whatever the pass's
+// commands make from now on changes after the working directory's last
+// change, as the directory's own file system tells the time. Nothing where
+// it cannot tell.
+std::optional<host::EntryTime> PassBegins(const Run& run) {
+  try {
+    return dos::StatusOf(run.channels.WorkingDirectory()).changed;
+  } catch (const host::DosError&) {
+    return std::nullopt;
+  }
+}
+
+bool Before(const host::EntryTime& a, const host::EntryTime& b) {
+  return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds < b.nanoseconds);
+}
+
+// What the listing command left under the scratch listing's name, before
+// the separator is appended: nothing where the name is free.
+std::optional<host::EntryStatus> ListedFile(const Run& run) {
+  const files::ResolvedName name =
+      files::MakeFullName(kScratchListing, run.channels.WorkingDirectory());
+  host::EntryStatus status;
+  if (!name.found ||
+      host::StatusAt(name.base, name.hostPath.c_str(), host::Links::kNotFollowed, status)
+          .failed()) {
+    return std::nullopt;
+  }
+  return status;
+}
+
+// The file read as the scratch listing must be the one this pass's commands
+// made: the run's user's, with no other name, the file the listing was
+// written into (and no shorter), made since the pass began. Another writer
+// of the directory can make a file of another spelling, which the
+// interpreter appends to and the program finds, take it away again between
+// the listing and the separator, or give a listing of its own the name:
+// counted, its lines would be published as the directory's count.
+void CheckScratchListingIsThePasses(Run& run, const std::optional<host::EntryTime>& passBegan,
+                                    const std::optional<host::EntryStatus>& listed) {
+  const host::EntryStatus listing = run.channels.StatusOf(kScratchChannel);
+  const unsigned user = run.directory.rights.user;
+  std::string why;
+  if (listing.owner != host::kUnknownOwner && user != host::kUnknownOwner &&
+      listing.owner != user) {
+    why = "owned by uid " + std::to_string(listing.owner) + ", not the run's uid " +
+          std::to_string(user);
+  } else if (listing.links != 1) {
+    why = "it has " + std::to_string(listing.links) + " names";
+  } else if (!listed || listing.identity != listed->identity || listing.size < listed->size) {
+    why = "it is not the file the listing was written into";
+  } else if (passBegan && Before(listing.changed, *passBegan)) {
+    why = "it was made before this pass";
+  } else {
+    return;
+  }
+  RaiseOnScratchListing(errors::kPermissionDenied, errors::Cause::kForeignListing, std::move(why));
 }
 
 // Why the interpreter could make no file in the working directory, where
@@ -103,6 +167,7 @@ bool CountRecord(Run& run, DirectoryRecord& slot) {
   // or immutable file, a directory, a link, an interpreter that did
   // nothing) stops the run before anything is counted.
   if (channels.NameIsTaken(kScratchListing)) RaiseOnScratchListing(errors::kPathFileAccessError);
+  const std::optional<host::EntryTime> passBegan = PassBegins(run);
   run.Step(55);
   ReadRecord(run, slot);
   run.Step(56);
@@ -113,6 +178,7 @@ bool CountRecord(Run& run, DirectoryRecord& slot) {
   }
   run.commands.RunCommand(JoinTexts({"dir/b ", ListingArgument(slot.listingPath), " >>spit.dog"}));
   run.Step(57);
+  const std::optional<host::EntryStatus> listed = ListedFile(run);
   run.commands.RunCommand(JoinTexts({"echo ", kSeparator, " >>spit.dog"}));
   run.Step(59);
   // The scratch listing is the program's own file: never read through a
@@ -124,6 +190,7 @@ bool CountRecord(Run& run, DirectoryRecord& slot) {
     if (error.number == errors::kFileNotFound) error.detail.cause = NoRoomCause(run);
     throw;
   }
+  CheckScratchListingIsThePasses(run, passBegan, listed);
   bool atEnd = false;
   bool first = true;
   while (!atEnd) {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "support/dos/common/entry_status.h"
 #include "support/dos/common/host_error.h"
 #include "support/dos/common/host_handle.h"
 
@@ -27,7 +28,10 @@ struct RootRights {
   // Root started the run: whatever the run is now, every name it follows
   // keeps to root's ground and its user's (support/dos/common/path_walk.h).
   bool asRoot = false;
-  unsigned owner = 0;     // the directory's owner
+  unsigned owner = 0;  // the directory's owner
+  // The user the run runs as from now on, where the host has user ids
+  // (host::EntryStatus::owner); host::kUnknownOwner where it has none.
+  unsigned user = host::kUnknownOwner;
   unsigned mode = 0;      // its permission bits
   bool byAcl = false;     // an access ACL lets others write it
   host::HostError error;  // the host's report of the change of user that failed

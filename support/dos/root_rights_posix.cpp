@@ -75,6 +75,7 @@ std::string RootRights::Reason() const {
 
 RootRights TakeDirectoryOwnersRights(host::Handle directory) {
   RootRights rights;
+  rights.user = geteuid();
   if (geteuid() != 0) return rights;
   rights.asRoot = true;
   const int handle = host::DescriptorOf(directory);
@@ -95,6 +96,7 @@ RootRights TakeDirectoryOwnersRights(host::Handle directory) {
   CloseCallersHandles(handle);
   rights.error = host::HostError{BecomeUser(st.st_uid, st.st_gid)};
   rights.run = rights.error.failed() ? RootRun::kOwnerNotTaken : RootRun::kAsOwner;
+  rights.user = geteuid();
   // The interpreter, that user's too, keeps to the ground the run keeps to.
   if (rights.run == RootRun::kAsOwner) host::TellChildrenStartedAsRoot();
   return rights;

@@ -65,6 +65,8 @@ constexpr ReasonRow kReasons[] = {
     {54, 57, kTooManyFiles, Cause::kInterpreterNotStarted,
      "{file}: cannot start the interpreter: {host}: the limit (ulimit -n) is too low"},
     {54, 57, 0, Cause::kInterpreterNotStarted, "{file}: cannot start the interpreter: {host}"},
+    {59, 59, kPermissionDenied, Cause::kForeignListing,
+     "{file}: not the scratch listing this pass made: {why}"},
     {59, 59, kFileNotFound, Cause::kReadOnlyFileSystem,
      "the interpreter made no scratch listing in {dir}: its file system is read-only{said}"},
     {59, 59, kFileNotFound, Cause::kNoFreeInodes,

@@ -31,6 +31,7 @@ enum class Cause : std::uint8_t {
   kDirectoryNotEntered,    // a directory of -C that could not be entered: {file}
   kDiffNotWritten,         // --diff's output not taken whole by standard output
   kNotFollowed,            // a name that leads over another's ground: {why} where and whose
+  kForeignListing,         // the scratch listing read is not the one the pass made: {file}, {why}
 };
 
 // The names a reason's text fills in, each where the failing site knows it:

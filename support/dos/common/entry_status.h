@@ -37,6 +37,9 @@ struct EntryTime {
   bool operator==(const EntryTime&) const = default;
 };
 
+// An owner the host does not tell (Windows names owners otherwise).
+inline constexpr uint32_t kUnknownOwner = 0xFFFFFFFF;
+
 struct EntryStatus {
   EntryKind kind = EntryKind::kMissing;
   uint64_t size = 0;
@@ -50,6 +53,7 @@ struct EntryStatus {
   // The change time, which no user can set: a rewrite of the same size with
   // the modification time put back still moves it.
   EntryTime changed;
+  uint32_t owner = kUnknownOwner;  // the owner's user id, where the host has them
 };
 
 enum class Links { kFollowed, kNotFollowed };

@@ -27,6 +27,7 @@ void Fill(const struct stat& st, EntryStatus& status) {
   status.readOnly = (st.st_mode & S_IWUSR) == 0;
   status.modified = TimeOf(st.st_mtim);
   status.changed = TimeOf(st.st_ctim);
+  status.owner = static_cast<uint32_t>(st.st_uid);
 }
 
 HostError Filled(int result, const struct stat& st, EntryStatus& status) {
