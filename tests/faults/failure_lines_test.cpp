@@ -280,6 +280,9 @@ TEST(FailureLines, AFullDiskNamesTheTemporaryPage) {
 // Whichever open the limit on open files stops, the line names the file
 // that could not be opened and the limit.
 TEST(FailureLines, ADescriptorLimitNamesTheFileItStopped) {
+#ifdef TALLYUP_SANITIZED_BUILD
+  GTEST_SKIP() << "the sanitizers' runtime needs handles of its own at any moment";
+#endif
   int stopped = 0;
   for (long limit = 3; limit <= 12; ++limit) {
     SCOPED_TRACE(limit);
