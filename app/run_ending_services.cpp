@@ -8,19 +8,24 @@
 #include "app/notices.h"
 #include "support/console/console.h"
 #include "support/dos/directory_lock.h"
+#include "support/dos/run_files.h"
 #include "support/dos/terminal.h"
 #include "support/errors/error_trap.h"
 #include "support/files/channels.h"
 
 namespace app {
 
+// The run's own files go before its lock: while it is held no other run
+// of the directory can have made files of those names.
 void RunEndingServices::CloseAll() {
   try {
     channels_.CloseAll();
   } catch (...) {
+    dos::RemoveRunFiles();
     lock_.Release();
     throw;
   }
+  dos::RemoveRunFiles();
   lock_.Release();
 }
 

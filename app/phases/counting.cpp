@@ -17,6 +17,7 @@
 #include "app/texts.h"
 #include "support/dos/common/entry_status.h"
 #include "support/dos/host_files.h"
+#include "support/dos/run_files.h"
 #include "support/dos/write_room.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
@@ -168,6 +169,8 @@ bool CountRecord(Run& run, DirectoryRecord& slot) {
   // nothing) stops the run before anything is counted.
   if (channels.NameIsTaken(kScratchListing)) RaiseOnScratchListing(errors::kPathFileAccessError);
   const std::optional<host::EntryTime> passBegan = PassBegins(run);
+  // From here on the scratch listing is this run's, removed when it ends.
+  dos::OwnRunFile(dos::RunFile::kScratchListing, channels.WorkingDirectory(), kScratchListing);
   run.Step(55);
   ReadRecord(run, slot);
   run.Step(56);

@@ -17,6 +17,7 @@
 #include "support/console/number_forms.h"
 #include "support/dos/common/file_handles.h"
 #include "support/dos/common/host_failures.h"
+#include "support/dos/run_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
@@ -110,7 +111,9 @@ void OpenPages(Run& run) {
   run.Step(72);
   // A temporary page left by an earlier run that stopped is removed, so that
   // none of its lines reach the new page; the new one is a file of the run's
-  // own, never one that another name leads to.
+  // own, never one that another name leads to. The name is the run's from
+  // before it is made, so that a signal at any moment leaves no new page.
+  dos::OwnRunFile(dos::RunFile::kTemporaryPage, channels.WorkingDirectory(), kTemporaryPage);
   channels.OpenNewChannel(kTemporaryPage, kTemporaryPageChannel);
   run.replacement.HoldTemporaryPage(channels, kTemporaryPageChannel, kTemporaryPage);
   ShowDot(run, 73, true);
@@ -296,8 +299,10 @@ errors::Outcome ReplacePage(Run& run) {
   }
   // The page is not deleted first: the checks of the delete are made, and
   // the rename then puts the new page in its place in one step, so that the
-  // page is never missing.
+  // page is never missing. The page is looked at again last, so that no
+  // change made while it was compared goes unseen.
   run.channels.CheckDeletable(run.state.pageName);
+  run.replacement.CheckPageUnchanged();
   run.Step(118);
   run.replacement.Replace(run.channels, kTemporaryPage, run.state.pageName);
   return errors::Outcome::kAsRun;

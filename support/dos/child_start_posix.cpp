@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/dos/changed_signals_posix.h"
+#include "support/dos/process.h"
 
 namespace dos {
 namespace {
@@ -28,6 +29,12 @@ __attribute__((no_sanitize("address", "undefined"))) void ResetChangedSignals() 
 // at a time.
 constexpr size_t kChildStackSize = 64 * 1024;
 alignas(16) char g_childStack[kChildStackSize];
+
+// The child being waited for, for the signal path: set before the ending
+// signals may run again after its start, and cleared with them held, as it
+// is reaped, so that the signal path never ends a process that only has its
+// number.
+volatile sig_atomic_t g_waitedChild = 0;
 
 int g_childrenInput = -1;
 
@@ -98,6 +105,7 @@ StartedChild StartChild(const ChildStart& start) {
   const pid_t pid =
       clone(ChildMain, g_childStack + kChildStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &run);
   const int cloneError = errno;
+  if (pid > 0) g_waitedChild = pid;
   sigprocmask(SIG_SETMASK, &saved, nullptr);
   if (pid < 0) return StartedChild{-1, cloneError};
   if (run.error != 0) {
@@ -108,10 +116,29 @@ StartedChild StartChild(const ChildStart& start) {
 }
 
 int WaitForChild(pid_t child) {
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  sigset_t ending, saved;
+  sigemptyset(&ending);
+  for (const int s : kEndingSignals) sigaddset(&ending, s);
+  sigprocmask(SIG_BLOCK, &ending, &saved);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  if (g_waitedChild == child) g_waitedChild = 0;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
   return status;
+}
+
+void EndChildNow() noexcept {
+  const pid_t child = g_waitedChild;
+  if (child <= 0) return;
+  kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  g_waitedChild = 0;
 }
 
 void SetChildrenInput(int handle) { g_childrenInput = handle; }

@@ -79,4 +79,10 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
               host::Handle workingDirectory, ChildScreen screen,
               const std::function<void(std::string_view)>& onOutput);
 
+// Ends the child that RunChild waits for, if any, at once, and returns when
+// it has ended: for the path of a signal (on Windows a console event) that
+// ends the run, before the run's files are removed, so that no command
+// makes one again behind it. Safe in a POSIX signal handler.
+void EndChildNow() noexcept;
+
 }  // namespace dos

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cwchar>
 
 #include "support/dos/common/host_failures.h"
@@ -95,6 +96,9 @@ bool IsCmd(const std::wstring& program) {
   }
   return false;
 }
+
+// The child being waited for, for the path of a console event.
+std::atomic<HANDLE> g_waitedChild{nullptr};
 
 // The job that every interpreter of the run starts in. The program holds
 // its only handle: however the program ends, killed too, the handle is
@@ -229,6 +233,10 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   }
   OwnedHandle process(child.hProcess);
   OwnedHandle thread(child.hThread);
+  g_waitedChild = process.get();
+  struct Forgotten {
+    ~Forgotten() { g_waitedChild = nullptr; }
+  } forgotten;
   // A host that refuses the job (one that the program's own job keeps it
   // from) runs the child as before, to end with its command.
   if (job) {
@@ -252,6 +260,15 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   }
   log.Finish();
   WaitForSingleObject(process.get(), INFINITE);
+}
+
+// The job's processes are ended, the child among them.
+void EndChildNow() noexcept {
+  const HANDLE child = g_waitedChild.exchange(nullptr);
+  if (child == nullptr) return;
+  if (const HANDLE job = RunJob()) TerminateJobObject(job, 1);
+  TerminateProcess(child, 1);
+  WaitForSingleObject(child, 5000);
 }
 
 }  // namespace dos

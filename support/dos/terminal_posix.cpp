@@ -12,6 +12,8 @@
 #include "support/dos/clock.h"
 #include "support/dos/common/file_handles.h"
 #include "support/dos/common/host_handle_posix.h"
+#include "support/dos/process.h"
+#include "support/dos/run_files.h"
 #include "support/dos/terminal.h"
 
 namespace dos {
@@ -170,6 +172,10 @@ void WriteSignalReport(int signalNumber) {
 }
 
 void EndFromSignal(int signalNumber) {
+  // The run's command first, so that nothing makes the run's files again
+  // once they are removed.
+  EndChildNow();
+  RemoveRunFiles();
   WriteGiveBack();
   WriteSignalReport(signalNumber);
   signal(signalNumber, SIG_DFL);

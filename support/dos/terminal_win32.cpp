@@ -10,6 +10,8 @@
 
 #include "support/dos/clock.h"
 #include "support/dos/console_api_screen.h"
+#include "support/dos/process.h"
+#include "support/dos/run_files.h"
 #include "support/dos/terminal.h"
 
 namespace dos {
@@ -143,6 +145,8 @@ void WriteSignalReport(DWORD event) {
 // Ctrl+C, Ctrl+Break and closing the window: the console is given back,
 // the report written, and the process ends as it would have.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
+  EndChildNow();
+  RemoveRunFiles();
   GiveConsoleBack();
   WriteSignalReport(event);
   return FALSE;

@@ -118,25 +118,21 @@ constexpr ReasonRow kReasons[] = {
      "the diff could not be written to standard output: {host}"},
     {117, 117, kPathFileAccessError, Cause::kNone,
      "{file}: the page may not be replaced (it is read-only, immutable or append-only, or its "
-     "directory may not be changed); the new page is left as tallyup.aaa"},
+     "directory may not be changed)"},
     {117, 117, kPermissionDenied, Cause::kChangedMeanwhile,
-     "{file}: the page changed after the run read it; it stays as it is, and the new page made "
-     "from the old one is left as tallyup.aaa: run again"},
+     "{file}: the page changed after the run read it; it stays as it is: run again"},
     {117, 117, 0, Cause::kNone, "{file}: the page cannot be replaced: {host}"},
     {118, 118, kRenameAcrossDisks, Cause::kNone,
-     "{file}: the page is on another file system than the working directory; the new page is "
-     "left as tallyup.aaa"},
+     "{file}: the page is on another file system than the working directory"},
     {118, 118, kPermissionDenied, Cause::kChangedMeanwhile,
      "{file}: the temporary page was taken away or replaced after the run made it; the page is "
      "unchanged"},
     {118, 118, kPermissionDenied, Cause::kAttributesNotCarried,
      "{file}: the page's owner, group or extended attributes cannot be given to the new page; "
-     "the page is unchanged and the new page is left as tallyup.aaa"},
+     "the page is unchanged"},
     {118, 118, kPermissionDenied, Cause::kPageInUse,
      "{file}: in use by another process, which kept it from being replaced"},
-    {118, 118, 0, Cause::kNone,
-     "{file}: the new page cannot take the page's name: {host}; the new page is left as "
-     "tallyup.aaa"},
+    {118, 118, 0, Cause::kNone, "{file}: the new page cannot take the page's name: {host}"},
     // The end of the run, the error screen.
     {999, 1246, kDiskFull, Cause::kNone,
      "{file}: no room left for the end of the new page (a full disk, a quota or a file size "

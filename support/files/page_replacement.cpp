@@ -13,6 +13,7 @@
 #include "support/dos/file_attributes.h"
 #include "support/dos/held_files.h"
 #include "support/dos/host_files.h"
+#include "support/dos/run_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -187,6 +188,7 @@ void PageReplacement::RemoveTemporaryPage() const {
     errors::WithErrorNumbers(errors::DeleteErrorNumber, [&] {
       dos::RemoveFile(temporaryDirectory_.handle(), temporaryEntry_);
     });
+    dos::DisownRunFile(dos::RunFile::kTemporaryPage);
   });
 }
 
@@ -198,6 +200,7 @@ void PageReplacement::HoldPage(const Channels& channels, int number, std::string
     pageDirectory_ = std::move(held.directory);
     pageEntry_ = std::move(held.entry);
     page_ = held.status;
+    dos::KeepFile(page_.identity);
   });
 }
 
@@ -209,6 +212,9 @@ void PageReplacement::HoldTemporaryPage(const Channels& channels, int number,
     temporaryDirectory_ = std::move(held.directory);
     temporaryEntry_ = std::move(held.entry);
     temporary_ = held.status;
+    // Removed when the run ends, unless it has become the page.
+    dos::OwnRunFile(dos::RunFile::kTemporaryPage, temporaryDirectory_.handle(), temporaryEntry_,
+                    &temporary_.identity);
   });
 }
 
@@ -285,6 +291,7 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
   }
   // The page is replaced from here on, whatever the host answers: its old
   // entry can come back only through a crash, and then whole.
+  dos::DisownRunFile(dos::RunFile::kTemporaryPage);
   dos::SyncHeldDirectory(pageDirectory_);
   if (!dos::SameDirectory(pageDirectory_, temporaryDirectory_)) {
     dos::SyncHeldDirectory(temporaryDirectory_);

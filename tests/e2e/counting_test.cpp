@@ -38,14 +38,17 @@ TEST(Counting, WhatEachKindOfPathCounts) {
                                                   {"Odd:", "odd", "files"},
                                               }));
   WriteFile(site / "index.htm", e2e::Page({"<UL>"}, {}, {"</UL>"}));
-  const auto result = e2e::RunTallyup(site.path(), {"index"});
+  // Kept from removing its scratch listing at its end, the run leaves it
+  // to be looked at.
+  const auto result =
+      e2e::RunTallyup(site.path(), {"index"}, {.faults = "unlinkat:spit.dog=EPERM"});
   ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
   EXPECT_EQ(ListSection(ReadFile(site / "index.htm")),
             (std::vector<std::string>{"Twelve: 12 files", "Empty: 0 files", "Missing: 0 files",
                                       "Zips: 2 files", "Again: 12 files", "Hidden: 2 files",
                                       "Odd: 3 files", "Total: 31 files"}));
-  // The scratch listing stays with the last record's listing (in the order
-  // of the host's names) and the separator.
+  // The scratch listing holds the last record's listing (in the order of
+  // the host's names) and the separator.
   EXPECT_EQ(ReadFile(site / "spit.dog"), "with_newline\r\nwith_quote\r\nwith_comma\r\n---\r\n");
   // A count of 0 is published, and standard error names each such record
   // at the end, after the interpreter's own messages.

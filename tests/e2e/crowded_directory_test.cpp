@@ -93,8 +93,8 @@ TEST(CrowdedDirectory, AnOldScratchListingIsFoundWhateverItsSpellingAndTheDirect
       } else {
         ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
         EXPECT_EQ(ListSection(ReadFile(site / "index.htm")), kCounted);
-        EXPECT_EQ(SpellingsOfTheScratchListing(site.path()), std::vector<std::string>{"spit.dog"});
-        EXPECT_EQ(ReadFile(site / "spit.dog"), "f1\r\nf2\r\nf3\r\n---\r\n");
+        // The old one deleted first, the run's own removed at its end.
+        EXPECT_EQ(SpellingsOfTheScratchListing(site.path()), std::vector<std::string>{});
       }
       for (const char* lookalike : {"spit.do", "spit.dogs", "spit_dog", "SPIT.DOGX"}) {
         EXPECT_EQ(ReadFile(site / lookalike), "not the scratch listing\r\n") << lookalike;
@@ -138,8 +138,8 @@ TEST(CrowdedDirectory, AWorkingDirectoryChangingUnderTheRunsNeverChangesACount) 
     }
     EXPECT_GT(runs, 5);
   }
-  EXPECT_EQ(SpellingsOfTheScratchListing(site.path()), std::vector<std::string>{"spit.dog"});
-  EXPECT_FALSE(Exists(site / "SPIT.DOG"));
+  // Each run removed its own at its end.
+  EXPECT_EQ(SpellingsOfTheScratchListing(site.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(ListFile, TheNameIsFoundWhateverItsCase) {
     EXPECT_EQ(ListSection(ReadFile(dir / "Index.Htm")),
               (std::vector<std::string>{"A: 2 f", "T: 2 t"}))
         << "the page keeps its own spelling";
-    std::vector<std::string> names = {test_tools::kLockFile, "Index.Htm", "a", name, "spit.dog"};
+    std::vector<std::string> names = {test_tools::kLockFile, "Index.Htm", "a", name};
     std::sort(names.begin(), names.end());
     EXPECT_EQ(test_tools::ListNames(dir.path()), names);
   }
@@ -93,7 +93,7 @@ TEST(ListFile, BlanksAfterTheNameAreDroppedAndBlanksInsideStay) {
   }
   EXPECT_EQ(test_tools::ListNames(dir.path()),
             (std::vector<std::string>{test_tools::kLockFile, "a", "index.dat", "index.htm",
-                                      "my page.dat", "my page.htm", "spit.dog"}));
+                                      "my page.dat", "my page.htm"}));
 }
 
 TEST(ListFile, HeadersAndRecordsThatFallShort) {
@@ -184,7 +184,7 @@ TEST(ListFile, ASubdirectoryArgumentKeepsTheScratchFilesHere) {
   EXPECT_EQ(ListSection(ReadFile(dir / "sub/index.htm")),
             (std::vector<std::string>{"A: 3 f", "T: 3 t"}));
   EXPECT_EQ(test_tools::ListNames(dir.path()),
-            (std::vector<std::string>{test_tools::kLockFile, "spit.dog", "sub"}));
+            (std::vector<std::string>{test_tools::kLockFile, "sub"}));
   EXPECT_EQ(test_tools::ListNames(dir / "sub"),
             (std::vector<std::string>{"files", "index.dat", "index.htm"}));
 }

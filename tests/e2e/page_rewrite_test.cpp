@@ -142,14 +142,16 @@ TEST(PageRewrite, LinesOfAnyLengthComeThroughByteForByte) {
 }
 
 // A page without a start marker is read to its end once; nothing of it is
-// written.
-TEST(PageRewrite, APageOfManyBlocksWithoutAStartMarkerLeavesAnEmptyTemporaryPage) {
+// written (the temporary page, kept from being removed at the end of the
+// run, is empty).
+TEST(PageRewrite, APageOfManyBlocksWithoutAStartMarkerWritesNothingOfIt) {
   std::vector<std::string> lines;
   for (int i = 0; i < 2000; ++i) lines.push_back("<P>line " + std::to_string(i) + "</P>");
   lines.push_back(std::string(100000, 'l'));
   const std::string page = CrLf(lines);
   ExampleSite site(page);
-  const auto result = site.Run();
+  const auto result =
+      e2e::RunTallyup(site.dir.path(), {"index"}, {.faults = "unlinkat:tallyup.aaa=EPERM"});
   EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(62, 80));
   EXPECT_EQ(site.PageNow(), page);
   ASSERT_TRUE(Exists(site.dir / "tallyup.aaa"));
@@ -176,17 +178,24 @@ TEST(PageRewrite, PagesThatCannotBeRewrittenAreLeftAsTheyWere) {
   }
 }
 
-TEST(PageRewrite, AReadOnlyPageIsErrorSeventyFiveWithTheNewPageBesideIt) {
+// The new page was made whole before the page was found read-only; the
+// failed run removes it.
+TEST(PageRewrite, AReadOnlyPageIsErrorSeventyFiveAndStays) {
   ExampleSite site(e2e::Page({"a"}, {}, {"z"}));
   chmod((site.dir / "INDEX.HTM").c_str(), 0444);
-  const auto result = site.Run();
+  auto result =
+      e2e::RunTallyup(site.dir.path(), {"index"}, {.faults = "unlinkat:tallyup.aaa=EPERM"});
   EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(75, 117));
   EXPECT_EQ(site.PageNow(), e2e::Page({"a"}, {}, {"z"}));
   EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"),
             CrLf(Joined({{"a", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})));
+  result = site.Run();
+  EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(75, 117));
+  EXPECT_EQ(site.PageNow(), e2e::Page({"a"}, {}, {"z"}));
+  EXPECT_FALSE(Exists(site.dir / "tallyup.aaa"));
 }
 
-TEST(PageRewrite, APageOnAnotherFileSystemStaysAndTheNewOneIsLeftBesideIt) {
+TEST(PageRewrite, APageOnAnotherFileSystemStays) {
   test_tools::OtherFileSystemDir other("tu");
   if (other.path().empty()) GTEST_SKIP() << "no other file system to write in";
   struct stat a {
@@ -203,7 +212,7 @@ TEST(PageRewrite, APageOnAnotherFileSystemStaysAndTheNewOneIsLeftBesideIt) {
   const auto result = e2e::RunTallyup(site.dir.path(), {other.path() + "/far"});
   EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(74, 118));
   EXPECT_EQ(ReadFile(other / "FAR.HTM"), page);
-  EXPECT_TRUE(Exists(site.dir / "tallyup.aaa"));
+  EXPECT_FALSE(Exists(site.dir / "tallyup.aaa")) << "the failed run removes its new page";
 }
 
 TEST(PageRewrite, AFullDiskWhileWritingIsErrorSixtyOneAndThePageStays) {
@@ -213,7 +222,8 @@ TEST(PageRewrite, AFullDiskWhileWritingIsErrorSixtyOneAndThePageStays) {
   ExampleSite site(e2e::Page(head, {}, {"z"}));
   const std::string before = site.PageNow();
   // The other files of the run are smaller than the limit; the new page is not.
-  const auto result = e2e::RunTallyup(site.dir.path(), {"index"}, {.fileSizeLimit = 4096});
+  const auto result = e2e::RunTallyup(
+      site.dir.path(), {"index"}, {.fileSizeLimit = 4096, .faults = "unlinkat:tallyup.aaa=EPERM"});
   const auto shown = e2e::ErrorShown(result.out);
   ASSERT_TRUE(shown) << result.out.substr(0, 3000);
   EXPECT_EQ(shown->first, 61);

@@ -105,14 +105,17 @@ struct FullDiskCase {
   int step;
 };
 
+using faults::kTemporaryPageKept;
+
 // `out`, when given, takes the run's output for a closer look.
 void ExpectFullDiskAtItsStep(const FullDiskCase& c, std::string* out = nullptr) {
   SCOPED_TRACE(c.why);
   const NewPage page = Expected(c.shape);
   ASSERT_EQ(FailingStep(page, c.limit), c.step) << "the shape does not make that step fail";
   SiteOfShape site(c.shape);
-  const auto result =
-      faults::RunTallyup(site.dir.path(), {"index"}, {.fileSizeLimit = static_cast<long>(c.limit)});
+  const auto result = faults::RunTallyup(
+      site.dir.path(), {"index"},
+      {.fileSizeLimit = static_cast<long>(c.limit), .faults = kTemporaryPageKept});
   if (out != nullptr) *out = result.out;
   EXPECT_EQ(result.exitCode, 61);
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(61, c.step)) << result.out;
@@ -239,6 +242,7 @@ TEST(FaultFullDisk, OnAFileSystemThatFillsTheRunStopsAtTheBlockItsBytesEndIn) {
       "cp tallyup.aaa INDEX.HTM \"$4\"/; exit $status\n";
   test_tools::RunOptions options;
   options.fastClock = true;
+  options.faults = kTemporaryPageKept;
   const auto result = test_tools::Run(
       {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh",
        results / "fs", site.dir.path(), test_tools::TallyupExe(), results.path()},
@@ -290,7 +294,8 @@ TEST(FaultFullDisk, TheErrorScreensEndCannotWriteTheBufferAndEndsInTheFatalRepor
                                     faults::kStartMarker, "the old list", "</HTML>"});
   WriteFile(dir / "INDEX.HTM", oldPage);
   const long limit = 16;
-  const auto result = faults::RunTallyup(dir.path(), {"index"}, {.fileSizeLimit = limit});
+  const auto result = faults::RunTallyup(dir.path(), {"index"},
+                                         {.fileSizeLimit = limit, .faults = kTemporaryPageKept});
   // The fatal report's number, the last failure's.
   EXPECT_EQ(result.exitCode, 61);
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(62, 101)) << result.out;

@@ -250,8 +250,7 @@ TEST(FailureLines, EachFailingStepNamesItsFileAndTheReason) {
        {},
        75,
        "error 75 at step 117: INDEX.HTM (<dir>/INDEX.HTM): the page may not be replaced (it is "
-       "read-only, immutable or append-only, or its directory may not be changed); the new page "
-       "is left as tallyup.aaa"},
+       "read-only, immutable or append-only, or its directory may not be changed)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

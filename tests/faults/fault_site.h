@@ -41,6 +41,11 @@ struct FatalReport {
 };
 std::optional<FatalReport> FatalShown(const std::string& out);
 
+// A run removes its temporary page when it ends; kept from doing so (its
+// removal made to fail), it leaves it to be looked at. For RunOptions'
+// faults.
+inline constexpr const char* kTemporaryPageKept = "unlinkat:tallyup.aaa=EPERM";
+
 // Runs the program in `dir` with standard output redirected and the fast
 // clock preloaded.
 test_tools::RunResult RunTallyup(const std::string& dir, const std::vector<std::string>& args,
@@ -78,6 +83,8 @@ class BackgroundRun {
   BackgroundRun& operator=(const BackgroundRun&) = delete;
 
   void SignalGroup(int signalNumber);
+  // The program alone, not the command it runs.
+  void SignalProgram(int signalNumber);
   // The wait status; the group is killed first if it has not ended after
   // `seconds`.
   int Wait(int seconds = 60);

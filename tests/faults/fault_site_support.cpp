@@ -123,6 +123,8 @@ BackgroundRun::~BackgroundRun() {
 
 void BackgroundRun::SignalGroup(int signalNumber) { kill(-pid_, signalNumber); }
 
+void BackgroundRun::SignalProgram(int signalNumber) { kill(pid_, signalNumber); }
+
 int BackgroundRun::Wait(int seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;

@@ -74,7 +74,8 @@ struct Case {
   std::function<void(Site&)> setUp;
   std::optional<std::pair<int, int>> error;  // none: the run finishes
   Page page;
-  // The temporary page afterwards: absent, or the complete new page.
+  // The temporary page afterwards: absent, or the complete new page (kept
+  // from being removed at the end of the run to be looked at).
   enum { kAbsent, kComplete, kAny } temporary = kAbsent;
   std::vector<std::string> env = {};
   std::string argument = "index";
@@ -86,8 +87,12 @@ void Check(const Case& c) {
   SCOPED_TRACE(c.why);
   Site site(c.sub);
   c.setUp(site);
-  const auto result =
-      faults::RunTallyup(site.dir.path(), {c.argument}, {.env = c.env, .timeoutSeconds = 20});
+  // The complete new page is looked at where the run would remove it.
+  const auto result = faults::RunTallyup(
+      site.dir.path(), {c.argument},
+      {.env = c.env,
+       .faults = c.temporary == Case::kComplete ? faults::kTemporaryPageKept : "",
+       .timeoutSeconds = 20});
   ASSERT_NE(result.exitCode, -1) << "killed or hung";
   EXPECT_EQ(result.exitCode, c.error ? c.error->first : 0) << "the exit status is the error shown";
   EXPECT_EQ(faults::ErrorShown(result.out), c.error) << result.out;
@@ -362,7 +367,8 @@ TEST(FaultFiles, APageTheHostKeepsFromBeingReplacedIsFoundByTheDeletesChecks) {
     if (!faults::SetInodeFlag(site.In("INDEX.HTM"), flag, true)) {
       GTEST_SKIP() << "the file system or the user cannot set " << why;
     }
-    const auto result = faults::RunTallyup(site.dir.path(), {"index"});
+    const auto result =
+        faults::RunTallyup(site.dir.path(), {"index"}, {.faults = faults::kTemporaryPageKept});
     faults::SetInodeFlag(site.In("INDEX.HTM"), flag, false);
     EXPECT_EQ(faults::ErrorShown(result.out), (P{75, 117})) << result.out;
     EXPECT_EQ(result.exitCode, 75);
@@ -392,8 +398,9 @@ TEST(FaultFiles, ThePagesAttributesGoWithItOrThePageStays) {
     Site site;
     const std::string page = site.In("INDEX.HTM");
     ASSERT_EQ(setxattr(page.c_str(), "user.origin", "upload", 6, 0), 0);
-    const auto result =
-        faults::RunTallyup(site.dir.path(), {"index"}, {.faults = "fsetxattr:user.=EPERM"});
+    const auto result = faults::RunTallyup(
+        site.dir.path(), {"index"},
+        {.faults = std::string("fsetxattr:user.=EPERM,") + faults::kTemporaryPageKept});
     EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(70, 118)) << result.out;
     EXPECT_EQ(result.exitCode, 70);
     EXPECT_EQ(ReadFile(page), CrLf(kOldPage));
@@ -503,7 +510,8 @@ TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {
   std::string argument = other.path() + "\\index";
   for (char& ch : argument)
     if (ch == '/') ch = '\\';
-  const auto result = faults::RunTallyup(site.dir.path(), {argument});
+  const auto result =
+      faults::RunTallyup(site.dir.path(), {argument}, {.faults = faults::kTemporaryPageKept});
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(74, 118)) << result.out;
   EXPECT_EQ(result.exitCode, 74);
   // Standard error names the page, in the program's spelling and the host's.
@@ -511,7 +519,7 @@ TEST(FaultFiles, ThePageOnAnotherFileSystemStaysAndTheNewOneWaitsBesideTheRun) {
   for (char& ch : dosName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   EXPECT_EQ(result.err, "tallyup: error 74 at step 118: " + dosName + " (" + other.path() +
                             "/INDEX.HTM): the page is on another file system than the working "
-                            "directory; the new page is left as tallyup.aaa\n");
+                            "directory\n");
   EXPECT_EQ(ReadFile(other / "INDEX.HTM"), CrLf(kOldPage));
   EXPECT_EQ(ReadFile(site.dir / "tallyup.aaa"), CrLf(kNewPage));
 }
@@ -528,7 +536,8 @@ TEST(FaultFiles, TheRunOnAnotherFileSystemThanThePage) {
   ASSERT_EQ(stat(site.dir.path().c_str(), &b), 0);
   if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
   // The run works in /dev/shm; the page stays in the temporary directory.
-  const auto result = faults::RunTallyup(other.path(), {site.dir.path() + "/INDEX"});
+  const auto result = faults::RunTallyup(other.path(), {site.dir.path() + "/INDEX"},
+                                         {.faults = faults::kTemporaryPageKept});
   EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(74, 118)) << result.out;
   EXPECT_EQ(result.exitCode, 74);
   EXPECT_EQ(ReadFile(site.In("INDEX.HTM")), CrLf(kOldPage));
@@ -554,7 +563,8 @@ TEST(FaultFiles, ReadOnlyDirectoriesAreTheHostsAffair) {
     Site site("SUB");
     chmod((site.dir / "SUB").c_str(), 0555);
     const bool refused = HostRefusesWriting(site.dir / "SUB");
-    const auto result = faults::RunTallyup(site.dir.path(), {"sub\\index"});
+    const auto result =
+        faults::RunTallyup(site.dir.path(), {"sub\\index"}, {.faults = faults::kTemporaryPageKept});
     const std::string page = ReadFile(site.In("INDEX.HTM"));
     if (refused) {
       EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(75, 117)) << result.out;

@@ -361,11 +361,13 @@ TEST_F(FaultHostileDirectory, LinksToRootsFilesAreFollowedWithTheOtherUsersRight
 
 // A page of root's in the other user's directory: the run, as that user,
 // cannot give the new page root's ownership, so the page stays as it is
-// (70 at 118) and the new page waits beside it, that user's.
+// (70 at 118); the new page it made (kept here from being removed at the
+// end of the run) is that user's.
 TEST_F(FaultHostileDirectory, ARootOwnedPageInAnotherUsersDirectoryStays) {
   HostileSite site;
   ASSERT_EQ(chown((site.site + "/INDEX.HTM").c_str(), 0, 0), 0);
-  const auto result = faults::RunTallyup("", {"index"}, {.cwdHandle = site.handle});
+  const auto result = faults::RunTallyup(
+      "", {"index"}, {.cwdHandle = site.handle, .faults = faults::kTemporaryPageKept});
   EXPECT_EQ(faults::ErrorShown(result.out), (std::pair{70, 118})) << result.out;
   const Snapshot page = Take(site.InSite("INDEX.HTM"));
   EXPECT_EQ(page.bytes, site.oldPage);

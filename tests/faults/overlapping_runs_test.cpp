@@ -365,7 +365,8 @@ TEST(FaultOverlappingRuns, APageUploadedOrRewrittenWhileARunCopiesItStays) {
         rename((dir / "upload.tmp").c_str(), (dir / "INDEX.HTM").c_str());
       }
     });
-    const RunResult result = faults::RunTallyup(dir.path(), {"index"});
+    const RunResult result =
+        faults::RunTallyup(dir.path(), {"index"}, {.faults = faults::kTemporaryPageKept});
     uploader.join();
     const auto error = faults::ErrorShown(result.out);
     ASSERT_TRUE(error) << result.out;
@@ -380,7 +381,7 @@ TEST(FaultOverlappingRuns, APageUploadedOrRewrittenWhileARunCopiesItStays) {
 
 // Two runs from two working directories on one page: each has its own lock,
 // but the one that replaces the page second would replace a page it did not
-// read. It stops instead, and its new page waits in its directory; or, when
+// read. It stops instead; or, when
 // the other's page took the name just as it opened the page, it stops there.
 TEST(FaultOverlappingRuns, TwoRunsOnOnePageFromTwoDirectoriesNeverReplaceEachOthersPage) {
   TempDir dir;
@@ -419,11 +420,12 @@ TEST(FaultOverlappingRuns, TwoRunsOnOnePageFromTwoDirectoriesNeverReplaceEachOth
         ++stopped;
       } else if (error) {
         EXPECT_EQ(*error, std::make_pair(70, 117)) << result->out;
-        EXPECT_EQ(ReadFile(temporary), newPage);
         ++stopped;
       } else {
+        // It replaced the page, or found it already as it would make it.
         EXPECT_NE(result->out.find("FINISHED!"), std::string::npos) << result->out;
       }
+      EXPECT_FALSE(Exists(temporary)) << "a run removes its new page when it does not use it";
     }
     EXPECT_EQ(ReadFile(dir / "SITE/INDEX.HTM"), newPage);
   });

@@ -110,6 +110,13 @@ void ExpectTerminalGivenBack(test_tools::TmuxSession& tmux) {
   EXPECT_TRUE(onItsOwnRow) << "the next text starts a row of its own";
 }
 
+// However the run ended, it removed its scratch listing and its temporary
+// page.
+void ExpectNothingLeft(const std::string& dir) {
+  EXPECT_FALSE(Exists(dir + "/spit.dog"));
+  EXPECT_FALSE(Exists(dir + "/tallyup.aaa"));
+}
+
 // Each signal at a few random moments of a run of about half a second.
 void StopInTerminal(int signalNumber, const char* name) {
   unsigned seed = 0;
@@ -141,6 +148,7 @@ void StopInTerminal(int signalNumber, const char* name) {
     if (status == "0") {
       EXPECT_EQ(page, faults::PageState::kNew);
     }
+    ExpectNothingLeft(site.dir.path());
     ExpectTerminalGivenBack(run.tmux);
   }
 }
@@ -279,7 +287,48 @@ TEST(FaultSignals, SignalsToARedirectedRunLeaveThePageWhole) {
     const faults::PageState page = site.Page();
     EXPECT_TRUE(page == faults::PageState::kOld || page == faults::PageState::kNew)
         << faults::Describe(page);
+    ExpectNothingLeft(site.dir.path());
   }
+}
+
+// A termination signal to the program alone, while its interpreter may be
+// at work, at random moments of runs over a time: each run ends its command
+// and removes its files before it ends, the page old or new.
+TEST(FaultSignals, TerminatedAtRandomMomentsARunLeavesNothingBehind) {
+  LongSite reference(60, 6000);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_FALSE(faults::ErrorShown(faults::RunTallyup(reference.dir.path(), {"index"}).out));
+  const long total = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+  unsigned seed = 0;
+  auto random = Generator(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed) + ", a run lasts " + std::to_string(total) + " us");
+  std::uniform_int_distribution<long> anywhere(0, total + total / 10);
+  LongSite site(60, 6000);
+  int stopped = 0, rounds = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (rounds < 20 || std::chrono::steady_clock::now() < end) {
+    ++rounds;
+    const long delay = anywhere(random);
+    faults::BackgroundRun run(site.dir.path(), {"index"});
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    run.SignalProgram(SIGTERM);
+    const int status = run.Wait();
+    SCOPED_TRACE("after " + std::to_string(delay) + " us");
+    ASSERT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
+        << "status " << status;
+    if (WIFSIGNALED(status)) ++stopped;
+    const faults::PageState page = site.Page();
+    ASSERT_TRUE(page == faults::PageState::kOld || page == faults::PageState::kNew)
+        << faults::Describe(page);
+    ASSERT_FALSE(Exists(site.dir / "spit.dog"));
+    ASSERT_FALSE(Exists(site.dir / "tallyup.aaa"));
+    if (page == faults::PageState::kNew) WriteFile(site.dir / "INDEX.HTM", site.oldPage);
+  }
+  RecordProperty("stopped", stopped);
+  EXPECT_GT(stopped, 0) << "every signal came after the run had ended";
 }
 
 // Nothing can catch SIGKILL: the page must never be half replaced at any

@@ -147,8 +147,7 @@ TEST(Install, InstalledProgramUpdatesASiteInAnotherDirectory) {
   EXPECT_EQ(page.substr(page.find("<!--#ENDLIST -->")),
             pageBefore.substr(pageBefore.find("<!--#ENDLIST -->")));
   EXPECT_FALSE(Exists(site / "tallyup.aaa"));
-  EXPECT_EQ(ReadFile(site / "spit.dog"),
-            "chess.zip\r\ngo.zip\r\nmines.zip\r\ntetris.zip\r\n---\r\n");
+  EXPECT_FALSE(Exists(site / "spit.dog"));
 }
 
 // A crontab line of the README that starts with `start`, made to run the

@@ -7,7 +7,10 @@
 // fsetxattr:PREFIX fails setting an attribute whose name starts with PREFIX
 // (every attribute without a prefix); create-new:NAME fails making a file
 // exclusively (O_CREAT with O_EXCL) whose name begins with NAME, as if
-// another process had just taken the name. Test use only.
+// another process had just taken the name; unlinkat:NAME fails removing an
+// entry whose name begins with NAME in the program itself (not in an
+// interpreter it starts), so that a file the run would remove at its end
+// stays to be looked at. Test use only.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -128,4 +131,14 @@ extern "C" int openat64(int directory, const char* path, int flags, ...) {
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
   return OpenAt("openat64", directory, path, flags, mode);
+}
+
+extern "C" int unlinkat(int directory, const char* path, int flags) {
+  const bool program = std::strcmp(program_invocation_short_name, "tallyup") == 0;
+  if (const int error = program ? FaultFor("unlinkat", LastComponent(path)) : 0) {
+    errno = error;
+    return -1;
+  }
+  static auto real = Real<int (*)(int, const char*, int)>("unlinkat");
+  return real(directory, path, flags);
 }

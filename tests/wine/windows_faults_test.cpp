@@ -65,20 +65,18 @@ TEST(WineFaults, AFullDiskIsErrorSixtyOneAsOnLinuxAndThePageStays) {
     const auto expected = test_tools::RunTallyup(linuxSite, {"index"});
     ASSERT_TRUE(ErrorShown(expected.out)) << expected.out;
     ASSERT_EQ(ErrorShown(expected.out)->first, 61) << expected.out;
-    // The Linux run's leftovers give the room back for the Windows run.
-    std::filesystem::remove(linuxSite + "/tallyup.aaa");
+    EXPECT_FALSE(test_tools::Exists(linuxSite + "/tallyup.aaa"));
 
     const auto result = wine::RunWindowsTallyup(windowsSite, {"index"}, interpreter);
     EXPECT_EQ(ErrorShown(result.out), ErrorShown(expected.out)) << result.out << result.err;
     EXPECT_EQ(result.exitCode, 61);
     EXPECT_EQ(ReadFile(windowsSite + "/index.htm"), page);
-    const std::string written = ReadFile(windowsSite + "/tallyup.aaa");
-    EXPECT_LT(written.size(), newPage.size());
-    EXPECT_TRUE(newPage.starts_with(written)) << "the bytes on disk begin the new page";
+    EXPECT_FALSE(test_tools::Exists(windowsSite + "/tallyup.aaa"))
+        << "the failed run removes what it wrote of the new page";
   }
 }
 
-TEST(WineFaults, AReadOnlyPageIsErrorSeventyFiveWithTheNewPageBesideIt) {
+TEST(WineFaults, AReadOnlyPageIsErrorSeventyFiveAndStays) {
   for (const Interpreter interpreter : kInterpreters) {
     SCOPED_TRACE(wine::NameOf(interpreter));
     TempDir linuxDir, windowsDir;
@@ -133,17 +131,18 @@ std::string FailureLineAt(const std::string& err, int number, int step) {
 // A reader that holds the page, as a web server or an indexer does, and
 // holds on: the run tries the replacement again for a few seconds, then
 // stops with 70 at 118 and says why; the page is whole and the new page
-// waits beside it. Wine, like Windows before 10 or off NTFS, has no rename
+// removed. Wine, like Windows before 10 or off NTFS, has no rename
 // over a file that is open, so every kind of sharing ends so there; on
 // Windows 10 and later a reader that shares deletion does not keep the page
 // from being replaced.
-TEST(WineFaults, APageAReaderHoldsOnToIsErrorSeventyAtStep118WithTheNewPageBesideIt) {
+TEST(WineFaults, APageAReaderHoldsOnToIsErrorSeventyAtStep118) {
   const std::string newPage = NewPage(4);
   struct Held {
     std::string sharing;
     Interpreter interpreter;
     test_tools::RunResult result;
-    std::string page, temporary, page0;
+    std::string page, page0;
+    bool temporaryLeft = true;
   };
   std::vector<std::future<Held>> runs;
   for (const char* sharing : {"read", "read-write", "read-delete", "all"}) {
@@ -151,13 +150,13 @@ TEST(WineFaults, APageAReaderHoldsOnToIsErrorSeventyAtStep118WithTheNewPageBesid
       runs.push_back(std::async(std::launch::async, [=] {
         TempDir dir;
         MakeSite(dir.path());
-        Held held{sharing, interpreter, {}, {}, {}, ReadFile(dir / "index.htm")};
+        Held held{sharing, interpreter, {}, {}, ReadFile(dir / "index.htm")};
         wine::HeldFile reader(dir / "index.htm", sharing);
         if (!reader.held()) return held;
         held.result = wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
         reader.LetGo();
         held.page = ReadFile(dir / "index.htm");
-        held.temporary = ReadFile(dir / "tallyup.aaa");
+        held.temporaryLeft = test_tools::Exists(dir / "tallyup.aaa");
         return held;
       }));
     }
@@ -174,7 +173,7 @@ TEST(WineFaults, APageAReaderHoldsOnToIsErrorSeventyAtStep118WithTheNewPageBesid
                                "replaced"))
         << result.err;
     EXPECT_EQ(held.page, held.page0);
-    EXPECT_EQ(held.temporary, newPage);
+    EXPECT_FALSE(held.temporaryLeft);
   }
 }
 

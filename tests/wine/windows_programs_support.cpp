@@ -188,7 +188,7 @@ bool WineCouldNotStartTheInterpreter(const test_tools::RunResult& result) {
     const std::size_t end = result.err.find('\n', at);
     std::string rest = result.err.substr(at, end == std::string::npos ? end : end - at);
     if (rest.ends_with('\r')) rest.pop_back();
-    if (rest.ends_with("): Internal error")) return true;
+    if (rest.ends_with(": cannot start the interpreter: Internal error")) return true;
   }
   return false;
 }
