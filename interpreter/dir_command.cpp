@@ -75,6 +75,12 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan,
   return true;
 }
 
+// How many directories of a walk's path are held open at most: a deeper
+// walk gives the handles of the directories far above back, and opens each
+// again from below ("..", checked to be the same directory) on its way up,
+// so that a tree of any depth is walked within any limit on open handles.
+constexpr size_t kMostHeld = 64;
+
 class Lister {
  public:
   Lister(const DirRequest& request, Session& session) : request_(request), session_(session) {
@@ -82,19 +88,19 @@ class Lister {
     // The size is shown beside each name, and a rule may ask for read-only.
     search_.statusOfMatches = request.attributes.NeedsReadOnly() || !request.bare;
   }
+  ~Lister() {
+    for (const Level& level : levels_) {
+      if (level.handle.open()) host::CloseHandle(level.handle);
+    }
+  }
+  Lister(const Lister&) = delete;
+  Lister& operator=(const Lister&) = delete;
 
   void List(const ListingPlan& plan) {
-    base_ = plan.base;
-    if (request_.recursive) {
-      // The walk starts at what the path names, a link followed to its
-      // directory; it stays on that directory's file system.
-      host::EntryStatus start;
-      if (!host::StatusAt(base_, plan.directory.c_str(), host::Links::kFollowed, start).failed()) {
-        ancestors_.push_back(start.identity);
-        startVolume_ = start.identity.volume;
-      }
-    }
-    if (!Walk(plan.directory, plan.shown, plan, true)) return;
+    const bool listed = request_.recursive
+                            ? WalkFrom(plan)
+                            : ListOne(plan.base, plan.directory, plan.shown, plan, nullptr, true);
+    if (!listed) return;
     if (shown_ == 0) {
       session_.Report(Message::kFileNotFound);
     } else if (!request_.bare) {
@@ -104,65 +110,196 @@ class Lister {
   }
 
  private:
-  // Below the start only real directories of the start's file system are
-  // entered: a link is an entry, not a way in (through one a walk could
-  // reach the whole host), and another file system is another drive. A
-  // directory met again (a bind mount of an ancestor) would make the walk
-  // endless.
-  bool Enters(const Text& below, host::FileIdentity& identity) const {
-    host::EntryStatus own;
-    if (host::StatusAt(base_, below.c_str(), host::Links::kNotFollowed, own).failed() ||
-        own.kind == host::EntryKind::kLink || own.identity.volume != startVolume_) {
+  // A directory of the walk's path, from the start down: its handle
+  // (kNoHandle while it is given back) and which directory it is.
+  struct Level {
+    host::Handle handle;
+    host::FileIdentity identity;
+  };
+
+  // The walk starts at what the path names, a link followed to its
+  // directory; it stays on that directory's file system. Each directory is
+  // reached from its parent's handle, never by a path from the start, so
+  // that no depth is too deep for the host's paths.
+  bool WalkFrom(const ListingPlan& plan) {
+    host::Opened start =
+        host::OpenDirectory(plan.base, plan.directory.c_str(), host::DirectoryUse::kReading);
+    host::EntryStatus status;
+    if (start.handle.open() && StatusOf(start.handle, status).failed()) {
+      host::CloseHandle(start.handle);
+      start.handle = host::kNoHandle;
+    }
+    if (!start.handle.open()) {
+      session_.Report(MessageOf(host::FailureOf(start.error), HostOperation::kFinding));
       return false;
     }
-    for (const host::FileIdentity& ancestor : ancestors_) {
-      if (ancestor == own.identity) return false;
-    }
-    // Nor a directory off the run's own ground, which a run of root's
-    // passes by as it passes a link.
-    if (host::CurrentGroundRules().directories) {
-      const host::Walk walk =
-          host::WalkPath(base_, host::JoinHostPath(below, "."), host::LastLink::kNotFollowed);
-      if (walk.ended()) return false;
-      host::CloseHandle(walk.directory);
-    }
-    identity = own.identity;
-    return true;
+    levels_.push_back({start.handle, status.identity});
+    startVolume_ = status.identity.volume;
+    return Walk(plan.shown, plan);
   }
+
+  // The directory the walk stands in now, its handle open.
+  host::Handle Here() const { return levels_.back().handle; }
 
   // False when the listing stops: the directory named cannot be read, or
   // the output cannot be written. The entries are shown as they are met in
   // name order, then the directories among them are walked in that order.
-  bool Walk(const Text& directory, const Text& shown, const ListingPlan& plan, bool top) {
+  bool Walk(const Text& shown, const ListingPlan& plan) {
+    lean::List<Text> below;
+    if (!ListOne(Here(), ".", shown, plan, &below, levels_.size() == 1)) return false;
+    for (const Text& name : below) {
+      const Text inner = host::JoinHostPath(shown, name);
+      if (!Enter(name, inner)) continue;
+      const bool goOn = Walk(inner, plan);
+      if (!Leave(shown) || !goOn) return false;
+    }
+    return true;
+  }
+
+  // Lists one directory and gathers the directories below it that a walk
+  // goes into. One below the start that cannot be read is named and passed
+  // by.
+  bool ListOne(host::Handle base, const Text& directory, const Text& shown, const ListingPlan& plan,
+               lean::List<Text>* below, bool top) {
     host::FileSearch entries;
-    if (const host::HostError error = entries.Start(base_, directory, plan.pattern, search_);
-        error.failed()) {
-      // A directory below the one named that cannot be read is passed by.
-      if (!top) return true;
+    host::HostError error;
+    do {
+      error = entries.Start(base, directory, plan.pattern, search_);
+    } while (HandleLimit(error) && GiveBackOldest());
+    if (error.failed()) {
+      if (!top) {
+        NotListed(shown, error);
+        return true;
+      }
       session_.Report(MessageOf(host::FailureOf(error), HostOperation::kFinding));
       return false;
     }
     headed_ = false;
-    lean::List<View> below;
     host::FoundEntry entry;
     while (entries.Next(entry)) {
       if (entry.matches && request_.attributes.Admits(entry)) Show(shown, entry);
-      if (request_.recursive && entry.kind == host::EntryKind::kDirectory &&
+      if (below != nullptr && entry.kind == host::EntryKind::kDirectory &&
           (!entry.hidden || request_.attributes.given)) {
-        below.push_back(entry.name);
+        below->push_back(Text(entry.name));
       }
     }
-    if (session_.out().failed()) return false;
-    for (const View name : below) {
-      const Text inner = host::JoinHostPath(directory, name);
-      host::FileIdentity identity;
-      if (!Enters(inner, identity)) continue;
-      ancestors_.push_back(identity);
-      const bool goOn = Walk(inner, host::JoinHostPath(shown, name), plan, false);
-      ancestors_.pop_back();
-      if (!goOn) return false;
+    return !session_.out().failed();
+  }
+
+  // Goes into the directory `name` of the one the walk stands in. Only real
+  // directories of the start's file system are entered: a link is an
+  // entry, not a way in (through one a walk could reach the whole host),
+  // and another file system is another drive. A directory met again (a bind
+  // mount of an ancestor) would make the walk endless. A directory that
+  // cannot be opened is named, never passed by in silence.
+  bool Enter(const Text& name, const Text& shown) {
+    while (Held() >= kMostHeld && GiveBackOldest()) {
     }
+    host::Opened opened;
+    do {
+      opened = host::OpenDirectory(Here(), name.c_str(), host::DirectoryUse::kReading,
+                                   host::Links::kNotFollowed);
+    } while (HandleLimit(opened.error) && GiveBackOldest());
+    if (!opened.handle.open()) {
+      // A link, or what is no longer a directory, is no way in.
+      host::EntryStatus own;
+      if (!host::StatusAt(Here(), name.c_str(), host::Links::kNotFollowed, own).failed() &&
+          own.kind == host::EntryKind::kDirectory) {
+        NotListed(shown, opened.error);
+      }
+      return false;
+    }
+    host::EntryStatus own;
+    host::HostError error = host::StatusOf(opened.handle, own);
+    bool enters = !error.failed() && own.identity.volume == startVolume_;
+    for (const Level& level : levels_) enters = enters && level.identity != own.identity;
+    enters = enters && OnOwnGround(name, own.identity, error);
+    if (!enters) {
+      host::CloseHandle(opened.handle);
+      if (error.failed()) NotListed(shown, error);
+      return false;
+    }
+    levels_.push_back({opened.handle, own.identity});
     return true;
+  }
+
+  // Nor a directory off the run's own ground, which a run of root's passes
+  // by as it passes a link: the one opened, judged by whose it is. False,
+  // with `error` set where the host failed, otherwise.
+  bool OnOwnGround(const Text& name, const host::FileIdentity& opened, host::HostError& error) {
+    if (!host::CurrentGroundRules().directories) return true;
+    host::Walk walk;
+    do {
+      walk = host::WalkPath(Here(), host::JoinHostPath(name, "."), host::LastLink::kNotFollowed);
+    } while (HandleLimit(walk.error) && GiveBackOldest());
+    error = walk.error;
+    if (walk.ended()) return false;
+    host::EntryStatus judged;
+    error = host::StatusOf(walk.directory, judged);
+    host::CloseHandle(walk.directory);
+    // Another directory took the name meanwhile: it is not the one opened.
+    return !error.failed() && judged.identity == opened;
+  }
+
+  size_t Held() const {
+    size_t held = 0;
+    for (const Level& level : levels_) held += level.handle.open() ? 1 : 0;
+    return held;
+  }
+
+  static bool HandleLimit(host::HostError error) {
+    return error.failed() && host::IsHandleLimit(host::FailureOf(error));
+  }
+
+  // Gives back the handle of the highest directory still held but the one
+  // the walk stands in; false when there is none.
+  bool GiveBackOldest() {
+    for (size_t at = 0; at + 1 < levels_.size(); ++at) {
+      if (!levels_[at].handle.open()) continue;
+      host::CloseHandle(levels_[at].handle);
+      levels_[at].handle = host::kNoHandle;
+      return true;
+    }
+    return false;
+  }
+
+  // Back up to the parent, opened again from below where its handle was
+  // given back. False, the parent named (`shown`), when it is no longer
+  // there: the rest of the walk has lost its way.
+  bool Leave(const Text& shown) {
+    const Level left = levels_.back();
+    levels_.pop_back();
+    Level& parent = levels_.back();
+    if (!parent.handle.open()) {
+      host::Opened opened;
+      do {
+        opened = host::OpenDirectory(left.handle, "..", host::DirectoryUse::kReading);
+      } while (HandleLimit(opened.error) && GiveBackOldest());
+      host::EntryStatus status;
+      host::HostError error = opened.error;
+      if (opened.handle.open()) {
+        error = host::StatusOf(opened.handle, status);
+        // Moved meanwhile: what stands above is another directory.
+        if (!error.failed() && status.identity != parent.identity) error = host::NoSuchEntryError();
+      }
+      if (error.failed()) {
+        if (opened.handle.open()) host::CloseHandle(opened.handle);
+        host::CloseHandle(left.handle);
+        NotListed(shown, error);
+        return false;
+      }
+      parent.handle = opened.handle;
+    }
+    host::CloseHandle(left.handle);
+    return true;
+  }
+
+  // `shown` is the directory as a person reads it.
+  void NotListed(const Text& shown, host::HostError error) {
+    Text detail = host::DosFormOf(shown);
+    detail += ": ";
+    detail += TextOf(MessageOf(host::FailureOf(error), HostOperation::kFinding));
+    session_.Report(Message::kDirectoryNotListed, detail);
   }
 
   // `shown` is the entry's directory as a person reads it.
@@ -199,9 +336,8 @@ class Lister {
   size_t shown_ = 0;
   bool headed_ = false;  // the directory's heading is written
   Text line_;
-  host::Handle base_ = host::kWorkingDirectory;
   uint64_t startVolume_ = 0;
-  lean::List<host::FileIdentity> ancestors_;
+  lean::List<Level> levels_;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@ constexpr MessageText kMessages[] = {
     {Message::kSyntaxError, "Syntax error"},
     {Message::kRequiredParameterMissing, "Required parameter missing"},
     {Message::kTooManyParameters, "Too many parameters - "},
+    {Message::kDirectoryNotListed, "Directory not listed - "},
     {Message::kFileCreationError, "File creation error"},
     {Message::kDiskFull, "Insufficient disk space"},
     {Message::kWriteFailure, "Write failure"},

@@ -17,7 +17,8 @@ enum class Message {
   kInvalidDrive,
   kSyntaxError,
   kRequiredParameterMissing,
-  kTooManyParameters,  // followed by the parameter
+  kTooManyParameters,   // followed by the parameter
+  kDirectoryNotListed,  // followed by the directory and why
   kFileCreationError,
   kDiskFull,
   kWriteFailure,

@@ -149,6 +149,18 @@ void WarnOfNothingListed(Run& run, const DirectoryRecord& record) {
   run.notices.Add(Severity::kWarning, WarningLine(errors::Warning::kNothingListed, detail));
 }
 
+// Entries counted for a path while the interpreter said something (with
+// /S, a directory it could not open): the count may be short, and the
+// record is named with what it said.
+void WarnOfMessageWhileListed(Run& run, const DirectoryRecord& record) {
+  errors::FailureDetail detail;
+  detail.record = RecordName(run);
+  detail.path = record.listingPath;
+  detail.said = run.commands.Said();
+  if (detail.said.empty()) return;
+  run.notices.Add(Severity::kWarning, WarningLine(errors::Warning::kListedWithMessage, detail));
+}
+
 void WarnOfRecordsNotRead(Run& run) {
   errors::FailureDetail detail;
   detail.dosName = run.state.listName;
@@ -223,7 +235,11 @@ bool CountRecord(Run& run, DirectoryRecord& slot) {
   slot.entryCount = slot.entryCount + -1.0f;
   run.Step(66);
   state.grandTotal = state.grandTotal + -1.0f;
-  if (slot.entryCount == 0) WarnOfNothingListed(run, slot);
+  if (slot.entryCount == 0) {
+    WarnOfNothingListed(run, slot);
+  } else {
+    WarnOfMessageWhileListed(run, slot);
+  }
   run.Step(67);
   channels.CloseChannels({kScratchChannel});
   run.Step(68);

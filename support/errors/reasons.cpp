@@ -162,6 +162,7 @@ constexpr std::pair<Warning, std::string_view> kWarnings[] = {
     {Warning::kNothingListed, "{record}: {path} names no entry; its count is 0"},
     {Warning::kRecordsNotRead,
      "{file}: only the first 1000 records are used; the rest is not read"},
+    {Warning::kListedWithMessage, "{record}: the listing of {path} may be short{said}"},
 };
 
 constexpr std::pair<Verdict, std::string_view> kVerdicts[] = {

@@ -61,6 +61,10 @@ std::string_view ReasonText(int number, std::uint16_t step, Cause cause);
 enum class Warning : std::uint8_t {
   kNothingListed,   // a record's path named no entry: {record}, {path}
   kRecordsNotRead,  // the list file holds more records than a run takes: {file}
+  // The interpreter said something while it listed a record it found
+  // entries for (a directory that /S could not open): {record}, {path},
+  // {said}.
+  kListedWithMessage,
 };
 
 std::string_view WarningText(Warning warning);

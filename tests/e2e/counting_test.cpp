@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/e2e/site.h"
 #include "tests/tools/tmux_session.h"
@@ -122,6 +123,59 @@ TEST(Counting, TheLongestListingPathIsListedAndOneMoreStopsTheRun) {
     EXPECT_EQ(e2e::ErrorShown(result.out), std::make_pair(5, 56));
     EXPECT_FALSE(test_tools::Exists(site / "spit.dog")) << "the delete command ran first";
   }
+}
+
+// With /S every entry of a tree of any depth is counted; a directory below
+// that the run's user may not open is named on standard error with its
+// record, and the rest is counted and published: a count is never short
+// without a word, and the run finishes.
+TEST(Counting, ATreeIsCountedWholeAndADirectoryTheWalkCannotOpenIsWarned) {
+  TempDir home;
+  const std::string site = home / "site";
+  test_tools::MakeChain(site + "/deep", 3000, {0, 1500, 3000});
+  e2e::Fill(site + "/tree", 2);
+  e2e::Fill(site + "/tree/locked", 3);
+  e2e::Fill(site + "/tree/open", 1);
+  WriteFile(site + "/index.dat", e2e::ListFile("T:", "t",
+                                               {{"Deep:", "deep /s", "f"},
+                                                {"Tree:", "tree /s", "f"},
+                                                {"Locked:", "tree\\locked", "f"}}));
+  WriteFile(site + "/index.htm", e2e::Page({}, {"old"}, {"end"}));
+  test_tools::RunOptions options;
+  if (geteuid() == 0) {
+    // Run as a user who owns the site and may not open root's directory.
+    options.user = 1234;
+    options.env = {"HOME=" + home.path()};
+    options.unset = {"XDG_CONFIG_HOME"};
+    chmod(home.path().c_str(), 0755);
+    for (const char* own : {"", "/index.dat", "/index.htm"}) {
+      ASSERT_EQ(chown((site + own).c_str(), *options.user, *options.user), 0);
+    }
+    chmod((site + "/tree/locked").c_str(), 0700);
+  } else {
+    chmod((site + "/tree/locked").c_str(), 0);
+  }
+  const auto result = e2e::RunTallyup(site, {"index"}, options);
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out << result.err;
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ListSection(ReadFile(site + "/index.htm")),
+            (std::vector<std::string>{"Deep: 3003 f", "Tree: 5 f", "Locked: 0 f", "T: 3008 t"}));
+  const std::string locked = "C:" + site + "/tree/locked";
+  std::string dosLocked;
+  for (const char c : locked) dosLocked += c == '/' ? '\\' : c;
+  EXPECT_NE(result.err.find("tallyup: warning: INDEX.DAT record 2: the listing of tree /s may be "
+                            "short (it said: Directory not listed - " +
+                            dosLocked + ": Access denied)\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("tallyup: warning: INDEX.DAT record 3: tree\\locked names no entry"),
+            std::string::npos)
+      << result.err;
+  // As every warning, it fails a run that asks for it, the page as it was.
+  const std::string page = ReadFile(site + "/index.htm");
+  const auto strict = e2e::RunTallyup(site, {"--strict", "index"}, options);
+  EXPECT_EQ(strict.exitCode, 3) << strict.err;
+  EXPECT_EQ(ReadFile(site + "/index.htm"), page);
 }
 
 TEST(Counting, AnInterpreterThatCannotBeStartedIsErrorFiveAtStep54) {

@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "tests/tools/child_process.h"
+#include "tests/tools/site_tools.h"
 #include "tests/tools/test_tools.h"
 
 namespace {
@@ -301,6 +303,70 @@ TEST_F(TallycmdTest, ALargeDirectoryIsListedWholeAndInOrder) {
   for (const std::string& name : names) full.push_back(DosForm(big) + "\\" + name);
   full.push_back("---");
   EXPECT_EQ(RunPass(work, "/s big").listing, CrLf(full));
+}
+
+// A tree deeper than the host's paths reach (PATH_MAX is 4096 bytes, the
+// chain's deepest path some 6000) is walked whole, each directory reached
+// from the one above it, and within a small limit on open files too.
+TEST_F(TallycmdTest, ARecursiveWalkGoesAsDeepAsTheTree) {
+  const std::vector<std::string> entries =
+      test_tools::MakeChain(work + "/top", 3000, {0, 1, 100, 1000, 2999, 3000});
+  ASSERT_EQ(entries.size(), 3006u);
+  std::vector<std::string> listed;
+  for (const std::string& entry : entries) listed.push_back(DosForm(work + "/top/" + entry));
+  std::vector<std::string> expected = listed;
+  expected.push_back("---");
+  const Pass pass = RunPass(work, "/s top");
+  EXPECT_EQ(pass.listing, CrLf(expected));
+  EXPECT_EQ(pass.screen, "");
+  test_tools::RunOptions fewHandles = In(work);
+  fewHandles.openFileLimit = 8;
+  const RunResult result =
+      test_tools::Run({test_tools::TallycmdExe(), "/C", "dir/b /s top"}, fewHandles);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(result.out == test_tools::Lf(listed))
+      << "8 handles: " << result.out.size() << " bytes";
+}
+
+// Who the test is not: a user who may not read root's directories when the
+// test runs as root, the test's own user otherwise, in which case the
+// directory is taken out of its own reach.
+struct AnotherUser {
+  std::optional<unsigned> user;
+  AnotherUser(const std::string& root, const std::string& home, const std::string& locked) {
+    if (geteuid() == 0) {
+      user = 1234;
+      chmod(root.c_str(), 0755);
+      EXPECT_EQ(chown(home.c_str(), *user, *user), 0);
+      chmod(locked.c_str(), 0700);
+    } else {
+      chmod(locked.c_str(), 0);
+    }
+  }
+};
+
+// A directory below the start that cannot be opened is named on the screen
+// with why, and everything else is listed: a walk is never cut short in
+// silence. The command has not done all its work.
+TEST_F(TallycmdTest, ADirectoryTheWalkCannotOpenIsNamedAndTheRestListed) {
+  WriteFile(site + "/util/tool.exe", "");
+  MakeDirectory(site + "/util/locked");
+  MakeDirectory(site + "/util/locked/inner");
+  WriteFile(site + "/util/locked/secret", "");
+  WriteFile(site + "/util/zz.txt", "");
+  const AnotherUser other(root.path(), work, site + "/util/locked");
+  test_tools::RunOptions options = In(work);
+  options.user = other.user;
+  const RunResult result =
+      test_tools::Run({test_tools::TallycmdExe(), "/C", "dir/b /s files >>spit.dog"}, options);
+  const std::string dosSite = DosForm(site);
+  std::vector<std::string> expected;
+  for (const std::string& name : SiteNames()) expected.push_back(dosSite + "\\" + name);
+  for (const char* name : {"util\\locked", "util\\tool.exe", "util\\zz.txt"})
+    expected.push_back(dosSite + "\\" + name);
+  EXPECT_EQ(ReadFile(work + "/spit.dog"), CrLf(expected));
+  EXPECT_EQ(result.err, "Directory not listed - " + dosSite + "\\util\\locked: Access denied\n");
+  EXPECT_EQ(result.exitCode, 1);
 }
 
 TEST_F(TallycmdTest, ALinkBackUpTheTreeDoesNotMakeTheWalkEndless) {

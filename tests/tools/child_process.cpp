@@ -1,6 +1,7 @@
 #include "tests/tools/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -106,6 +107,10 @@ pid_t StartChild(const std::vector<std::string>& argv, const RunOptions& options
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     if (options.cwdHandle >= 0 && fchdir(options.cwdHandle) != 0) _exit(126);
     SetLimits(options);
+    if (options.user &&
+        (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0)) {
+      _exit(125);
+    }
     // Set last: what the child still does before exec must fit.
     if (addressSpace) setrlimit(RLIMIT_AS, &*addressSpace);
     execve(args[0], args.data(), envp.data());

@@ -1,6 +1,12 @@
 #include "tests/tools/site_tools.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace test_tools {
 
@@ -50,6 +56,33 @@ std::vector<std::string> ListSection(const std::string& page) {
 void Fill(const std::string& directory, int count, const std::string& prefix) {
   MakeDirectory(directory);
   for (int i = 1; i <= count; ++i) WriteFile(directory + "/" + prefix + std::to_string(i), "x");
+}
+
+std::vector<std::string> MakeChain(const std::string& top, int depth,
+                                   const std::vector<int>& filesAt) {
+  MakeDirectory(top);
+  int directory = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::vector<std::string> entries;
+  std::string below;
+  for (int level = 0; level <= depth && directory >= 0; ++level) {
+    const bool file = std::find(filesAt.begin(), filesAt.end(), level) != filesAt.end();
+    if (level < depth) {
+      if (mkdirat(directory, "d", 0755) != 0) throw std::runtime_error("mkdirat in the chain");
+      entries.push_back(below + "d");
+    }
+    if (file) {
+      const int made = openat(directory, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      if (made < 0) throw std::runtime_error("a file in the chain");
+      close(made);
+      entries.push_back(below + "f");
+    }
+    const int next =
+        level < depth ? openat(directory, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    close(directory);
+    directory = next;
+    below += "d/";
+  }
+  return entries;
 }
 
 std::optional<std::pair<int, int>> ErrorShown(const std::string& out) {

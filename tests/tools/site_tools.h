@@ -46,6 +46,14 @@ std::vector<std::string> ListSection(const std::string& page);
 // Makes `count` files named prefix1, prefix2, ... in `directory`.
 void Fill(const std::string& directory, int count, const std::string& prefix = "f");
 
+// A chain of `depth` directories "d", each in the one before, below `top`
+// (made here), and a file "f" in each level of `filesAt` (0 is `top`
+// itself): made from held directories, as it goes deeper than the host's
+// paths reach. Gives the entries below `top` in the order DIR /S lists
+// them, as paths from `top` ("d", "f", "d/d", ...).
+std::vector<std::string> MakeChain(const std::string& top, int depth,
+                                   const std::vector<int>& filesAt);
+
 // The error and step numbers of the error screen in a redirected run's
 // output, or nothing when it did not show.
 std::optional<std::pair<int, int>> ErrorShown(const std::string& out);

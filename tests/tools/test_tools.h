@@ -80,7 +80,10 @@ struct RunOptions {
   // RLIMIT_NOFILE: handles 0 to the limit less one, with only the standard
   // handles open at the start.
   std::optional<long> openFileLimit;
-  int cwdHandle = -1;      // a directory handle to start in, in place of `cwd`
+  int cwdHandle = -1;  // a directory handle to start in, in place of `cwd`
+  // Run as this user (uid and gid, no other groups); a test run as root
+  // can so meet what another user meets.
+  std::optional<unsigned> user;
   bool fastClock = false;  // preload the fast clock
   std::string faults;      // host calls that fail (tests/tools/fault_shim.cpp)
   int timeoutSeconds = 120;

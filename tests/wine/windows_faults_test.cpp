@@ -208,6 +208,41 @@ TEST(WineFaults, APageAReaderLetsGoOfWhileTheRunTriesAgainIsReplaced) {
   }
 }
 
+// A tree whose deepest paths pass Windows' MAX_PATH (a site of some 400
+// characters): each interpreter lists it whole, as the Linux program does,
+// or a directory it could not open is named with its record on standard
+// error. A count is never short without a word.
+TEST(WineFaults, ADeepTreeIsCountedWholeOrTheRecordIsWarned) {
+  const auto makeSite = [](const std::string& dir) {
+    std::string deep = dir + "/tree";
+    for (int i = 1; i <= 30; ++i) deep += "/directory_" + std::to_string(100 + i);
+    Fill(deep, 2);
+    Fill(dir + "/tree/near", 3);
+    WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"Tree:", "tree /s", "entries"}}));
+    WriteFile(dir + "/index.htm", Page({}, {"old"}, {"end"}));
+  };
+  TempDir linuxDir;
+  makeSite(linuxDir.path());
+  const auto expected = test_tools::RunTallyup(linuxDir.path(), {"index"});
+  ASSERT_EQ(expected.exitCode, 0) << expected.out;
+  const auto expectedList = test_tools::ListSection(ReadFile(linuxDir / "index.htm"));
+  ASSERT_EQ(expectedList.front(), "Tree: 36 entries");
+  for (const Interpreter interpreter : kInterpreters) {
+    SCOPED_TRACE(wine::NameOf(interpreter));
+    TempDir dir;
+    makeSite(dir.path());
+    const auto result = wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    const auto list = test_tools::ListSection(ReadFile(dir / "index.htm"));
+    if (list == expectedList) continue;
+    EXPECT_NE(result.err.find("tallyup: warning: INDEX.DAT record 1: the listing of tree /s may "
+                              "be short (it said: Directory not listed - "),
+              std::string::npos)
+        << "a count short without a word: " << testing::PrintToString(list) << "\n"
+        << result.err;
+  }
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;

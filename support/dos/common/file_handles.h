@@ -87,9 +87,12 @@ enum class DirectoryUse {
   kReadingOrNaming,  // for reading where it may be read, else for naming
 };
 
-// Opens a directory, a link followed: what is held from now on is the
-// directory itself, whatever its name comes to lead to.
-Opened OpenDirectory(Handle base, const char* path, DirectoryUse use);
+// Opens a directory, a link followed unless told: what is held from now on
+// is the directory itself, whatever its name comes to lead to. With
+// Links::kNotFollowed a symbolic link (on Windows a junction too) as the
+// path's last component is refused, whatever it leads to.
+Opened OpenDirectory(Handle base, const char* path, DirectoryUse use,
+                     Links links = Links::kFollowed);
 
 // One read of at most `size` bytes into `bytes`; `got` is 0 at the end.
 HostError ReadSome(Handle handle, void* bytes, size_t size, size_t& got);

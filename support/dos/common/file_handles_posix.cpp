@@ -181,8 +181,8 @@ Opened OpenFile(Handle base, const char* path, const OpenRequest& request) {
   return opened;
 }
 
-Opened OpenDirectory(Handle base, const char* path, DirectoryUse use) {
-  constexpr int kDirectory = O_DIRECTORY | O_CLOEXEC;
+Opened OpenDirectory(Handle base, const char* path, DirectoryUse use, Links links) {
+  const int kDirectory = O_DIRECTORY | O_CLOEXEC | (links == Links::kNotFollowed ? O_NOFOLLOW : 0);
   // A handle to name entries by: the directory need not be readable.
   if (use == DirectoryUse::kNaming) return OpenDescriptor(base, path, O_PATH | kDirectory);
   Opened opened = OpenDescriptor(base, path, O_RDONLY | kDirectory);

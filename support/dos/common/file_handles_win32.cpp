@@ -153,13 +153,15 @@ Opened OpenFile(Handle base, const char* path, const OpenRequest& request) {
   return opened;
 }
 
-Opened OpenDirectory(Handle base, const char* path, DirectoryUse use) {
+Opened OpenDirectory(Handle base, const char* path, DirectoryUse use, Links links) {
   Opened opened;
   std::wstring wide;
   if (!WidePathUnder(base, path, wide, opened.error)) return opened;
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS |
+                      (links == Links::kNotFollowed ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   const auto open = [&](DWORD access) {
     return CreateFileW(wide.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareDirectory,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                       nullptr, OPEN_EXISTING, flags, nullptr);
   };
   // A handle to name entries by: the directory need not be readable.
   HANDLE handle = open(use == DirectoryUse::kNaming ? FILE_TRAVERSE : FILE_LIST_DIRECTORY);
@@ -176,6 +178,13 @@ Opened OpenDirectory(Handle base, const char* path, DirectoryUse use) {
   if (!GetFileInformationByHandle(handle, &info)) return Refused(handle, LastHostError());
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return Refused(handle, ERROR_DIRECTORY);
+  }
+  // Opened as itself, a link or junction is no way into a directory.
+  if (links == Links::kNotFollowed && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    EntryStatus status;
+    if (StatusOf(HandleOf(handle), status).failed() || status.kind == EntryKind::kLink) {
+      return Refused(handle, ERROR_DIRECTORY);
+    }
   }
   opened.handle = HandleOf(handle);
   return opened;

@@ -21,4 +21,7 @@ lean::View HostErrorText(HostError error);
 // The host's own error for memory that ran out.
 HostError OutOfMemoryError();
 
+// The host's own error for a name that leads nowhere.
+HostError NoSuchEntryError();
+
 }  // namespace host

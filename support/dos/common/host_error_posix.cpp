@@ -9,4 +9,6 @@ lean::View HostErrorText(HostError error) { return lean::View(strerror(error.cod
 
 HostError OutOfMemoryError() { return HostError{ENOMEM}; }
 
+HostError NoSuchEntryError() { return HostError{ENOENT}; }
+
 }  // namespace host

@@ -30,4 +30,6 @@ lean::View HostErrorText(HostError error) {
 
 HostError OutOfMemoryError() { return HostError{ERROR_NOT_ENOUGH_MEMORY}; }
 
+HostError NoSuchEntryError() { return HostError{ERROR_PATH_NOT_FOUND}; }
+
 }  // namespace host
