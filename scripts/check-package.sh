@@ -1,15 +1,17 @@
 #!/bin/sh
-# Builds the Debian package and the tarball as a user without GoogleTest
-# would, with Debian's hardening flags, checks what they hold and what
-# lintian says of the Debian package, unpacks it into a scratch root, runs
-# the program from there on a copy of the example site, and checks the
+# Builds the Debian package and the tarball with the README's recipe, as it
+# stands there, after the README's two commands have made build/ (with its
+# own flags and its tests), checks what they hold and what lintian says of
+# the Debian package (no hardening-* tag), unpacks it into a scratch root,
+# runs the program from there on a copy of the example site, runs the
+# README's recipes for running outside the web root, and checks the
 # examples it ships (the cron.d line run for real, the systemd units with
-# systemd-analyze where systemd is installed). Arguments go to the configure
-# step.
+# systemd-analyze where systemd is installed). Arguments go to the
+# recipe's configure step.
 set -eu
 cd "$(dirname "$0")/.."
 top=$(pwd)
-build=$top/build-package
+build=$top/build-deb
 jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 
@@ -79,22 +81,43 @@ check_system_calls() {
   fi
 }
 
-echo "-- configure and build without GoogleTest, with Debian's hardening flags"
-# As a Debian package build has them. CMake reads CXXFLAGS and LDFLAGS but
-# not CPPFLAGS, so the preprocessor's (the fortify level) join CXXFLAGS.
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-CXXFLAGS="$CPPFLAGS $CXXFLAGS"
-export CXXFLAGS LDFLAGS
-echo "CXXFLAGS=$CXXFLAGS"
-echo "LDFLAGS=$LDFLAGS"
+# The indented lines that follow a line of the README that is exactly $1,
+# up to the first that is not.
+readme_block() {
+  awk -v heading="$1" '$0 == heading { inside = 1; next }
+    inside && /^    / { print substr($0, 5); found = 1; next }
+    inside && found { exit }' README.md
+}
+
+echo "-- the README's two commands have made build/"
+# As a user who read the README from its top has it: configured with its
+# own flags (none) and with the tests. The first command makes it where it
+# is missing; the second is the test suite's, which CI runs before this.
+[ -f build/CMakeCache.txt ] || sh examples/run-example.sh > /dev/null
+build_cache=$(cksum < build/CMakeCache.txt)
+
+echo "-- the README's package recipe"
+recipe=$(readme_block "### Packages")
+echo "$recipe"
+echo "$recipe" | grep -q '^cmake -S \. -B build-deb ' || fail "the recipe builds no build-deb"
+# The recipe as it stands, from the top of the tree, in a fresh build-deb;
+# the script's arguments go to its configure step, and its "all cores" are
+# as many as this shared machine gives a build.
 rm -rf "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON "$@" \
-  | tee "$scratch/configure.log"
+recipe=$(echo "$recipe" | sed "s|^cmake -S \. -B build-deb |&$* |")
+(unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
+  sh -eu -c "nproc() { echo $jobs; }
+$recipe") | tee "$scratch/recipe.log"
+[ "$(cksum < build/CMakeCache.txt)" = "$build_cache" ] || fail "the recipe changed build/"
+[ ! -e "$build/tests" ] || fail "the recipe built the tests"
+grep -q -- "-D_FORTIFY_SOURCE" "$build/CMakeCache.txt" ||
+  fail "the recipe's build has no fortify level"
+# Without GoogleTest, a plain configure says that it leaves the tests out.
+cmake -S . -B "$scratch/no-gtest" -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  > "$scratch/configure.log"
 grep -q "the test suite is not built" "$scratch/configure.log" ||
   fail "no word that the test suite is left out"
-cmake --build "$build" -j "$jobs"
-[ ! -e "$build/tests" ] || fail "tests were configured without GoogleTest"
-(cd "$build" && cpack)
+[ ! -e "$scratch/no-gtest/tests" ] || fail "tests were configured without GoogleTest"
 
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 setting() { sed -n "s/^TALLYUP_$1:STRING=//p" "$build/CMakeCache.txt"; }
@@ -115,7 +138,7 @@ field Description | head -n 1 | grep -q . || fail "description"
 [ "$(field Description | wc -l)" -gt 1 ] || fail "no long description"
 field Depends | grep -q 'libc6' || fail "no dependencies"
 # The static tallycmd's C library, as its Debian source package and version.
-if grep -q "tallycmd: lean" "$scratch/configure.log"; then libc=musl-dev; else libc=libc6-dev; fi
+if grep -q "tallycmd: lean" "$scratch/recipe.log"; then libc=musl-dev; else libc=libc6-dev; fi
 built_using=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$libc")
 [ "$(field Built-Using)" = "$built_using" ] || fail "Built-Using is not \"$built_using\""
 [ "$(dpkg-deb -I "$deb" conffiles)" = /etc/tallyup.conf ] || fail "the conffiles"
@@ -149,6 +172,9 @@ command -v lintian > /dev/null || fail "lintian is not installed (apt-get instal
 lintian --display-info --show-overrides "$deb" 2>&1 | tee "$scratch/lintian.log"
 if grep -E '^(E|W): ' "$scratch/lintian.log"; then
   fail "lintian has errors or warnings"
+fi
+if grep -E ' hardening-' "$scratch/lintian.log"; then
+  fail "lintian finds the programs built without a hardening flag"
 fi
 ! grep -E 'unused-override|mismatched-override' "$scratch/lintian.log" ||
   fail "a lintian override matches nothing"
@@ -294,12 +320,43 @@ else
       systemd-analyze verify ./tallyup.service ./tallyup.timer ./tallyup.path) ||
       fail "systemd-analyze verify"
   fi
-  systemd-analyze security --offline=yes "$units/tallyup.service" | tee "$scratch/security.log"
+  # The README's line, in the examples' directory.
+  security=$(readme_block "or privileges; in the examples' directory")
+  [ "$security" = "systemd-analyze security --offline=yes tallyup.service" ] ||
+    fail "the README's systemd-analyze security line: $security"
+  (cd "$units" && sh -c "$security") | tee "$scratch/security.log"
   # SAFE or OK (below 5.0), or PERFECT.
   tail -n 1 "$scratch/security.log" | grep -Eq ': [0-9.]+ (PERFECT|SAFE|OK) ' ||
     fail "the service's exposure is above OK"
   check_system_calls
 fi
+
+echo "-- the README's recipes for running outside the web root"
+# Each line, with /srv in the scratch directory and the unpacked program:
+# the page in the web root is updated, and the run made nothing there.
+grep '^    cd /srv/tallyup && ' README.md | sed 's/^    //' > "$scratch/outside"
+[ "$(wc -l < "$scratch/outside")" -eq 2 ] || fail "the README has not its two recipes"
+while read -r line; do
+  echo "$line"
+  srv=$scratch/srv
+  rm -rf "$srv"
+  mkdir -p "$srv/tallyup"
+  page=$(echo "$line" | sed 's|.* \([^ ]*\)/index$|\1|')
+  webroot=$(echo "$line" | sed -n 's|.*ln -sfn \.\./\([^ ]*\) .*|\1|p')
+  [ -n "$webroot" ] || webroot=$(echo "$page" | sed 's|^\.\./||')
+  cp -R examples/site "$srv/$webroot"
+  # The listing paths from the working directory: the page's path before
+  # the site's own, in DOS form.
+  P=$(echo "$page" | tr / '\\') awk \
+    '{ if (index($0, "files\\") == 1) $0 = ENVIRON["P"] "\\" $0; print }' \
+    examples/site/index.dat > "$srv/$webroot/index.dat"
+  before=$(ls -A "$srv/$webroot")
+  (cd "$srv" && env -u COMSPEC sh -c "$(echo "$line" |
+    sed "s|/srv/|$srv/|g; s|/usr/local/bin/tallyup|$root/usr/bin/tallyup|")") > "$scratch/outside.log" 2>&1 ||
+    { cat "$scratch/outside.log"; fail "the recipe failed: $line"; }
+  cmp "$srv/$webroot/index.htm" "$scratch/index.htm" || fail "the page the recipe made: $line"
+  [ "$(ls -A "$srv/$webroot")" = "$before" ] || fail "the recipe made files in the web root: $line"
+done < "$scratch/outside"
 
 echo "-- the tarball holds the same files, but for the Debian package's own"
 tar -tvzf "$tarball"

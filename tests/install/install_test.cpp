@@ -107,14 +107,24 @@ TEST(Install, CopyrightTheChangelogAndTheExamples) {
       << copyright;
   EXPECT_EQ(Decompressed(prefix / "share/doc/tallyup/changelog.gz"),
             ReadFile(test_tools::SourceDir() + "/packaging/changelog"));
-  // The examples as the sources have them; the settings file names every
+  // The examples as the sources have them, but that they name the program
+  // where it is installed, under the prefix; the settings file names every
   // setting at the build's value, commented out. /etc is left alone.
   const std::string examples = prefix / "share/doc/tallyup/examples/";
   for (const std::string example : {"cron.d/tallyup", "systemd/tallyup.service",
                                     "systemd/tallyup.timer", "systemd/tallyup.path"}) {
-    EXPECT_EQ(ReadFile(examples + example),
-              ReadFile(test_tools::SourceDir() + "/examples/" + example));
+    std::string expected = ReadFile(test_tools::SourceDir() + "/examples/" + example);
+    for (auto at = expected.find("/usr/bin/tallyup"); at != std::string::npos;
+         at = expected.find("/usr/bin/tallyup", at + 1)) {
+      expected.replace(at, std::string("/usr/bin/tallyup").size(), prefix / "bin/tallyup");
+    }
+    EXPECT_EQ(ReadFile(examples + example), expected) << example;
   }
+  EXPECT_NE(ReadFile(examples + "cron.d/tallyup").find(" " + prefix / "bin/tallyup index "),
+            std::string::npos);
+  EXPECT_NE(ReadFile(examples + "systemd/tallyup.service")
+                .find("\nExecStart=" + prefix / "bin/tallyup index\n"),
+            std::string::npos);
   const std::string conf = ReadFile(examples + "tallyup.conf");
   for (const std::string& line :
        {std::string("#publisher_notice = \"") + settings::kPublisherNotice + "\"",
