@@ -75,6 +75,35 @@ class InheritedHandles {
 
 // The program's name as the command line's first word: quoted when it holds
 // a blank, as Windows reads the first word.
+// The directory the child starts in: the process's current one, which
+// Windows gives no new process where it is longer than MAX_PATH; by its
+// short name then, as cmd.exe does. None where the current one will do.
+std::wstring ChildsDirectory() {
+  std::wstring current(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
+    if (n == 0) return {};
+    if (n < current.size()) {
+      current.resize(n);
+      break;
+    }
+    current.resize(n);
+  }
+  if (current.size() < MAX_PATH - 1) return {};
+  std::wstring shortName(MAX_PATH, L'\0');
+  const DWORD n = GetShortPathNameW(host::LongPathForm(current).c_str(), shortName.data(),
+                                    static_cast<DWORD>(shortName.size()));
+  if (n == 0 || n >= shortName.size()) return {};
+  shortName.resize(n);
+  // Without the "\\?\" that the long form put in front.
+  if (shortName.starts_with(L"\\\\?\\UNC\\")) {
+    shortName.replace(0, 8, L"\\\\");
+  } else if (shortName.starts_with(L"\\\\?\\")) {
+    shortName.erase(0, 4);
+  }
+  return shortName.size() < MAX_PATH - 1 ? shortName : std::wstring();
+}
+
 std::wstring QuotedProgram(const std::wstring& program) {
   if (program.find_first_of(L" \t") == std::wstring::npos) return program;
   return L"\"" + program + L"\"";
@@ -189,15 +218,17 @@ std::string ProgramPath(std::string_view written) { return std::string(written);
 // registry's AutoRun entries before the command, and one of them (a
 // "cd /d", a shell hook) would change what the command does and where it
 // writes. The child starts in the process's current directory, which on
-// this host is the run's own, and in the run's job, which ends it if the
+// this host is the run's own (by its short name where it is too long for a
+// new process), and in the run's job, which ends it if the
 // program is killed. What it shows comes through a pipe either way: to the
 // caller, or to standard error as a log takes it.
 void RunChild(const std::string& program, const std::vector<std::string>& arguments,
               host::Handle /*workingDirectory*/, ChildScreen screen,
               const std::function<void(std::string_view)>& onOutput) {
-  const std::wstring application = host::WideFromUtf8(program);
-  std::wstring commandLine = QuotedProgram(application);
-  if (IsCmd(application)) commandLine += L" /D";
+  const std::wstring written = host::WideFromUtf8(program);
+  const std::wstring application = host::LongPathForm(written);
+  std::wstring commandLine = QuotedProgram(written);
+  if (IsCmd(written)) commandLine += L" /D";
   for (const auto& argument : arguments) commandLine += L" " + host::WideFromUtf8(argument);
 
   OwnedHandle readEnd;
@@ -226,9 +257,11 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   DWORD flags = list.get() ? EXTENDED_STARTUPINFO_PRESENT : 0;
   // Suspended until it is in the job, so that nothing it starts is outside.
   if (job) flags |= CREATE_SUSPENDED;
+  const std::wstring directory = ChildsDirectory();
   PROCESS_INFORMATION child{};
   if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
-                      nullptr, nullptr, &startup.StartupInfo, &child)) {
+                      nullptr, directory.empty() ? nullptr : directory.c_str(),
+                      &startup.StartupInfo, &child)) {
     ThrowNotStarted(GetLastError());
   }
   OwnedHandle process(child.hProcess);

@@ -26,7 +26,9 @@ std::uint64_t RoomToGrow(host::Handle file) noexcept {
     if (separator == std::wstring::npos) return 0;
     path.resize(separator + 1);
     ULARGE_INTEGER available{};
-    if (!GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr)) return 0;
+    if (!GetDiskFreeSpaceExW(host::LongPathForm(path).c_str(), &available, nullptr, nullptr)) {
+      return 0;
+    }
     return available.QuadPart > kMargin ? available.QuadPart - kMargin : 0;
   } catch (...) {
     return 0;  // no memory for the path: the host cannot be asked
@@ -46,7 +48,7 @@ NoRoom WhyNoNewFile(host::Handle directory) noexcept {
     host::HostError error;
     if (!host::PathOfHandle(handle, path, error)) return NoRoom::kNone;
     ULARGE_INTEGER available{};
-    if (GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr) &&
+    if (GetDiskFreeSpaceExW(host::LongPathForm(path).c_str(), &available, nullptr, nullptr) &&
         available.QuadPart == 0) {
       return NoRoom::kNoFreeSpace;
     }

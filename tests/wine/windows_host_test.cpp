@@ -1,6 +1,6 @@
 // The Windows program under wine in the ways of its host that the Linux
 // program has no part in: how it starts cmd.exe, that its interpreter ends
-// with it, and the console's code page.
+// with it, paths longer than MAX_PATH, and the console's code page.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -196,6 +196,63 @@ TEST(WineHost, TheInterpretersMessagesInALogEndAsTheProgramsLinesDo) {
     EXPECT_NE(said.find("file not found"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find('\r'), std::string::npos) << result.out;
+  }
+}
+
+// A site 400 characters from the root, with a tree below it deeper still,
+// and its list file with a record that walks that tree (/S).
+std::string MakeDeepSite(const std::string& root) {
+  std::string site = root;
+  for (char letter = 'a'; site.size() < 400; ++letter) site += "/" + std::string(60, letter);
+  test_tools::MakeDirectory(site);
+  MakeExample(site);
+  std::string tree = site + "/files/deep";
+  for (char letter = 'p'; letter < 's'; ++letter) {
+    tree += "/" + std::string(70, letter);
+    test_tools::Fill(tree, 2);
+  }
+  WriteFile(site + "/index.dat", test_tools::ListFile("All:", "entries",
+                                                      {{"Utilities:", "files\\util", "files"},
+                                                       {"Deep:", "files\\deep /s", "entries"}}));
+  return site;
+}
+
+// A site deeper than MAX_PATH, started as a shell starts a program there (by
+// the directory's short name: Windows starts no process in a longer one),
+// and entered by the program itself (-C), which then starts its
+// interpreter there by the short name. The run reaches the site's files by
+// paths past MAX_PATH, makes spit.dog and tallyup.aaa there, replaces the
+// page, and the interpreter's DIR /S walks the tree below it; the page is
+// the Linux program's.
+TEST(WineHost, ASiteDeeperThanMaxPathIsUpdatedAsOnLinux) {
+  TempDir linuxRoot;
+  const std::string linuxSite = MakeDeepSite(linuxRoot.path());
+  const auto expected = test_tools::RunTallyup(linuxSite, {"index"});
+  ASSERT_EQ(expected.exitCode, 0) << expected.out << expected.err;
+  // The walk counts its 3 directories and 6 files.
+  ASSERT_NE(ReadFile(linuxSite + "/index.htm").find("Deep: 9 entries"), std::string::npos);
+  const std::string tallyup = wine::WindowsPath(wine::WindowsProgram("tallyup.exe"));
+  for (const Interpreter interpreter : {Interpreter::kTallycmd, Interpreter::kCmd}) {
+    for (const bool entered : {false, true}) {
+      SCOPED_TRACE(wine::NameOf(interpreter) + (entered ? ", entered with -C" : ", started there"));
+      TempDir root;
+      const std::string site = MakeDeepSite(root.path());
+      const std::string start = entered
+                                    ? tallyup + " -C " + wine::WindowsPath(site) + " index"
+                                    : wine::WindowsPath(wine::WindowsProgram("run_in.exe")) + " " +
+                                          wine::WindowsPath(site) + " " + tallyup + " index";
+      const std::string line =
+          interpreter == Interpreter::kCmd
+              ? start
+              : "set COMSPEC=" + wine::WindowsPath(wine::WindowsProgram("tallycmd.exe")) + "&& " +
+                    start;
+      const auto result = test_tools::Run({TALLYUP_WINE, "cmd", "/c", line},
+                                          {.cwd = root.path(), .env = wine::WineEnvironment()});
+      EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+      EXPECT_EQ(ReadFile(site + "/index.htm"), ReadFile(linuxSite + "/index.htm"));
+      EXPECT_TRUE(test_tools::Exists(site + "/spit.dog"));
+      EXPECT_FALSE(test_tools::Exists(site + "/tallyup.aaa"));
+    }
   }
 }
 

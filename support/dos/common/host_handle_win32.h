@@ -59,4 +59,11 @@ bool WidePathUnder(Handle base, const char* path, std::wstring& wide, HostError&
 // "\\?\" that the host puts in front.
 bool PathOfHandle(HANDLE handle, std::wstring& path, HostError& error);
 
+// The form in which the host's calls take a path of any length: a path
+// near MAX_PATH or longer is made absolute and given "\\?\" (or
+// "\\?\UNC\") in front, as a program needs it where long paths are not
+// enabled for all; a shorter one, and one in that form already, stands as it
+// is. WidePathUnder's paths are in this form.
+std::wstring LongPathForm(std::wstring path);
+
 }  // namespace host

@@ -156,7 +156,7 @@ HostError ReadCurrentDirectory(char drive, Components& components) {
 }
 
 HostError ChangeCurrentDirectory(const char* path) {
-  if (!SetCurrentDirectoryW(WideFromUtf8(path).c_str())) return LastHostError();
+  if (!SetCurrentDirectoryW(LongPathForm(WideFromUtf8(path)).c_str())) return LastHostError();
   return {};
 }
 
