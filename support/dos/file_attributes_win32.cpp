@@ -45,6 +45,49 @@ bool Refusal(DWORD error) {
          error == ERROR_PRIVILEGE_NOT_HELD;
 }
 
+// Giving a file another user's owner takes the restore privilege. A token
+// that holds it (an administrator's, a backup operator's) has it disabled
+// until it is asked for: it is enabled here for as long as this lives, for
+// the one change of owner, and then put back as it was. Where the token
+// does not hold it, nothing changes, and the host refuses the owner.
+class RestorePrivilege {
+ public:
+  RestorePrivilege() {
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                          token_.out())) {
+      return;
+    }
+    TOKEN_PRIVILEGES wanted{};
+    wanted.PrivilegeCount = 1;
+    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (!LookupPrivilegeValueW(nullptr, L"SeRestorePrivilege", &wanted.Privileges[0].Luid)) {
+      return;
+    }
+    DWORD size = 0;
+    // ERROR_NOT_ALL_ASSIGNED: the token does not hold it. Where it was
+    // enabled already, the state before names nothing to put back.
+    adjusted_ =
+        AdjustTokenPrivileges(token_.get(), FALSE, &wanted, sizeof before_, &before_, &size) &&
+        GetLastError() == ERROR_SUCCESS;
+  }
+  ~RestorePrivilege() {
+    if (adjusted_) AdjustTokenPrivileges(token_.get(), FALSE, &before_, 0, nullptr, nullptr);
+  }
+  RestorePrivilege(const RestorePrivilege&) = delete;
+  RestorePrivilege& operator=(const RestorePrivilege&) = delete;
+
+ private:
+  host::OwnedHandle token_;
+  TOKEN_PRIVILEGES before_{};
+  bool adjusted_ = false;
+};
+
+bool SetSecurity(HANDLE file, SECURITY_INFORMATION parts, std::vector<char>& descriptor) {
+  if (SetKernelObjectSecurity(file, parts, descriptor.data())) return true;
+  if (Refusal(GetLastError())) return false;
+  ThrowHostError(host::LastHostError());
+}
+
 }  // namespace
 
 bool CarryAttributes(host::Handle fromFile, host::Handle toFile) {
@@ -65,17 +108,15 @@ bool CarryAttributes(host::Handle fromFile, host::Handle toFile) {
     ThrowHostError(host::LastHostError());
   }
   // The owner is given only where it differs: a process may keep a file's
-  // owner, but not give a file another user's.
-  SECURITY_INFORMATION parts = kCarried;
+  // owner, but give a file another user's only with the restore privilege.
   std::vector<char> present = SecurityOf(to.get(), OWNER_SECURITY_INFORMATION);
   const PSID owner = OwnerOf(wanted);
   const PSID own = OwnerOf(present);
   if (owner != nullptr && own != nullptr && EqualSid(owner, own)) {
-    parts &= ~OWNER_SECURITY_INFORMATION;
-  }
-  if (!SetKernelObjectSecurity(to.get(), parts, wanted.data())) {
-    if (Refusal(GetLastError())) return false;
-    ThrowHostError(host::LastHostError());
+    if (!SetSecurity(to.get(), kCarried & ~OWNER_SECURITY_INFORMATION, wanted)) return false;
+  } else {
+    const RestorePrivilege privilege;
+    if (!SetSecurity(to.get(), kCarried, wanted)) return false;
   }
   FILE_BASIC_INFO target{};
   if (!GetFileInformationByHandleEx(to.get(), FileBasicInfo, &target, sizeof target)) {
