@@ -125,8 +125,7 @@ TEST(ErrorScreen, InATerminalItFillsRowsOneToFifteenAndCountsOnRowSeventeen) {
   EXPECT_EQ(rows[16], "Pausing for : 20");
   // Standard error's line comes once the terminal is given back, below the
   // screen, never inside it.
-  std::string below;
-  for (std::size_t i = 17; i < rows.size(); ++i) below += rows[i];
+  const std::string below = test_tools::JoinedRows(rows, 17, 80);
   EXPECT_EQ(below, "tallyup: error 53 at step 20: INDEX.DAT (" + dir.path() +
                        "/INDEX.DAT): cannot open the list file: No such file or directory");
   // Bright white on black everywhere, the cleared cells too.

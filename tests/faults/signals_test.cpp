@@ -213,9 +213,7 @@ TEST(FaultSignals, ASignalInTheErrorScreensPauseStillWritesTheFailuresLine) {
     EXPECT_EQ(tmux.ExitStatus(), std::to_string(128 + signalNumber));
     const std::string line = "tallyup: error 53 at step 20: INDEX.DAT (" + dir.path() +
                              "/INDEX.DAT): cannot open the list file: No such file or directory";
-    std::string below;
-    const auto rows = tmux.Rows();
-    for (std::size_t i = 17; i < rows.size(); ++i) below += rows[i];
+    const std::string below = test_tools::JoinedRows(tmux.Rows(), 17, 80);
     // (The shell may say "Terminated" behind it.)
     EXPECT_TRUE(below.starts_with(line) && below.ends_with("AFTER")) << below;
     // After the give-back, never inside the screen.

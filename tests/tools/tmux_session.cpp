@@ -122,4 +122,14 @@ void TmuxSession::TypeLine(const std::string& text) {
 
 std::string TmuxSession::RawOutput() { return Exists(rawPath_) ? ReadFile(rawPath_) : ""; }
 
+std::string JoinedRows(const std::vector<std::string>& rows, std::size_t first, std::size_t width) {
+  std::string text;
+  for (std::size_t i = first; i < rows.size(); ++i) {
+    text += rows[i];
+    if (i + 1 < rows.size() && rows[i].size() < width) text.append(width - rows[i].size(), ' ');
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 }  // namespace test_tools

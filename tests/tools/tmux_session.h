@@ -53,4 +53,11 @@ class TmuxSession {
   std::string statusPath_;
 };
 
+// The rows from `first` on as the text they show, for a line that may be
+// wider than the pane and go on in the next row: every row but the last is
+// taken at the pane's `width`, with the blanks at its end that Rows() drops
+// (one may stand just where the line wraps), and the blanks at the very end
+// dropped.
+std::string JoinedRows(const std::vector<std::string>& rows, std::size_t first, std::size_t width);
+
 }  // namespace test_tools
