@@ -221,9 +221,9 @@ std::string MakeDeepSite(const std::string& root) {
 // the directory's short name: Windows starts no process in a longer one),
 // and entered by the program itself (-C), which then starts its
 // interpreter there by the short name. The run reaches the site's files by
-// paths past MAX_PATH, makes spit.dog and tallyup.aaa there, replaces the
-// page, and the interpreter's DIR /S walks the tree below it; the page is
-// the Linux program's.
+// paths past MAX_PATH, makes (and at its end removes) spit.dog and
+// tallyup.aaa there, replaces the page, and the interpreter's DIR /S walks
+// the tree below it; the page is the Linux program's.
 TEST(WineHost, ASiteDeeperThanMaxPathIsUpdatedAsOnLinux) {
   TempDir linuxRoot;
   const std::string linuxSite = MakeDeepSite(linuxRoot.path());
@@ -250,7 +250,7 @@ TEST(WineHost, ASiteDeeperThanMaxPathIsUpdatedAsOnLinux) {
                                           {.cwd = root.path(), .env = wine::WineEnvironment()});
       EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
       EXPECT_EQ(ReadFile(site + "/index.htm"), ReadFile(linuxSite + "/index.htm"));
-      EXPECT_TRUE(test_tools::Exists(site + "/spit.dog"));
+      EXPECT_FALSE(test_tools::Exists(site + "/spit.dog"));
       EXPECT_FALSE(test_tools::Exists(site + "/tallyup.aaa"));
     }
   }
