@@ -79,7 +79,7 @@ trap 'rm -rf "$scratch"; wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 unzip -q "$zip_file" -d "$scratch"
 folder=$(basename "$zip_file" .zip)
 listed=$(cd "$scratch/$folder" && LC_ALL=C ls | tr '\n' ' ')
-expected="LICENSE.txt README.md tallycmd.exe tallycmd.txt tallyup.conf.txt tallyup.exe tallyup.txt "
+expected="LICENSE.txt README.md example run-example.cmd tallycmd.exe tallycmd.txt tallyup.conf.txt tallyup.exe tallyup.txt "
 if [ "$listed" != "$expected" ]; then
   echo "windows-test: the zip holds $listed, not $expected" >&2
   exit 1
@@ -100,4 +100,16 @@ for interpreter in cmd tallycmd; do
     exit 1
   fi
 done
-echo "windows-test: $(basename "$zip_file") holds both programs, which run from it"
+if ! diff -r examples/site "$scratch/$folder/example" >/dev/null; then
+  echo "windows-test: the zip's example is not the example site" >&2
+  exit 1
+fi
+# The zip's own example, as its README says to run it.
+example_log="$scratch/run-example.log"
+if ! (cd "$scratch" && wine cmd /c "$unpacked\\run-example.cmd") >"$example_log" 2>&1 ||
+   ! grep -q "FINISHED!" "$example_log"; then
+  echo "windows-test: the zip's run-example.cmd did not finish:" >&2
+  cat "$example_log" >&2
+  exit 1
+fi
+echo "windows-test: $(basename "$zip_file") holds both programs and the example, which run from it"
