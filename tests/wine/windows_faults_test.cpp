@@ -153,7 +153,8 @@ TEST(WineFaults, APageAReaderHoldsOnToIsErrorSeventyAtStep118) {
         Held held{sharing, interpreter, {}, {}, ReadFile(dir / "index.htm")};
         wine::HeldFile reader(dir / "index.htm", sharing);
         if (!reader.held()) return held;
-        held.result = wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
+        held.result = wine::RunOnceMoreWhereWineFailed(
+            [&] { return wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter); });
         reader.LetGo();
         held.page = ReadFile(dir / "index.htm");
         held.temporaryLeft = test_tools::Exists(dir / "tallyup.aaa");
@@ -187,20 +188,22 @@ TEST(WineFaults, APageAReaderLetsGoOfWhileTheRunTriesAgainIsReplaced) {
       SCOPED_TRACE(std::string(sharing) + " sharing, " + wine::NameOf(interpreter));
       TempDir dir;
       MakeSite(dir.path());
-      wine::HeldFile reader(dir / "index.htm", sharing);
-      ASSERT_TRUE(reader.held());
-      auto run = std::async(std::launch::async, [&] {
-        return wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
-      });
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (run.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout &&
-             std::chrono::steady_clock::now() < end) {
-        if (test_tools::Exists(dir / "tallyup.aaa") && ReadFile(dir / "tallyup.aaa") == newPage) {
-          break;
+      const auto result = wine::RunOnceMoreWhereWineFailed([&] {
+        wine::HeldFile reader(dir / "index.htm", sharing);
+        EXPECT_TRUE(reader.held());
+        auto run = std::async(std::launch::async, [&] {
+          return wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (run.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout &&
+               std::chrono::steady_clock::now() < end) {
+          if (test_tools::Exists(dir / "tallyup.aaa") && ReadFile(dir / "tallyup.aaa") == newPage) {
+            break;
+          }
         }
-      }
-      reader.LetGo();
-      const auto result = run.get();
+        reader.LetGo();
+        return run.get();
+      });
       EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
       EXPECT_EQ(ReadFile(dir / "index.htm"), newPage);
       EXPECT_FALSE(test_tools::Exists(dir / "tallyup.aaa"));

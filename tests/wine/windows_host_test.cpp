@@ -76,8 +76,10 @@ TEST(WineHost, CmdIsToldToRunNoAutoRunEntryAndOtherInterpretersAreNot) {
     TempDir site, bin;
     MakeExample(site.path());
     std::filesystem::copy_file(wine::WindowsProgram("print_command_tail.exe"), bin / c.name);
-    const auto result = test_tools::Run(wine::TallyupWordsWithComspec(bin / c.name, {"index"}),
-                                        {.cwd = site.path(), .env = wine::WineEnvironment()});
+    const auto result = wine::RunOnceMoreWhereWineFailed([&] {
+      return test_tools::Run(wine::TallyupWordsWithComspec(bin / c.name, {"index"}),
+                             {.cwd = site.path(), .env = wine::WineEnvironment()});
+    });
     EXPECT_EQ(ErrorShown(result.out), (std::pair{53, 59})) << result.out << result.err;
     const std::string lead = c.lead;
     EXPECT_TRUE(result.err.starts_with(lead + "if exist spit.dog del spit.dog" + lead +
@@ -107,7 +109,8 @@ TEST(WineHost, AnAutoRunEntryOfCmdChangesNoCount) {
   TempDir site;
   MakeExample(site.path());
   WriteFile(site / "autorun.on", "");
-  const auto result = wine::RunWindowsTallyup(site.path(), {"index"}, Interpreter::kCmd);
+  const auto result = wine::RunOnceMoreWhereWineFailed(
+      [&] { return wine::RunWindowsTallyup(site.path(), {"index"}, Interpreter::kCmd); });
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(ReadFile(site / "index.htm"), ExamplePage());
   EXPECT_FALSE(test_tools::Exists(site / "moved.dog"));
@@ -188,7 +191,8 @@ TEST(WineHost, TheInterpretersMessagesInALogEndAsTheProgramsLinesDo) {
     MakeExample(site.path());
     WriteFile(site / "index.dat",
               test_tools::ListFile("Total:", "files", {{"Gone:", "nosuch", "files"}}));
-    const auto result = wine::RunWindowsTallyup(site.path(), {"index"}, interpreter);
+    const auto result = wine::RunOnceMoreWhereWineFailed(
+        [&] { return wine::RunWindowsTallyup(site.path(), {"index"}, interpreter); });
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     // "File not found", or cmd.exe's "File not found.", from the listing.
     std::string said = result.err;
@@ -246,8 +250,10 @@ TEST(WineHost, ASiteDeeperThanMaxPathIsUpdatedAsOnLinux) {
               ? start
               : "set COMSPEC=" + wine::WindowsPath(wine::WindowsProgram("tallycmd.exe")) + "&& " +
                     start;
-      const auto result = test_tools::Run({TALLYUP_WINE, "cmd", "/c", line},
-                                          {.cwd = root.path(), .env = wine::WineEnvironment()});
+      const auto result = wine::RunOnceMoreWhereWineFailed([&] {
+        return test_tools::Run({TALLYUP_WINE, "cmd", "/c", line},
+                               {.cwd = root.path(), .env = wine::WineEnvironment()});
+      });
       EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
       EXPECT_EQ(ReadFile(site + "/index.htm"), ReadFile(linuxSite + "/index.htm"));
       EXPECT_FALSE(test_tools::Exists(site + "/spit.dog"));

@@ -4,6 +4,7 @@
 // the same sites: how to start them, their names as wine sees them, and the
 // faults that only another Windows process or a wine drive can make.
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ test_tools::RunResult RunWineProgram(const std::string& dir, const std::vector<s
 // of the program's): wine does so now and then on a loaded machine, where
 // the same run passes again.
 bool WineCouldNotStartTheInterpreter(const test_tools::RunResult& result);
+// Runs `run` once more when that is what stopped it; a run stopped before
+// its first command has changed nothing.
+test_tools::RunResult RunOnceMoreWhereWineFailed(const std::function<test_tools::RunResult()>& run);
 
 // A file held open for reading by another Windows process, for as long as
 // this object lives or until it lets go, shared as `sharing` says: "none",

@@ -193,4 +193,11 @@ bool WineCouldNotStartTheInterpreter(const test_tools::RunResult& result) {
   return false;
 }
 
+test_tools::RunResult RunOnceMoreWhereWineFailed(
+    const std::function<test_tools::RunResult()>& run) {
+  test_tools::RunResult result = run();
+  if (WineCouldNotStartTheInterpreter(result)) result = run();
+  return result;
+}
+
 }  // namespace wine
