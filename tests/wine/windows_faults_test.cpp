@@ -211,14 +211,14 @@ TEST(WineFaults, APageAReaderLetsGoOfWhileTheRunTriesAgainIsReplaced) {
   }
 }
 
-// A tree whose deepest paths pass Windows' MAX_PATH (a site of some 400
-// characters): each interpreter lists it whole, as the Linux program does,
-// or a directory it could not open is named with its record on standard
-// error. A count is never short without a word.
+// A tree whose deepest paths pass Windows' MAX_PATH, from the working
+// directory too (some 600 characters): each interpreter lists it whole, as
+// the Linux program does, or a directory it could not open is named with
+// its record on standard error. A count is never short without a word.
 TEST(WineFaults, ADeepTreeIsCountedWholeOrTheRecordIsWarned) {
   const auto makeSite = [](const std::string& dir) {
     std::string deep = dir + "/tree";
-    for (int i = 1; i <= 30; ++i) deep += "/directory_" + std::to_string(100 + i);
+    for (int i = 1; i <= 42; ++i) deep += "/directory_" + std::to_string(100 + i);
     Fill(deep, 2);
     Fill(dir + "/tree/near", 3);
     WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"Tree:", "tree /s", "entries"}}));
@@ -229,7 +229,7 @@ TEST(WineFaults, ADeepTreeIsCountedWholeOrTheRecordIsWarned) {
   const auto expected = test_tools::RunTallyup(linuxDir.path(), {"index"});
   ASSERT_EQ(expected.exitCode, 0) << expected.out;
   const auto expectedList = test_tools::ListSection(ReadFile(linuxDir / "index.htm"));
-  ASSERT_EQ(expectedList.front(), "Tree: 36 entries");
+  ASSERT_EQ(expectedList.front(), "Tree: 48 entries");
   for (const Interpreter interpreter : kInterpreters) {
     SCOPED_TRACE(wine::NameOf(interpreter));
     TempDir dir;
