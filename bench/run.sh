@@ -24,7 +24,14 @@ only=dirs,entries,page,memory,heads,crowded,sed,nearfull,listing,start,micro
 compare=
 pin=
 jobs=3
-tmp=${TMPDIR:-/tmp}
+# Root's runs pass through no directory that others may write, as /tmp is:
+# as root the sites are made where only root may write.
+if [ "$(id -u)" = 0 ]; then
+  tmp=${TMPDIR:-/run/tallyup-bench}
+  mkdir -p -m 0755 "$tmp"
+else
+  tmp=${TMPDIR:-/tmp}
+fi
 do_build=yes
 keep=no
 # The figures' own settings: each is also an option, --name-with-dashes.

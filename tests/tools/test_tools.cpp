@@ -40,12 +40,41 @@ std::string DocumentedLine(const std::string& file, const std::string& start) {
   return "";
 }
 
+namespace {
+
+// Whether every directory from the root down to `path` is root's and
+// writable by root alone, as a run of root's requires of each directory it
+// passes through.
+bool OnRootsGroundAlone(const std::string& path) {
+  for (std::filesystem::path at(path); !at.empty(); at = at.parent_path()) {
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      return false;
+    }
+    if (at == at.root_path()) break;
+  }
+  return true;
+}
+
+// Where root's tests make their directories: in the build tree, unless the
+// build tree lies below a directory that others may write (a clone in
+// /tmp) or another user's, which root's runs refuse to pass through.
+std::string RootsTestDirectory() {
+  const std::string inBuildTree = TALLYUP_ROOTS_TEST_DIRECTORY;
+  const std::string buildTree = std::filesystem::path(inBuildTree).parent_path();
+  return OnRootsGroundAlone(buildTree) ? inBuildTree : "/run/tallyup-tests";
+}
+
+}  // namespace
+
 TempDir::TempDir(const std::string& under, const std::string& prefix) {
   std::string base = under;
   if (base.empty() && geteuid() == 0) {
     // A run of root's follows no path through a directory that others may
     // write, as /tmp is: root's tests work where only root may.
-    base = TALLYUP_ROOTS_TEST_DIRECTORY;
+    static const std::string roots = RootsTestDirectory();
+    base = roots;
     if (mkdir(base.c_str(), 0755) != 0 && errno != EEXIST) {
       throw std::runtime_error("mkdir " + base);
     }
