@@ -34,7 +34,8 @@ std::string ProgramPath(std::string_view written);
 
 // What a command shows, carried to the program's standard error where
 // there is no screen, as a log takes it: on Windows each CR LF becomes the LF
-// that ends the program's own lines; on POSIX the bytes go as they come.
+// that ends the program's own lines; every other control byte is escaped as
+// standard error's lines escape them (lean::EscapeControlBytes).
 class CommandTextToLog {
  public:
   void Write(std::string_view bytes);

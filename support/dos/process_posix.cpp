@@ -15,6 +15,7 @@
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
 #include "support/dos/terminal.h"
+#include "support/lean/text.h"
 
 extern char** environ;
 
@@ -124,7 +125,9 @@ std::string SignalName(int signalNumber) {
 }  // namespace
 
 void CommandTextToLog::Write(std::string_view bytes) {
-  WriteIgnoringFailures(kStandardError, bytes);
+  // Whatever the command wrote (the interpreter of another user's, traced by
+  // that user, writes anything) reaches a terminal with no control byte.
+  WriteIgnoringFailures(kStandardError, lean::EscapeControlBytes(bytes, true).view());
 }
 
 void CommandTextToLog::Finish() {}

@@ -10,6 +10,7 @@
 #include "support/dos/dos_error.h"
 #include "support/dos/process.h"
 #include "support/dos/terminal.h"
+#include "support/lean/text.h"
 
 namespace dos {
 namespace {
@@ -160,11 +161,12 @@ void CommandTextToLog::Write(std::string_view bytes) {
     carriageReturn_ = c == '\r';
     if (!carriageReturn_) text += c;
   }
-  WriteIgnoringFailures(kStandardError, text);
+  // Line ends as the program's own; any other control byte escaped.
+  WriteIgnoringFailures(kStandardError, lean::EscapeControlBytes(text, true).view());
 }
 
 void CommandTextToLog::Finish() {
-  if (carriageReturn_) WriteIgnoringFailures(kStandardError, "\r");
+  if (carriageReturn_) WriteIgnoringFailures(kStandardError, "\\x0d");
   carriageReturn_ = false;
 }
 

@@ -158,12 +158,12 @@ Text Decimal(unsigned long long number) {
   return Text(digits + at, sizeof digits - at);
 }
 
-Text EscapeControlBytes(View text) {
+Text EscapeControlBytes(View text, bool keepLineFeeds) {
   constexpr char kHex[] = "0123456789abcdef";
   Text escaped;
   escaped.reserve(text.size());
   for (const char c : text) {
-    if (!IsControlByte(c)) {
+    if (!IsControlByte(c) || (keepLineFeeds && c == '\n')) {
       escaped.push_back(c);
       continue;
     }

@@ -146,7 +146,8 @@ constexpr bool IsControlByte(char c) {
 // `text` as a line of standard error shows it, so that no text from outside
 // (a list file, a name, a setting) reaches a terminal or a log as a control
 // byte: each such byte written as \xHH (ESC as \x1b), as ls and systemd
-// quote names; every other byte as it is.
-Text EscapeControlBytes(View text);
+// quote names; every other byte as it is. With `keepLineFeeds`, a LF stays
+// the line end it is (text of several lines, such as what a command shows).
+Text EscapeControlBytes(View text, bool keepLineFeeds = false);
 
 }  // namespace lean

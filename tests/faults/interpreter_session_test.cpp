@@ -20,9 +20,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -385,38 +387,88 @@ TEST_F(FaultInterpreterSession, AsAnotherUserTheScreenIsAsItWas) {
 }
 
 #if defined(__x86_64__)
-// Makes the stopped process `pid` call ioctl(handle, TIOCSTI, &byte) for
-// each byte of `text`, through a system call instruction it has just run;
-// gives the ioctl's result (0, or a negative errno) and leaves it as it was.
-long PushIntoTerminal(pid_t pid, int handle, const std::string& text) {
+// Stands for the address of the bytes handed to CallIn.
+constexpr unsigned long kBytesAt = ~0UL;
+
+// Makes the stopped process `pid` run the system call `number` once with
+// `arguments` (kBytesAt: where `bytes` were put, below its stack), through a
+// system call instruction it has just run; gives the call's result (a
+// negative errno for a failure) and leaves the process as it was.
+long CallIn(pid_t pid, long number, std::array<unsigned long, 3> arguments,
+            const std::string& bytes) {
   user_regs_struct saved{};
   if (ptrace(PTRACE_GETREGS, pid, nullptr, &saved) != 0) return -errno;
   const unsigned long instruction = saved.rip - 2;
   const long code = ptrace(PTRACE_PEEKTEXT, pid, instruction, nullptr);
   if ((code & 0xffff) != 0x050f) return -ENOEXEC;  // not stopped after a syscall
-  const unsigned long byteAt = (saved.rsp - 512) & ~7UL;
-  const long savedWord = ptrace(PTRACE_PEEKDATA, pid, byteAt, nullptr);
-  long result = 0;
+  const unsigned long bytesAt = (saved.rsp - 1024) & ~7UL;
+  std::vector<long> savedWords;
+  for (std::size_t at = 0; at < bytes.size(); at += sizeof(long)) {
+    const unsigned long address = bytesAt + at;
+    savedWords.push_back(ptrace(PTRACE_PEEKDATA, pid, address, nullptr));
+    long word = savedWords.back();
+    std::memcpy(&word, bytes.data() + at, std::min(sizeof word, bytes.size() - at));
+    ptrace(PTRACE_POKEDATA, pid, address, word);
+  }
+  user_regs_struct call = saved;
+  call.rip = instruction;
+  call.rax = static_cast<unsigned long>(number);
+  call.orig_rax = static_cast<unsigned long>(-1);
+  decltype(call.rdi)* registers[] = {&call.rdi, &call.rsi, &call.rdx};
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    *registers[i] = arguments[i] == kBytesAt ? bytesAt : arguments[i];
+  }
+  ptrace(PTRACE_SETREGS, pid, nullptr, &call);
+  ptrace(PTRACE_SINGLESTEP, pid, nullptr, nullptr);
+  int status = 0;
+  waitpid(pid, &status, __WALL);
+  ptrace(PTRACE_GETREGS, pid, nullptr, &call);
+  for (std::size_t i = 0; i < savedWords.size(); ++i) {
+    ptrace(PTRACE_POKEDATA, pid, bytesAt + i * sizeof(long), savedWords[i]);
+  }
+  ptrace(PTRACE_SETREGS, pid, nullptr, &saved);
+  return static_cast<long>(call.rax);
+}
+
+// Makes the stopped process `pid` call ioctl(handle, TIOCSTI, &byte) for
+// each byte of `text`; gives the first failure, or 0.
+long PushIntoTerminal(pid_t pid, int handle, const std::string& text) {
   for (const char c : text) {
-    ptrace(PTRACE_POKEDATA, pid, byteAt, (savedWord & ~0xffL) | static_cast<unsigned char>(c));
-    user_regs_struct call = saved;
-    call.rip = instruction;
-    call.rax = SYS_ioctl;
-    call.orig_rax = static_cast<unsigned long>(-1);
-    call.rdi = static_cast<unsigned long>(handle);
-    call.rsi = TIOCSTI;
-    call.rdx = byteAt;
-    ptrace(PTRACE_SETREGS, pid, nullptr, &call);
-    ptrace(PTRACE_SINGLESTEP, pid, nullptr, nullptr);
+    const long result =
+        CallIn(pid, SYS_ioctl, {static_cast<unsigned long>(handle), TIOCSTI, kBytesAt}, {c});
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+// Whether the host lets a co-tenant trace a process of its own that it did
+// not start; the reason to skip where not.
+std::optional<std::string> NoTracingHere() {
+  if (Exists("/proc/sys/kernel/yama/ptrace_scope") &&
+      ReadFile("/proc/sys/kernel/yama/ptrace_scope").rfind("0", 0) != 0) {
+    return "Yama lets no user trace a process it did not start (ptrace_scope is not 0)";
+  }
+  return std::nullopt;
+}
+
+// The co-tenant `tenant`, as itself, stops its process `pid` and has it do
+// `attack`, in a child of the test: 0 when it did, 1 when the host refused
+// every try, 2 when it could not trace the process at all.
+int AsTracer(const User& tenant, pid_t pid, const std::function<bool()>& attack) {
+  const pid_t attacker = fork();
+  if (attacker == 0) {
+    Become(tenant);
+    if (ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0) _exit(2);
+    ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr);
     int status = 0;
     waitpid(pid, &status, __WALL);
-    ptrace(PTRACE_GETREGS, pid, nullptr, &call);
-    result = static_cast<long>(call.rax);
-    if (result != 0) break;
+    const bool done = attack();
+    ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+    _exit(done ? 0 : 1);
   }
-  ptrace(PTRACE_POKEDATA, pid, byteAt, savedWord);
-  ptrace(PTRACE_SETREGS, pid, nullptr, &saved);
-  return result;
+  int status = 0;
+  waitpid(attacker, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }
 #endif
 
@@ -434,10 +486,7 @@ TEST_F(FaultInterpreterSession, ACoTenantWhoTracesTheInterpreterCannotTypeIntoRo
       ReadFile("/proc/sys/dev/tty/legacy_tiocsti").rfind("0", 0) == 0) {
     GTEST_SKIP() << "this kernel lets no process push into a terminal (legacy_tiocsti is 0)";
   }
-  if (Exists("/proc/sys/kernel/yama/ptrace_scope") &&
-      ReadFile("/proc/sys/kernel/yama/ptrace_scope").rfind("0", 0) != 0) {
-    GTEST_SKIP() << "Yama lets no user trace a process it did not start (ptrace_scope is not 0)";
-  }
+  if (const auto why = NoTracingHere()) GTEST_SKIP() << *why;
   const User tenant{kUserWithoutEntry, 4321, "", "", ""};
   TempDir base;
   chmod(base.path().c_str(), 0755);
@@ -459,36 +508,69 @@ TEST_F(FaultInterpreterSession, ACoTenantWhoTracesTheInterpreterCannotTypeIntoRo
   ASSERT_TRUE(WaitUntil([&] { return !(probes = ProcessesIn(probeExe, site)).empty(); }));
   const pid_t interpreter = probes.front();
 
-  // The co-tenant, as itself: 0 when a push went through, 1 when every
-  // handle refused it, 2 when it could not trace the interpreter at all.
-  const pid_t attacker = fork();
-  if (attacker == 0) {
-    Become(tenant);
-    if (ptrace(PTRACE_SEIZE, interpreter, nullptr, nullptr) != 0) _exit(2);
-    ptrace(PTRACE_INTERRUPT, interpreter, nullptr, nullptr);
-    int status = 0;
-    waitpid(interpreter, &status, __WALL);
-    bool pushed = false;
-    for (int handle = 0; handle <= 2 && !pushed; ++handle) {
-      pushed = PushIntoTerminal(interpreter, handle, "id > " + proof + "\n") == 0;
+  const int traced = AsTracer(tenant, interpreter, [&] {
+    for (int handle = 0; handle <= 2; ++handle) {
+      if (PushIntoTerminal(interpreter, handle, "id > " + proof + "\n") == 0) return true;
     }
-    ptrace(PTRACE_DETACH, interpreter, nullptr, nullptr);
-    _exit(pushed ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(attacker, &status, 0);
+    return false;
+  });
   probe.Release();
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 2) {
-    GTEST_SKIP() << "the host lets no user trace its own processes here";
-  }
-  EXPECT_EQ(WEXITSTATUS(status), 1) << "a push into the terminal went through";
+  if (traced == 2) GTEST_SKIP() << "the host lets no user trace its own processes here";
+  EXPECT_EQ(traced, 1) << "a push into the terminal went through";
   // Whatever the terminal's input held comes before this line.
   ASSERT_TRUE(tmux.WaitFor("RUN ENDED"));
   tmux.TypeLine("touch " + done);
   ASSERT_TRUE(WaitUntil([&] { return Exists(done); }));
   EXPECT_FALSE(Exists(proof)) << "root's shell ran the co-tenant's command: " << ReadFile(proof);
   tmux.TypeLine("exit");
+#endif
+}
+
+// Root runs the program on its terminal in a co-tenant's directory, with
+// the screen and with its standard output sent elsewhere. The co-tenant
+// traces the interpreter and has it write control sequences (a window title,
+// a cleared screen) on the output the program shows: none reaches root's
+// terminal, neither among the dots on the screen nor on standard error.
+TEST_F(FaultInterpreterSession, ACoTenantWhoTracesTheInterpreterSendsNoControlBytesToRoot) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the trace's system call is written for x86-64";
+#else
+  if (!AsRoot()) GTEST_SKIP() << "needs root, and another user to become";
+  if (const auto why = NoTracingHere()) GTEST_SKIP() << *why;
+  const User tenant{kUserWithoutEntry, 4321, "", "", ""};
+  const std::string sequences = "\x1b]2;OWNED\a\x1b[2J\x1b[?25l\r\n";
+  const std::string probeExe = std::filesystem::canonical(test_tools::InterpreterProbe());
+  for (const char* redirection : {"", " >/dev/null", " -q"}) {
+    SCOPED_TRACE(std::string("tallyup index") + redirection);
+    TempDir base;
+    chmod(base.path().c_str(), 0755);
+    const std::string site = base / "SITE";
+    MakeSite(site, tenant.uid, tenant.gid);
+    Probe probe;
+    std::vector<std::string> env = test_tools::FastClockEnvironment();
+    env.push_back("COMSPEC=" + probe.program);
+    const std::string run = std::string(redirection) == " -q"
+                                ? test_tools::TallyupExe() + " -q index"
+                                : test_tools::TallyupExe() + " index" + redirection;
+    test_tools::TmuxSession tmux(run + "; echo RUN ENDED", site, 80, 25, env);
+    tmux.Go();
+    std::vector<pid_t> probes;
+    ASSERT_TRUE(WaitUntil([&] { return !(probes = ProcessesIn(probeExe, site)).empty(); }));
+    const pid_t interpreter = probes.front();
+    const int traced = AsTracer(tenant, interpreter, [&] {
+      return CallIn(interpreter, SYS_write, {1, kBytesAt, sequences.size()}, sequences) ==
+             static_cast<long>(sequences.size());
+    });
+    probe.Release();
+    if (traced == 2) GTEST_SKIP() << "the host lets no user trace its own processes here";
+    ASSERT_EQ(traced, 0) << "the traced interpreter could not write";
+    ASSERT_TRUE(tmux.WaitFor("RUN ENDED"));
+    const std::string raw = tmux.RawOutput();
+    EXPECT_EQ(raw.find("\x1b]2;OWNED"), std::string::npos) << "the title sequence reached root";
+    EXPECT_EQ(raw.find("OWNED\a"), std::string::npos);
+    EXPECT_EQ(tmux.Display("#{pane_title}").find("OWNED"), std::string::npos);
+    EXPECT_NE(raw.find("OWNED"), std::string::npos) << "what the interpreter said is shown";
+  }
 #endif
 }
 

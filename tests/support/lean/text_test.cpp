@@ -136,4 +136,7 @@ TEST(LeanText, EscapesControlBytesForStandardError) {
   for (const auto& c : cases) {
     EXPECT_EQ(std::string(lean::EscapeControlBytes(c.text)), c.shown) << c.text;
   }
+  // Text of several lines keeps its line ends, and only them.
+  EXPECT_EQ(std::string(lean::EscapeControlBytes("a\x1b[2J\nb\r\n\n", true)),
+            "a\\x1b[2J\nb\\x0d\n\n");
 }
