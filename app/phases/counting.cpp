@@ -82,8 +82,10 @@ std::optional<host::EntryStatus> ListedFile(const Run& run) {
 // written into (and no shorter), made since the pass began. Another writer
 // of the directory can make a file of another spelling, which the
 // interpreter appends to and the program finds, take it away again between
-// the listing and the separator, or give a listing of its own the name:
-// counted, its lines would be published as the directory's count.
+// the listing and the separator, give a listing of its own the name, or
+// move a file of the run's user's there (its change time is the move's,
+// its birth time its own): counted, its lines would be published as the
+// directory's count.
 void CheckScratchListingIsThePasses(Run& run, const std::optional<host::EntryTime>& passBegan,
                                     const std::optional<host::EntryStatus>& listed) {
   const host::EntryStatus listing = run.channels.StatusOf(kScratchChannel);
@@ -97,7 +99,9 @@ void CheckScratchListingIsThePasses(Run& run, const std::optional<host::EntryTim
     why = "it has " + std::to_string(listing.links) + " names";
   } else if (!listed || listing.identity != listed->identity || listing.size < listed->size) {
     why = "it is not the file the listing was written into";
-  } else if (passBegan && Before(listing.changed, *passBegan)) {
+  } else if (const std::optional<host::EntryTime> born = run.channels.BirthTimeOf(kScratchChannel);
+             passBegan &&
+             (Before(listing.changed, *passBegan) || (born && Before(*born, *passBegan)))) {
     why = "it was made before this pass";
   } else {
     return;

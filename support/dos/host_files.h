@@ -62,6 +62,10 @@ void SeekTo(host::Handle handle, std::uint64_t position);
 
 host::EntryStatus StatusOf(host::Handle handle);
 
+// When the file that `handle` holds was made, where the host keeps a birth
+// time that a rename leaves as it was; nothing where it keeps none.
+std::optional<host::EntryTime> BirthTimeOf(host::Handle handle);
+
 // Flushes the file's data to stable storage. A full disk discovered here
 // comes back as false (nothing stored for sure); other failures throw.
 bool SyncHandle(host::Handle handle);

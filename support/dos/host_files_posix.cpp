@@ -1,7 +1,10 @@
-// What the host keeps from being removed, beyond what DOS would refuse.
+// What the host keeps from being removed, beyond what DOS would refuse, and
+// when a file was made.
 
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/dos/common/host_handle_posix.h"
@@ -32,6 +35,15 @@ bool HostForbidsChanges(host::Handle base, const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<host::EntryTime> BirthTimeOf(host::Handle handle) {
+  struct statx status {};
+  if (statx(host::DescriptorOf(handle), "", AT_EMPTY_PATH, STATX_BTIME, &status) != 0 ||
+      (status.stx_mask & STATX_BTIME) == 0) {
+    return std::nullopt;
+  }
+  return host::EntryTime{status.stx_btime.tv_sec, static_cast<long>(status.stx_btime.tv_nsec)};
+}
 
 void CheckRemovable(host::Handle base, const std::string& path) {
   host::EntryStatus status;

@@ -1,4 +1,5 @@
-// What the host keeps from being removed, beyond what DOS would refuse.
+// What the host keeps from being removed, beyond what DOS would refuse, and
+// when a file was made.
 
 #include <windows.h>
 
@@ -7,6 +8,11 @@
 #include "support/dos/host_files.h"
 
 namespace dos {
+
+// Windows has a creation time, but gives a file made under a name removed
+// moments before the removed file's own (file system tunneling): every
+// listing made after a delete would seem older than its pass.
+std::optional<host::EntryTime> BirthTimeOf(host::Handle) { return std::nullopt; }
 
 void CheckRemovable(host::Handle base, const std::string& path) {
   host::EntryStatus status;

@@ -105,6 +105,11 @@ host::EntryStatus Channels::StatusOf(int number) const {
   });
 }
 
+std::optional<host::EntryTime> Channels::BirthTimeOf(int number) const {
+  if (number < 1 || number > kMaxChannel || !table_[number]) Raise(errors::kBadFileNameOrNumber);
+  return dos::BirthTimeOf(table_[number]->handle);
+}
+
 bool Channels::AnyOpen() const {
   return std::any_of(table_.begin(), table_.end(), [](const auto& channel) { return !!channel; });
 }

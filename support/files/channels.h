@@ -7,6 +7,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -117,6 +118,8 @@ class Channels {
 
   // Which file channel `number` has open, and how that file is now.
   host::EntryStatus StatusOf(int number) const;
+  // And when it was made, where the host tells (dos::BirthTimeOf).
+  std::optional<host::EntryTime> BirthTimeOf(int number) const;
 
   // The handle relative names start at.
   host::Handle WorkingDirectory() const { return workingDirectory_; }

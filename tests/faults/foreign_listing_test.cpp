@@ -1,8 +1,8 @@
 // Another writer of the working directory and the scratch listing: a file of
 // another spelling (SPIT.DOG) made beside the run, which the interpreter
 // appends to and the program finds, a file of another user's, a hard link
-// given the name. The listing counted is the one the pass made, or the run
-// stops with 70 at 59 and says why; a wrong count is never published.
+// given the name, a file of the run's user's moved in. The listing counted is the one the pass
+// made, or the run stops with 70 at 59 and says why; a wrong count is never published.
 
 #include <fcntl.h>
 #include <grp.h>
@@ -75,78 +75,100 @@ class FaultForeignListing : public ::testing::Test {
 };
 
 // Root runs the program again and again in a site of uid 1234's that others
-// may write, sticky or not, while uid 1235 keeps making SPIT.DOG there with
-// a listing of its own, open to everyone, and removing it again. Every run
-// publishes the exact count or stops with the page as it was.
+// may write, sticky or not, while uid 1235 keeps putting a SPIT.DOG there and
+// taking it away again: a listing of its own, open to everyone, or one of
+// uid 1234's own files, moved in from a directory of the site's and back (a
+// rename leaves its owner and its one name, and changes its change time).
+// Every run publishes the exact count or stops with the page as it was.
 TEST_F(FaultForeignListing, ARacingMakerOfAnotherSpellingNeverGetsItsCountPublished) {
-  for (const mode_t mode : {0777, 01777}) {
-    SCOPED_TRACE("site mode " + std::to_string(mode));
-    Site site(6);
-    site.GiveTo(kSiteOwner);
-    chmod(site.dir.c_str(), mode);
-    const int handle = open(site.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    // Ended however the test leaves.
-    struct Maker {
-      pid_t pid = fork();
-      ~Maker() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+  constexpr int kPoolFiles = 2000;
+  for (const bool moves : {false, true})
+    for (const mode_t mode : {0777, 01777}) {
+      SCOPED_TRACE(std::string(moves ? "the owner's files moved in" : "a file of its own") +
+                   ", site mode " + std::to_string(mode));
+      Site site(6);
+      const std::string pool = site.dir + "/POOL";
+      if (moves) {
+        test_tools::MakeDirectory(pool);
+        for (int n = 0; n < kPoolFiles; ++n)
+          WriteFile(pool + "/p" + std::to_string(n), kForeignLines);
       }
-    } maker;
-    if (maker.pid == 0) {
-      if (chdir(site.dir.c_str()) != 0 || setgroups(0, nullptr) != 0 || setgid(kCoWriter) != 0 ||
-          setuid(kCoWriter) != 0) {
-        _exit(100);
-      }
-      // Made, kept a moment, removed, and made again.
-      for (;;) {
-        const int file = open("SPIT.DOG", O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (file >= 0) {
-          fchmod(file, 0666);
-          if (write(file, kForeignLines.data(), kForeignLines.size()) < 0) _exit(101);
-          close(file);
+      site.GiveTo(kSiteOwner);
+      chmod(site.dir.c_str(), mode);
+      if (moves) chmod(pool.c_str(), 0777);
+      const int handle = open(site.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      // Ended however the test leaves.
+      struct Maker {
+        pid_t pid = fork();
+        ~Maker() {
+          kill(pid, SIGKILL);
+          waitpid(pid, nullptr, 0);
         }
-        usleep(300);
-        unlink("SPIT.DOG");
-        usleep(300);
+      } maker;
+      if (maker.pid == 0) {
+        if (chdir(site.dir.c_str()) != 0 || setgroups(0, nullptr) != 0 || setgid(kCoWriter) != 0 ||
+            setuid(kCoWriter) != 0) {
+          _exit(100);
+        }
+        // Moved in, kept while it stands (the run's delete takes it) for a
+        // few milliseconds at most, moved back, and the next one moved in.
+        for (int n = 0; moves; n = (n + 1) % kPoolFiles) {
+          const std::string file = pool + "/p" + std::to_string(n);
+          if (rename(file.c_str(), "SPIT.DOG") != 0) continue;
+          for (int wait = 0; wait < 100 && access("SPIT.DOG", F_OK) == 0; ++wait) usleep(50);
+          rename("SPIT.DOG", file.c_str());
+        }
+        // Made, kept a moment, removed, and made again.
+        for (;;) {
+          const int file = open("SPIT.DOG", O_WRONLY | O_CREAT | O_EXCL, 0666);
+          if (file >= 0) {
+            fchmod(file, 0666);
+            if (write(file, kForeignLines.data(), kForeignLines.size()) < 0) _exit(101);
+            close(file);
+          }
+          usleep(300);
+          unlink("SPIT.DOG");
+          usleep(300);
+        }
+      }
+      std::map<std::string, int> outcomes;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      for (int runs = 0; runs < 10 || std::chrono::steady_clock::now() < deadline; ++runs) {
+        WriteFile("/proc/self/fd/" + std::to_string(handle) + "/INDEX.HTM", site.oldPage);
+        const auto result = faults::RunTallyup("", {"index"}, {.cwdHandle = handle});
+        const auto shown = faults::ErrorShown(result.out);
+        ASSERT_EQ(result.exitCode, shown ? shown->first : 0) << result.out << result.err;
+        const std::string page = ReadFile(site.dir + "/INDEX.HTM");
+        if (!shown) {
+          ASSERT_EQ(page, site.newPage) << "a wrong count was published";
+          ++outcomes["finished"];
+          continue;
+        }
+        ASSERT_EQ(page, site.oldPage) << result.err;
+        ++outcomes[std::to_string(shown->first) + " at " + std::to_string(shown->second)];
+        if (*shown == std::pair{70, 59}) {
+          EXPECT_TRUE(
+              result.err.find(": not the scratch listing this pass made: owned by uid 1235, not "
+                              "the run's uid 1234\n") != std::string::npos ||
+              result.err.find(": not the scratch listing this pass made: it is not the file the "
+                              "listing was written into\n") != std::string::npos ||
+              result.err.find(": not the scratch listing this pass made: it was made before this "
+                              "pass\n") != std::string::npos)
+              << result.err;
+        }
+      }
+      close(handle);
+      for (const auto& [outcome, count] : outcomes) {
+        RecordProperty(outcome.c_str(), count);
+        std::cout << (mode == 0777 ? "0777 " : "1777 ") << outcome << ": " << count << "\n";
       }
     }
-    std::map<std::string, int> outcomes;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (int runs = 0; runs < 10 || std::chrono::steady_clock::now() < deadline; ++runs) {
-      WriteFile("/proc/self/fd/" + std::to_string(handle) + "/INDEX.HTM", site.oldPage);
-      const auto result = faults::RunTallyup("", {"index"}, {.cwdHandle = handle});
-      const auto shown = faults::ErrorShown(result.out);
-      ASSERT_EQ(result.exitCode, shown ? shown->first : 0) << result.out << result.err;
-      const std::string page = ReadFile(site.dir + "/INDEX.HTM");
-      if (!shown) {
-        ASSERT_EQ(page, site.newPage) << "a wrong count was published";
-        ++outcomes["finished"];
-        continue;
-      }
-      ASSERT_EQ(page, site.oldPage) << result.err;
-      ++outcomes[std::to_string(shown->first) + " at " + std::to_string(shown->second)];
-      if (*shown == std::pair{70, 59}) {
-        EXPECT_TRUE(
-            result.err.find(": not the scratch listing this pass made: owned by uid 1235, not "
-                            "the run's uid 1234\n") != std::string::npos ||
-            result.err.find(": not the scratch listing this pass made: it is not the file the "
-                            "listing was written into\n") != std::string::npos)
-            << result.err;
-      }
-    }
-    close(handle);
-    for (const auto& [outcome, count] : outcomes) {
-      RecordProperty(outcome.c_str(), count);
-      std::cout << (mode == 0777 ? "0777 " : "1777 ") << outcome << ": " << count << "\n";
-    }
-  }
 }
 
 // Between the pass's delete and its listing the name is taken by a file the
 // pass did not make: one of another user's that the interpreter appends to,
-// a hard link to a file of the run's user's. Either stops the run, 70 at 59,
-// and the line says why.
+// a hard link to a file of the run's user's, or such a file itself, moved in. Either stops the run,
+// 70 at 59, and the line says why.
 TEST_F(FaultForeignListing, AListingThePassDidNotMakeStopsTheRun) {
   const struct {
     const char* why;
@@ -162,6 +184,9 @@ TEST_F(FaultForeignListing, AListingThePassDidNotMakeStopsTheRun) {
        "it has 2 names"},
       {"a hard link in the exact spelling", kSiteOwner, "dir/b*", "ln theirs.txt spit.dog",
        "it has 2 names"},
+      // Its owner, its one name and its change time are the listing's.
+      {"a file of the run's user's moved in under another spelling", kSiteOwner, "dir/b*",
+       "mv theirs.txt SPIT.DOG", "it was made before this pass"},
       // The separator then makes a scratch listing of its own, the listing
       // gone.
       {"the listing taken away before the separator", kSiteOwner, "echo*", "rm spit.dog",
