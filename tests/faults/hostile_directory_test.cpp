@@ -548,7 +548,8 @@ TEST_F(FaultHostileDirectory, ARootDirectoryThatOthersMayWriteIsNotRunIn) {
 // others from removing root's names: another user puts an INDEX.DAT of
 // theirs beside root's index.dat, whose exact spelling wins, listing a
 // directory only root may read. The run stops before it reads either list
-// file, and nothing of root's is published or listed.
+// file, and nothing of root's is published or listed; nor when root has
+// made the site its own alone since, the other user's file still there.
 TEST_F(FaultHostileDirectory, NamesPutBesideRootsInAStickySiteAreNeverRead) {
   HostileSite site;
   const std::string dir = site.base / "STICKY";
@@ -570,6 +571,19 @@ TEST_F(FaultHostileDirectory, NamesPutBesideRootsInAStickySiteAreNeverRead) {
   EXPECT_NE(result.err.find(": writable by others (mode 1777): not running as root there"),
             std::string::npos)
       << result.err;
+  EXPECT_EQ(ReadFile(dir + "/index.htm"), kOldPage);
+  EXPECT_FALSE(test_tools::Exists(dir + "/spit.dog"));
+  site.ExpectRootsFilesUntouched();
+
+  // Made root's alone, as the line advises, the site still holds the other
+  // user's INDEX.DAT: a run with root's rights reads no list file of theirs.
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  const auto again = faults::RunTallyup(dir, {"index"});
+  EXPECT_EQ(faults::ErrorShown(again.out), (std::pair{70, 20})) << again.out;
+  EXPECT_EQ(again.err, "tallyup: error 70 at step 20: INDEX.DAT (" +
+                           std::string(std::filesystem::canonical(dir)) +
+                           "/INDEX.DAT): a file of uid 1234, neither root's nor the run's user's: "
+                           "not followed\n");
   EXPECT_EQ(ReadFile(dir + "/index.htm"), kOldPage);
   EXPECT_FALSE(test_tools::Exists(dir + "/spit.dog"));
   site.ExpectRootsFilesUntouched();
