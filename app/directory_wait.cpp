@@ -23,6 +23,10 @@ constexpr int kPollMilliseconds = 100;
   errors::RaisedError error(handleLimit ? errors::kTooManyFiles : errors::kPermissionDenied);
   error.detail.hostError = lock.error();
   if (handleLimit) error.detail.cause = errors::Cause::kHandleLimit;
+  if (lock.foreignOwner() != host::kUnknownOwner) {
+    error.detail.cause = errors::Cause::kForeignLock;
+    error.detail.why = "uid " + std::to_string(lock.foreignOwner()) + "'s";
+  }
   errors::NameFile(error, dos::kLockFileName, dos::kLockFileName);
   throw error;
 }

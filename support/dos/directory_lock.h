@@ -4,9 +4,10 @@
 // the file .tallyup.lock in the directory, reached through the run's handle
 // of it and made there by the first run, open only to the users who may
 // write the directory (and root), so that a mere reader of the site cannot
-// hold runs back; the file stays. On Windows: a lock of the system's named
-// by the directory's identity, so that no lock file is made in the site.
+// hold runs back; the file stays. Root takes no lock file of another user's. On Windows: a lock of
+// the system's named by the directory's identity, so that no lock file is made in the site.
 
+#include "support/dos/common/entry_status.h"
 #include "support/dos/common/host_error.h"
 #include "support/dos/common/host_handle.h"
 
@@ -43,14 +44,17 @@ class WorkingDirectoryLock {
   // given anything else; it is not inherited unless the child's start
   // passes it on.
   host::Handle handle() const { return held_ ? lock_ : host::kNoHandle; }
-  // Why the lock was refused.
+  // Why the lock was refused; for root, whose it is where it is another
+  // user's file (host::kUnknownOwner otherwise).
   host::HostError error() const { return error_; }
+  unsigned foreignOwner() const { return foreignOwner_; }
 
  private:
   host::Handle directory_;
   host::Handle lock_;  // the lock's own handle, where it has one
   bool held_ = false;
   host::HostError error_;
+  unsigned foreignOwner_ = host::kUnknownOwner;
 };
 
 }  // namespace dos

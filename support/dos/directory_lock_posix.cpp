@@ -70,6 +70,15 @@ LockAttempt WorkingDirectoryLock::TryTake() {
       close(lock);
       return LockAttempt::kRefused;
     }
+    // Its owner may always open it: for root, whose directory only root may
+    // write, one of another user's (left by a former owner of the
+    // directory, say) would let that user hold every run back.
+    if (geteuid() == 0 && file.st_uid != 0) {
+      foreignOwner_ = file.st_uid;
+      error_ = host::HostError{EACCES};
+      close(lock);
+      return LockAttempt::kRefused;
+    }
     if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
       const int why = errno;
       close(lock);

@@ -39,6 +39,9 @@ constexpr ReasonRow kReasons[] = {
     {21, 23, 0, Cause::kNone, "{file}: cannot read the list file: {host}"},
     {47, 47, kPermissionDenied, Cause::kLockWaitEnded,
      "{dir}: gave up after {why} of waiting for another run in this directory to end"},
+    {47, 47, kPermissionDenied, Cause::kForeignLock,
+     "{file}: the lock file is {why}, not root's, and its owner could hold every run back: "
+     "remove it"},
     {47, 47, 0, Cause::kNone, "{file}: cannot take the working directory's lock: {host}"},
     // The counting loop.
     {54, 54, kPathFileAccessError, Cause::kNone,

@@ -32,6 +32,7 @@ enum class Cause : std::uint8_t {
   kDiffNotWritten,         // --diff's output not taken whole by standard output
   kNotFollowed,            // a name that leads over another's ground: {why} where and whose
   kForeignListing,         // the scratch listing read is not the one the pass made: {file}, {why}
+  kForeignLock,            // root's lock file is another user's: {file}, {why} whose
 };
 
 // The names a reason's text fills in, each where the failing site knows it:

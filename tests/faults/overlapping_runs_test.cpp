@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -252,7 +253,8 @@ RunResult RunAs(uid_t uid, const std::string& dir) {
 // held by anyone who may read it) holds nothing: the lock file is open to
 // those who may write the directory alone. Its owner's runs (root's runs
 // there among them) and its group's wait for each other, whoever's run
-// made the lock file.
+// made the lock file. A lock file left by a former owner holds root's runs
+// back no more than a reader can.
 TEST(FaultOverlappingRuns, OnlyTheSitesUsersCanHoldItsRunsBack) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, and other users to become";
   const struct {
@@ -292,7 +294,8 @@ TEST(FaultOverlappingRuns, OnlyTheSitesUsersCanHoldItsRunsBack) {
     // new page the owner's page's owner: it stops at the replacement.)
     const RunResult first = c.maker == 0 ? faults::RunTallyup(dir, {"index"}) : RunAs(c.maker, dir);
     struct stat lock {};
-    EXPECT_EQ(stat((dir + "/" + test_tools::kLockFile).c_str(), &lock), 0) << first.out;
+    EXPECT_EQ(stat((dir + "/" + test_tools::kLockFile).c_str(), &lock), 0)
+        << first.out << first.err;
     // Open to those who may write the site, whatever the maker's umask.
     EXPECT_EQ(lock.st_mode & 07777, c.mode & S_IWGRP ? 0660u : 0600u);
     EXPECT_EQ(lock.st_gid, c.mode & S_IWGRP ? kSiteOwner : 0u);
@@ -311,6 +314,33 @@ TEST(FaultOverlappingRuns, OnlyTheSitesUsersCanHoldItsRunsBack) {
       EXPECT_EQ(ReadFile(dir + "/INDEX.HTM"), site.newIndex);
     }
   }
+
+  // A site that was the reader's, its lock file made by the reader's run, now
+  // root's alone: the reader, a reader only now, holds the lock file it still
+  // owns. Root's run takes no lock another user may hold: it stops at once,
+  // before it waits or counts, and says whose the file is.
+  BusySite site(3);
+  const std::string dir = site.dir.path();
+  ASSERT_EQ(system(("chown -R " + std::to_string(kReader) + ":" + std::to_string(kReader) + " " +
+                    test_tools::ShellQuote(dir))
+                       .c_str()),
+            0);
+  ASSERT_EQ(RunAs(kReader, dir).exitCode, 0);
+  for (const char* name : {"", "/INDEX.DAT", "/INDEX.HTM", "/D1", "/D2", "/D3"}) {
+    ASSERT_EQ(chown((dir + name).c_str(), 0, 0), 0);
+  }
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  WriteFile(dir + "/INDEX.HTM", site.oldPage);
+  const LockHolder holder(dir, kReader, false);
+  ASSERT_EQ(holder.held(), 'L');
+  const RunResult result = faults::RunTallyup(dir, {"index"});
+  EXPECT_EQ(Occurrences(result.out, kWaiting), 0u) << result.out;
+  EXPECT_EQ(faults::ErrorShown(result.out), std::make_pair(70, 47)) << result.out;
+  EXPECT_EQ(result.err, "tallyup: error 70 at step 47: .tallyup.lock (" +
+                            std::string(std::filesystem::canonical(dir)) +
+                            "/.tallyup.lock): the lock file is uid 1235's, not root's, and its "
+                            "owner could hold every run back: remove it\n");
+  EXPECT_EQ(ReadFile(dir + "/INDEX.HTM"), site.oldPage);
 }
 
 // While the run copies a large page, someone uploads a new one (written
