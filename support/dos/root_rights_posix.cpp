@@ -2,6 +2,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,11 @@ int BecomeUser(uid_t uid, gid_t directoryGroup) {
   if (getresuid(&real, &effective, &saved) != 0) return errno;
   if (real != uid || effective != uid || saved != uid || getegid() != gid) return EPERM;
   if (setuid(0) == 0) return EPERM;
+  // The process, that user's now, still holds root's terminal and root's
+  // environment: that user may not trace it or read it through /proc,
+  // whatever the host's fs.suid_dumpable lets users do to processes that
+  // changed their user.
+  if (prctl(PR_SET_DUMPABLE, 0) != 0) return errno;
   return 0;
 }
 

@@ -507,6 +507,11 @@ TEST_F(FaultInterpreterSession, ACoTenantWhoTracesTheInterpreterCannotTypeIntoRo
   std::vector<pid_t> probes;
   ASSERT_TRUE(WaitUntil([&] { return !(probes = ProcessesIn(probeExe, site)).empty(); }));
   const pid_t interpreter = probes.front();
+  // The program, now the co-tenant's process too, holds root's terminal:
+  // the co-tenant may not trace it, whatever the host lets it do to
+  // processes that changed their user (fs.suid_dumpable).
+  EXPECT_EQ(AsTracer(tenant, ParentOf(interpreter), [] { return true; }), 2)
+      << "the co-tenant traced the program";
 
   const int traced = AsTracer(tenant, interpreter, [&] {
     for (int handle = 0; handle <= 2; ++handle) {
