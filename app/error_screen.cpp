@@ -6,11 +6,10 @@
 
 #include "app/clock_text.h"
 #include "app/run.h"
-#include "app/run_ending_services.h"
+#include "app/run_ending.h"
 #include "support/console/colours.h"
 #include "support/console/number_forms.h"
 #include "support/dos/clock.h"
-#include "support/errors/run_ending.h"
 
 namespace app {
 namespace {
@@ -46,7 +45,7 @@ std::size_t ErrorScreenWidth(const InstallationSettings& settings) {
   return widest;
 }
 
-void ShowErrorScreen(Run& run, RunEndingServices& ending) {
+int ShowErrorScreen(Run& run) {
   auto& console = run.console;
   auto print = [&](errors::StepNumber step, std::string_view text) {
     run.Step(step);
@@ -123,7 +122,7 @@ void ShowErrorScreen(Run& run, RunEndingServices& ending) {
     run.Step(1246);
   } while (pauseCount != 20);
   run.Step(1160);
-  errors::EndRun(run.trap, ending);
+  return EndRun(run);
 }
 
 }  // namespace app

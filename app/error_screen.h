@@ -19,7 +19,7 @@ std::size_t ErrorScreenWidth(const InstallationSettings& settings);
 
 // Where every trapped failure of a run goes: the error and step numbers,
 // where to find help, a pause of about twenty seconds with a bell each
-// second, and the end of the run. Never returns.
-[[noreturn]] void ShowErrorScreen(Run& run, class RunEndingServices& ending);
+// second, and the end of the run. Gives the run's exit status.
+int ShowErrorScreen(Run& run);
 
 }  // namespace app

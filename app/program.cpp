@@ -12,7 +12,7 @@
 #include "app/run.h"
 #include "app/run_directory.h"
 #include "app/run_driver.h"
-#include "app/run_ending_services.h"
+#include "app/run_ending.h"
 #include "app/run_trap.h"
 #include "app/screens.h"
 #include "app/settings_loading.h"
@@ -24,7 +24,6 @@
 #include "support/dos/terminal.h"
 #include "support/errors/error_numbers.h"
 #include "support/errors/raise.h"
-#include "support/errors/run_ending.h"
 #include "support/files/channels.h"
 #include "support/files/page_replacement.h"
 
@@ -45,10 +44,9 @@ int RunTallyup(std::string_view commandTail, const RunOptions& options,
   dos::WorkingDirectoryLock lock(directory.held.handle());
   files::PageReplacement replacement;
   Notices notices;
-  Run run{*console,    trap,     channels, commands,  state,  lock,
-          replacement, settings, notices,  directory, options};
-  RunEndingServices ending(*console, channels, lock, notices);
-  return RunUnderTrap(run, ending, [&] { RunProgram(run, ending, commandTail); });
+  Run run{*console,    trap,     channels, commands,  state,   lock,
+          replacement, settings, notices,  directory, options, commandTail};
+  return RunUnderTrap(run, RunProgram);
 }
 
 }  // namespace
@@ -57,8 +55,8 @@ int RunTallyup(std::string_view commandTail, const RunOptions& options,
 // is a terminal), the terminal is given back, the key prompt comes as
 // always, and standard error gets its line.
 int ReportWithoutConsole(int number, bool silent) {
-  char line[errors::kFatalReportLineLimit];
-  const std::size_t length = errors::FormatFatalReportLine(number, 0, 0, line);
+  char line[kFatalReportLineLimit];
+  const std::size_t length = FormatFatalReportLine(number, 0, 0, line);
   const std::string_view lineEnd = dos::IsTerminal(dos::kStandardOutput) ? "\r\n" : "\n";
   dos::GiveTerminalBackNow();
   if (!silent) {
@@ -82,7 +80,7 @@ int ReportWithoutConsole(int number, bool silent) {
         std::string_view(failure,
                          std::min(sizeof failure - 1, static_cast<std::size_t>(failureLength))));
   }
-  return errors::ExitStatusOf(number);
+  return ExitStatusOf(number);
 }
 
 int RunTallyupProgram(int argc, char** argv) {
@@ -116,7 +114,7 @@ int RunTallyupProgram(int argc, char** argv) {
     // answers them, in plain text, without a screen or a run.
     if (line.missingDirectory) {
       WriteMissingDirectory(*line.missingDirectory);
-      return errors::kUsageStatus;
+      return kUsageStatus;
     }
     switch (TakeRequest(tail)) {
       case Request::ShowHelp:
@@ -127,11 +125,11 @@ int RunTallyupProgram(int argc, char** argv) {
         return 0;
       case Request::UsageMistake:
         WriteUsageMistake(TailText(tail));
-        return errors::kUsageStatus;
+        return kUsageStatus;
       case Request::ShowUsage:
         if (line.options.Silent()) {
           WriteNoNameGiven();
-          return errors::kUsageStatus;
+          return kUsageStatus;
         }
         break;
       case Request::UpdatePage:
@@ -146,7 +144,7 @@ int RunTallyupProgram(int argc, char** argv) {
     return RunTallyup(tail, line.options, settings, directory);
   } catch (const SettingsError& error) {
     WriteStandardErrorLine(Severity::kError, SettingsErrorLine(error));
-    return errors::kUsageStatus;
+    return kUsageStatus;
   } catch (const std::bad_alloc&) {
     return ReportWithoutConsole(errors::kOutOfMemory, silent);
   } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "app/installation_settings.h"
 #include "app/run_state.h"
@@ -37,6 +38,8 @@ struct Run {
   Notices& notices;
   const RunDirectory& directory;
   const RunOptions& options;
+  // The command tail the run was started with, the options taken off.
+  std::string_view commandTail;
 
   // The run enters the statement that carries this step number.
   void Step(errors::StepNumber step) {

@@ -9,7 +9,7 @@
 #include "app/phases/page_rewrite.h"
 #include "app/run.h"
 #include "app/run_directory.h"
-#include "app/run_ending_services.h"
+#include "app/run_ending.h"
 #include "app/screens.h"
 #include "app/texts.h"
 #include "support/console/colours.h"
@@ -58,8 +58,9 @@ Request TakeRequest(std::string_view commandTail) {
   return Request::UpdatePage;
 }
 
-void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTail) {
+int RunProgram(Run& run) {
   RunState& state = run.state;
+  const std::string_view commandTail = run.commandTail;
   run.trap.EnterUnnumbered(0);
   run.trap.InstallTrap();
   run.trap.EnterUnnumbered(1);
@@ -73,7 +74,7 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
     ShowUsageScreen(run);
     run.Step(15);
     // A cron line that lost its argument does not succeed.
-    errors::EndRun(run.trap, ending, errors::Outcome::kUsage);
+    return EndRun(run, Outcome::kUsage);
   }
 
   run.Step(17);
@@ -103,14 +104,14 @@ void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTai
     const int warnings = run.notices.Warnings();
     detail.why = std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
     run.notices.Add(Severity::kError, VerdictLine(errors::Verdict::kStrict, detail));
-    errors::EndRun(run.trap, ending, errors::Outcome::kWarned);
+    return EndRun(run, Outcome::kWarned);
   }
   RewritePage(run);
   ShowClosingMessage(run);
-  const errors::Outcome outcome = ReplacePage(run);
+  const Outcome outcome = ReplacePage(run);
 
   run.Step(999);
-  errors::EndRun(run.trap, ending, outcome);
+  return EndRun(run, outcome);
 }
 
 }  // namespace app

@@ -6,7 +6,6 @@
 namespace app {
 
 struct Run;
-class RunEndingServices;
 
 // The tail's text: blanks at its start skipped, up to the CR or NUL that
 // ends it, without the blanks at its end. Callers leave blanks there that
@@ -28,8 +27,8 @@ std::string TakeArgument(std::string_view commandTail);
 enum class Request { UpdatePage, ShowUsage, ShowHelp, ShowVersion, UsageMistake };
 Request TakeRequest(std::string_view commandTail);
 
-// One run, from the trap's installation to its end. Never returns normally:
-// it ends through EndRun or with a raised error.
-[[noreturn]] void RunProgram(Run& run, RunEndingServices& ending, std::string_view commandTail);
+// One run of the command tail, from the trap's installation to its end.
+// Gives the exit status of its end (EndRun), unless it fails.
+int RunProgram(Run& run);
 
 }  // namespace app

@@ -5,30 +5,27 @@
 
 #include "app/error_screen.h"
 #include "app/run.h"
-#include "app/run_ending_services.h"
-#include "support/errors/run_ending.h"
+#include "app/run_ending.h"
 
 namespace app {
 namespace {
 
 // A numbered error goes to the error screen once; anything after that, or
 // anything unnumbered, ends in the fatal report.
-[[noreturn]] void Fail(Run& run, RunEndingServices& ending, errors::RaisedError failure) {
+int Fail(Run& run, errors::RaisedError failure) {
   const bool trapped = run.trap.Raise(failure.number, std::move(failure.detail));
   // The failure's line is written however the run ends, a signal in the
   // error screen's pause included.
-  ending.PrepareSignalReport(run.trap);
-  if (!trapped) errors::FatalReport(run.trap, ending);
+  PrepareSignalReport(run);
+  if (!trapped) return FatalReport(run);
   try {
-    ShowErrorScreen(run, ending);
-  } catch (const errors::RunEnded&) {
-    throw;
+    return ShowErrorScreen(run);
   } catch (...) {
     errors::RaisedError fatal = RaisedFailure();
     run.trap.Raise(fatal.number, std::move(fatal.detail));
-    ending.PrepareSignalReport(run.trap);
+    PrepareSignalReport(run);
   }
-  errors::FatalReport(run.trap, ending);
+  return FatalReport(run);
 }
 
 }  // namespace
@@ -45,19 +42,12 @@ errors::RaisedError RaisedFailure() {
   }
 }
 
-int RunUnderTrap(Run& run, RunEndingServices& ending, const std::function<void()>& body) {
+int RunUnderTrap(Run& run, int (*body)(Run&)) {
   try {
-    try {
-      body();
-    } catch (const errors::RunEnded&) {
-      throw;
-    } catch (...) {
-      Fail(run, ending, RaisedFailure());
-    }
-  } catch (const errors::RunEnded& ended) {
-    return ended.status;
+    return body(run);
+  } catch (...) {
+    return Fail(run, RaisedFailure());
   }
-  return errors::kInternalErrorStatus;
 }
 
 }  // namespace app

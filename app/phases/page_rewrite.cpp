@@ -274,7 +274,7 @@ void RewritePage(Run& run) {
   CopyTail(run, marker, ends);
 }
 
-errors::Outcome ReplacePage(Run& run) {
+Outcome ReplacePage(Run& run) {
   run.Step(116);
   run.channels.CloseAll();
   run.Step(117);
@@ -288,14 +288,14 @@ errors::Outcome ReplacePage(Run& run) {
   if (same || run.options.check) {
     if (!same && run.options.diff) WriteDiff(run);
     run.replacement.RemoveTemporaryPage();
-    if (same) return errors::Outcome::kAsRun;
+    if (same) return Outcome::kAsRun;
     if (!run.options.diff) {
       errors::FailureDetail detail;
       detail.dosName = run.state.pageName;
       detail.hostPath = run.replacement.PageHostPath();
       run.notices.Add(Severity::kWarning, VerdictLine(errors::Verdict::kWouldChange, detail));
     }
-    return errors::Outcome::kWouldChange;
+    return Outcome::kWouldChange;
   }
   // The page is not deleted first: the checks of the delete are made, and
   // the rename then puts the new page in its place in one step, so that the
@@ -305,7 +305,7 @@ errors::Outcome ReplacePage(Run& run) {
   run.replacement.CheckPageUnchanged();
   run.Step(118);
   run.replacement.Replace(run.channels, kTemporaryPage, run.state.pageName);
-  return errors::Outcome::kAsRun;
+  return Outcome::kAsRun;
 }
 
 }  // namespace app

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/errors/run_ending.h"
+#include "app/run_ending.h"
 
 namespace app {
 
@@ -20,7 +20,7 @@ void RewritePage(Run& run);
 // the page's place in one step; where it holds the page's own bytes, or the
 // run only checks (--check, --diff), it is removed instead and the page
 // left as it is. Gives how the run ends.
-errors::Outcome ReplacePage(Run& run);
+Outcome ReplacePage(Run& run);
 
 // A list line: the lead text, the count's number form, one blank, the trail.
 std::string CountLine(const std::string& lead, float count, const std::string& trail);

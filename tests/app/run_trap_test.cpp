@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -14,11 +15,10 @@
 #include "app/phases/command_runner.h"
 #include "app/run.h"
 #include "app/run_directory.h"
-#include "app/run_ending_services.h"
+#include "app/run_ending.h"
 #include "support/console/console.h"
 #include "support/dos/directory_lock.h"
 #include "support/dos/terminal.h"
-#include "support/errors/run_ending.h"
 #include "support/files/channels.h"
 #include "support/files/page_replacement.h"
 
@@ -32,7 +32,7 @@ void Capture(std::string_view bytes) { g_shown.append(bytes); }
 struct TrappedRun {
   TrappedRun() { g_shown.clear(); }
 
-  int RunUnder(const std::function<void()>& body) { return RunUnderTrap(run, ending, body); }
+  int RunUnder(int (*body)(Run&)) { return RunUnderTrap(run, body); }
 
   console::Console console{nullptr, 25, 80, Capture};
   errors::ErrorTrap trap;
@@ -47,7 +47,6 @@ struct TrappedRun {
   RunOptions options;
   Run run{console,     trap,     channels, commands,  state,  lock,
           replacement, settings, notices,  directory, options};
-  RunEndingServices ending{console, channels, lock, notices};
 };
 
 // On a terminal the fatal report would wait for a key.
@@ -75,11 +74,11 @@ TEST(RunTrap, AFailureWithoutANumberEndsInTheFatalReport) {
   if (KeyWouldBeAwaited()) GTEST_SKIP() << "the fatal report would wait for a key";
   TrappedRun trapped;
   trapped.trap.InstallTrap();
-  const int status = trapped.RunUnder([&] {
-    trapped.run.Step(17);
+  const int status = trapped.RunUnder([](app::Run& run) -> int {
+    run.Step(17);
     errors::RaiseError(errors::kStringSpaceCorrupt);
   });
-  EXPECT_EQ(status, errors::kInternalErrorStatus);
+  EXPECT_EQ(status, kInternalErrorStatus);
   EXPECT_NE(g_shown.find("String space corrupt in line 17 of module TALLYUP"), std::string::npos)
       << g_shown;
   ASSERT_TRUE(trapped.trap.Fatal());
@@ -88,7 +87,7 @@ TEST(RunTrap, AFailureWithoutANumberEndsInTheFatalReport) {
 
 TEST(RunTrap, TheEndOfTheRunGivesItsStatus) {
   TrappedRun trapped;
-  const int status = trapped.RunUnder([&] { errors::EndRun(trapped.trap, trapped.ending); });
+  const int status = trapped.RunUnder([](app::Run& run) { return EndRun(run); });
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(trapped.trap.Fatal());
   EXPECT_FALSE(trapped.trap.Trapped());
@@ -98,7 +97,8 @@ TEST(RunTrap, TheEndOfTheRunGivesItsStatus) {
 TEST(RunTrap, ANumberedErrorBeforeTheTrapIsFatal) {
   if (KeyWouldBeAwaited()) GTEST_SKIP() << "the fatal report would wait for a key";
   TrappedRun trapped;
-  const int status = trapped.RunUnder([] { errors::RaiseError(errors::kBadFileName); });
+  const int status =
+      trapped.RunUnder([](app::Run&) -> int { errors::RaiseError(errors::kBadFileName); });
   EXPECT_EQ(status, errors::kBadFileName);
   EXPECT_NE(g_shown.find("Bad file name in line 0 of module TALLYUP"), std::string::npos)
       << g_shown;

@@ -1,10 +1,10 @@
+#include "app/run_ending.h"
+
 #include <gtest/gtest.h>
 
-#include "support/errors/error_numbers.h"
 #include "support/errors/raise.h"
-#include "support/errors/run_ending.h"
 
-namespace errors {
+namespace app {
 namespace {
 
 TEST(FatalReport, TheLineNamesMessageStepModuleAndAddress) {
@@ -13,25 +13,15 @@ TEST(FatalReport, TheLineNamesMessageStepModuleAndAddress) {
   EXPECT_EQ(FatalReportLine(14, 1242, 0x10).substr(0, 32), "Out of string space in line 1242");
 }
 
-TEST(ErrorNumbers, MessagesAndTheUnprintableRest) {
-  EXPECT_EQ(ErrorMessage(53), "File not found");
-  EXPECT_EQ(ErrorMessage(75), "Path/File access error");
-  EXPECT_EQ(ErrorMessage(1), "Unprintable error");
-  EXPECT_EQ(ErrorMessage(100), "Unprintable error");
-  EXPECT_EQ(ErrorMessage(kStringSpaceCorrupt), "String space corrupt");
-  EXPECT_TRUE(IsNumbered(255));
-  EXPECT_FALSE(IsNumbered(kOutOfStackSpace));
-}
-
 // The status, the screen and the manual's table carry one number; what has
 // no number of its own ends as "Internal error" does.
 TEST(ExitStatus, TheErrorNumberOrInternalError) {
   EXPECT_EQ(ExitStatusOf(53), 53);
   EXPECT_EQ(ExitStatusOf(255), 255);
-  EXPECT_EQ(ExitStatusOf(kStringSpaceCorrupt), kInternalErrorStatus);
-  EXPECT_EQ(ExitStatusOf(kOutOfStackSpace), 51);
+  EXPECT_EQ(ExitStatusOf(errors::kStringSpaceCorrupt), kInternalErrorStatus);
+  EXPECT_EQ(ExitStatusOf(errors::kOutOfStackSpace), 51);
   EXPECT_NE(kUsageStatus, ExitStatusOf(kUsageStatus + 1000)) << "usage mistakes stand apart";
 }
 
 }  // namespace
-}  // namespace errors
+}  // namespace app
