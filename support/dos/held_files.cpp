@@ -44,11 +44,6 @@ host::Handle OpenFileIn(const DirectoryHandle& directory, const std::string& nam
   return opened.handle;
 }
 
-void RenameBetween(const DirectoryHandle& from, const std::string& fromName,
-                   const DirectoryHandle& to, const std::string& toName) {
-  ThrowIfFailed(host::RenameEntry(from.handle(), fromName.c_str(), to.handle(), toName.c_str()));
-}
-
 void SyncHeldDirectory(const DirectoryHandle& directory) noexcept {
   // A handle to name entries by cannot be synced: the directory itself is
   // opened for it.

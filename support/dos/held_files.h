@@ -5,6 +5,7 @@
 // renames or links names in the directory meanwhile cannot send the run to
 // another file. Failures are thrown as host::DosError.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,9 +60,13 @@ host::Handle OpenFileIn(const DirectoryHandle& directory, const std::string& nam
                         host::Access access);
 
 // Gives `fromName` of one directory the name `toName` in another, in one
-// step; an existing `toName` is replaced.
+// step; an existing `toName` is replaced. On Windows, a `toName` that another
+// process holds, and so keeps from being replaced, is tried again for a few
+// seconds, with waits that grow, `beforeTryingAgain` (where given) run
+// before each new try (it throws to stop); then a sharing violation.
 void RenameBetween(const DirectoryHandle& from, const std::string& fromName,
-                   const DirectoryHandle& to, const std::string& toName);
+                   const DirectoryHandle& to, const std::string& toName,
+                   const std::function<void()>& beforeTryingAgain = {});
 
 // Asks the host to put the directory's entries on stable storage (after a
 // rename in it). A failure is not reported: the rename has been made and

@@ -1,8 +1,10 @@
 // Where a name really leads: a link is resolved by the host itself, which
-// tells where the file it opens through the link stands.
+// tells where the file it opens through the link stands. A rename over a
+// name that another process holds waits a little for it.
 
 #include <windows.h>
 
+#include "support/dos/common/entry_changes.h"
 #include "support/dos/common/host_handle_win32.h"
 #include "support/dos/common/host_paths.h"
 #include "support/dos/common/wide_text.h"
@@ -11,6 +13,12 @@
 
 namespace dos {
 namespace {
+
+// A name that another process holds is tried again for this long, the waits
+// doubling from the first to the longest: a reader lets a page go soon.
+constexpr ULONGLONG kMostWaitedMilliseconds = 5000;
+constexpr DWORD kFirstWaitMilliseconds = 10;
+constexpr DWORD kLongestWaitMilliseconds = 500;
 
 HeldEntry HoldIn(host::Handle base, const std::string& path) {
   return HeldEntry{OpenDirectoryAt(base, host::ParentOfHostPath(path)),
@@ -35,6 +43,25 @@ HeldEntry HoldEntryAt(host::Handle base, const std::string& path) {
   CloseHandle(file);
   if (!told) ThrowHostError(error);
   return HoldIn(host::kWorkingDirectory, host::Utf8FromWide(target));
+}
+
+void RenameBetween(const DirectoryHandle& from, const std::string& fromName,
+                   const DirectoryHandle& to, const std::string& toName,
+                   const std::function<void()>& beforeTryingAgain) {
+  const ULONGLONG start = GetTickCount64();
+  DWORD wait = kFirstWaitMilliseconds;
+  for (;;) {
+    const host::HostError error =
+        host::RenameEntry(from.handle(), fromName.c_str(), to.handle(), toName.c_str());
+    if (!error.failed()) return;
+    if (error.code != ERROR_SHARING_VIOLATION ||
+        GetTickCount64() - start >= kMostWaitedMilliseconds) {
+      ThrowHostError(error);
+    }
+    Sleep(wait);
+    wait = wait * 2 < kLongestWaitMilliseconds ? wait * 2 : kLongestWaitMilliseconds;
+    if (beforeTryingAgain) beforeTryingAgain();
+  }
 }
 
 }  // namespace dos

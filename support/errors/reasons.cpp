@@ -135,6 +135,8 @@ constexpr ReasonRow kReasons[] = {
      "the page is unchanged"},
     {118, 118, kPermissionDenied, Cause::kPageInUse,
      "{file}: in use by another process, which kept it from being replaced"},
+    {118, 118, kPermissionDenied, Cause::kChangedWhileInUse,
+     "{file}: the page changed while another process held it; it stays as it is: run again"},
     {118, 118, 0, Cause::kNone, "{file}: the new page cannot take the page's name: {host}"},
     // The end of the run, the error screen.
     {999, 1246, kDiskFull, Cause::kNone,

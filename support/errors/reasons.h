@@ -27,6 +27,7 @@ enum class Cause : std::uint8_t {
   kNoFreeSpace,            // ... has no free space
   kChangedMeanwhile,       // another process changed a file the run holds
   kPageInUse,              // another process held the page while the replacement was tried again
+  kChangedWhileInUse,      // the page changed while another process held it and the run waited
   kAttributesNotCarried,   // the page's owner or attributes cannot go to the new page
   kDirectoryNotEntered,    // a directory of -C that could not be entered: {file}
   kDiffNotWritten,         // --diff's output not taken whole by standard output

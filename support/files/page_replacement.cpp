@@ -280,7 +280,16 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
   }
 
   try {
-    dos::RenameBetween(temporaryDirectory_, temporaryEntry_, pageDirectory_, pageEntry_);
+    // While another process held the page it may have changed it: a page
+    // changed meanwhile is never replaced.
+    dos::RenameBetween(temporaryDirectory_, temporaryEntry_, pageDirectory_, pageEntry_, [&] {
+      try {
+        CheckUnchanged();
+      } catch (errors::RaisedError& error) {
+        error.detail.cause = errors::Cause::kChangedWhileInUse;
+        throw;
+      }
+    });
   } catch (const host::DosError& error) {
     // A sharing violation: another process held the page, and kept holding
     // it while the host tried again.

@@ -246,6 +246,54 @@ TEST(WineFaults, ADeepTreeIsCountedWholeOrTheRecordIsWarned) {
   }
 }
 
+// A page rewritten in place while a reader holds it and the run tries again
+// (an upload through a server that holds the page): once the reader lets
+// go, the run does not put its new page, made from the page before the
+// rewrite, in its place; it stops with 70, and the rewrite stays. The
+// rewrite comes later in each round, after the new page is complete, for a
+// bounded time: a round whose rewrite came before the check at 117 stops
+// there, and at least one comes while the run tries again at 118.
+TEST(WineFaults, APageRewrittenWhileAReaderHoldsItStays) {
+  const std::string newPage = NewPage(4);
+  const std::string rewrite = Page({"<P>uploaded meanwhile</P>"}, {"up"}, {"</HTML>"});
+  for (const Interpreter interpreter : kInterpreters) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int rounds = 0, whileTrying = 0;
+    do {
+      SCOPED_TRACE(wine::NameOf(interpreter) + ", round " + std::to_string(rounds + 1));
+      const auto later = std::chrono::milliseconds(150 * rounds);
+      TempDir dir;
+      const auto result = wine::RunOnceMoreWhereWineFailed([&] {
+        MakeSite(dir.path());
+        wine::HeldFile reader(dir / "index.htm", "all");
+        EXPECT_TRUE(reader.held());
+        auto run = std::async(std::launch::async, [&] {
+          return wine::RunWindowsTallyup(dir.path(), {"index"}, interpreter);
+        });
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (run.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout &&
+               std::chrono::steady_clock::now() < bound) {
+          if (test_tools::Exists(dir / "tallyup.aaa") && ReadFile(dir / "tallyup.aaa") == newPage) {
+            run.wait_for(later);
+            break;
+          }
+        }
+        WriteFile(dir / "index.htm", rewrite);
+        reader.LetGo();
+        return run.get();
+      });
+      const auto shown = ErrorShown(result.out);
+      ASSERT_TRUE(shown) << result.out << result.err;
+      EXPECT_EQ(shown->first, 70) << result.out << result.err;
+      EXPECT_EQ(ReadFile(dir / "index.htm"), rewrite);
+      if (shown->second == 118) ++whileTrying;
+      ++rounds;
+    } while (std::chrono::steady_clock::now() < end && rounds < 8);
+    EXPECT_GT(whileTrying, 0) << wine::NameOf(interpreter) << ": no rewrite came at 118 in "
+                              << rounds << " rounds";
+  }
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;

@@ -17,8 +17,7 @@ HostError RemoveEntry(Handle base, const char* path);
 // step; an entry already called `to` is replaced. On Windows, an entry that
 // another process holds open is replaced where the host allows it (a
 // rename with POSIX semantics, which readers that share deletion go on
-// reading through), and otherwise tried again for a few seconds: then a
-// sharing violation.
+// reading through); where it does not, a sharing violation.
 HostError RenameEntry(Handle fromDirectory, const char* from, Handle toDirectory, const char* to);
 
 }  // namespace host

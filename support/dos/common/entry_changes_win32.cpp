@@ -13,12 +13,6 @@ namespace {
 // than the program's.
 constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
-// A page that another process holds is tried again for this long, the
-// waits doubling from the first to the longest.
-constexpr ULONGLONG kMostWaitedMilliseconds = 5000;
-constexpr DWORD kFirstWaitMilliseconds = 10;
-constexpr DWORD kLongestWaitMilliseconds = 500;
-
 // The host or its file system has no rename with POSIX semantics (before
 // Windows 10, on FAT, under wine): the class or its flags are refused.
 bool IsUnsupported(DWORD error) {
@@ -82,8 +76,8 @@ HostError RemoveEntry(Handle base, const char* path) {
 }
 
 // The new name takes the old one's place in one step. A target that
-// another process holds is tried again, with waits that grow, for a few
-// seconds; then it is a sharing violation.
+// another process holds, and so keeps from being replaced, is a sharing
+// violation, whatever the host said of it.
 HostError RenameEntry(Handle fromDirectory, const char* from, Handle toDirectory, const char* to) {
   std::wstring source;
   std::wstring target;
@@ -92,18 +86,10 @@ HostError RenameEntry(Handle fromDirectory, const char* from, Handle toDirectory
       !WidePathUnder(toDirectory, to, target, error)) {
     return error;
   }
-  const ULONGLONG start = GetTickCount64();
-  DWORD wait = kFirstWaitMilliseconds;
-  for (;;) {
-    const DWORD refused = ReplaceOnce(source, target);
-    if (refused == NO_ERROR) return {};
-    if (!HeldByAnother(target, refused)) return HostError{static_cast<int>(refused)};
-    if (GetTickCount64() - start >= kMostWaitedMilliseconds) {
-      return HostError{ERROR_SHARING_VIOLATION};
-    }
-    Sleep(wait);
-    wait = wait * 2 < kLongestWaitMilliseconds ? wait * 2 : kLongestWaitMilliseconds;
-  }
+  const DWORD refused = ReplaceOnce(source, target);
+  if (refused == NO_ERROR) return {};
+  if (HeldByAnother(target, refused)) return HostError{ERROR_SHARING_VIOLATION};
+  return HostError{static_cast<int>(refused)};
 }
 
 }  // namespace host
