@@ -38,6 +38,13 @@ volatile sig_atomic_t g_waitedChild = 0;
 
 int g_childrenInput = -1;
 
+// The program's own number, for the child to tell whether its parent is
+// still the program: the program never forks a copy of itself.
+pid_t Program() {
+  static const pid_t program = getpid();
+  return program;
+}
+
 struct ChildRun {
   const ChildStart* start;
   pid_t program;       // the child's parent
@@ -95,40 +102,66 @@ __attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* argumen
 }  // namespace
 
 StartedChild StartChild(const ChildStart& start) {
-  ChildRun run{&start, getpid(), {}, 0};
+  ChildRun run{&start, Program(), {}, 0};
   sigemptyset(&run.mask);
   // No handler of the program may run in the child before it has reset
   // them: every signal waits until the child has started.
   sigset_t all, saved;
   sigfillset(&all);
   sigprocmask(SIG_SETMASK, &all, &saved);
-  const pid_t pid =
-      clone(ChildMain, g_childStack + kChildStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &run);
+  // A host before pidfds leaves the handle as it was.
+  int ended = -1;
+  const int flags = CLONE_VM | CLONE_VFORK | SIGCHLD | (start.endedHandle ? CLONE_PIDFD : 0);
+  const pid_t pid = clone(ChildMain, g_childStack + kChildStackSize, flags, &run, &ended);
   const int cloneError = errno;
   if (pid > 0) g_waitedChild = pid;
   sigprocmask(SIG_SETMASK, &saved, nullptr);
-  if (pid < 0) return StartedChild{-1, cloneError};
+  if (pid < 0) return StartedChild{-1, cloneError, -1};
   if (run.error != 0) {
+    if (ended >= 0) close(ended);
     WaitForChild(pid);
-    return StartedChild{-1, run.error};
+    return StartedChild{-1, run.error, -1};
   }
-  return StartedChild{pid, 0};
+  return StartedChild{pid, 0, ended};
 }
+
+namespace {
+
+// The status of an ended child from what waitid tells of it.
+int WaitStatusOf(const siginfo_t& ended) {
+  if (ended.si_code == CLD_EXITED) return (ended.si_status & 0xff) << 8;
+  return (ended.si_status & 0x7f) | (ended.si_code == CLD_DUMPED ? 0x80 : 0);
+}
+
+// The child has ended and is not yet waited for, so its number is not yet
+// another's: the signal path is told that there is no child to end before
+// it is waited for, and never ends a process that only has its number.
+int Reap(pid_t child, const siginfo_t& ended) {
+  if (g_waitedChild == child) g_waitedChild = 0;
+  int status = 0;
+  pid_t reaped;
+  while ((reaped = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  }
+  // Waited for by the signal path meanwhile.
+  return reaped == child ? status : WaitStatusOf(ended);
+}
+
+}  // namespace
 
 int WaitForChild(pid_t child) {
   siginfo_t ended{};
   while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
-  sigset_t ending, saved;
-  sigemptyset(&ending);
-  for (const int s : kEndingSignals) sigaddset(&ending, s);
-  sigprocmask(SIG_BLOCK, &ending, &saved);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  return Reap(child, ended);
+}
+
+std::optional<int> EndedChildStatus(pid_t child) {
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT | WNOHANG) < 0) {
+    if (errno != EINTR) return WaitForChild(child);
   }
-  if (g_waitedChild == child) g_waitedChild = 0;
-  sigprocmask(SIG_SETMASK, &saved, nullptr);
-  return status;
+  if (ended.si_pid == 0) return std::nullopt;
+  return Reap(child, ended);
 }
 
 void EndChildNow() noexcept {

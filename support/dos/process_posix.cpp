@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <string.h>
@@ -32,9 +33,61 @@ struct Pipe {
   }
 };
 
+// Where a host gives pidfds, one pipe carries every captured child's output,
+// made at the first and held by the program for the run: a child ends
+// without the pipe's end, seen on the child's handle alone, and a pipe made
+// and taken down for each command costs a wakeup and the pipe besides. The
+// read end does not block, for what is left once the child has ended. Nobody
+// but the waited child holds the write end's other copies: the program's are
+// closed in every child (child_start_posix.h).
+struct RunOutputPipe {
+  int read = -1;
+  int write = -1;
+  bool unavailable = false;  // the host gives no pidfds: a pipe per command
+};
+RunOutputPipe g_outputPipe;
+
+bool HaveRunOutputPipe() {
+  if (g_outputPipe.read >= 0 || g_outputPipe.unavailable) return !g_outputPipe.unavailable;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) ThrowHostError(host::LastHostError());
+  if (fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0) {
+    const host::HostError error = host::LastHostError();
+    close(ends[0]);
+    close(ends[1]);
+    ThrowHostError(error);
+  }
+  g_outputPipe.read = ends[0];
+  g_outputPipe.write = ends[1];
+  return true;
+}
+
+// What waits in the run's pipe, handed on; it never blocks.
+void DrainRunOutputPipe(const std::function<void(std::string_view)>& onOutput) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(g_outputPipe.read, buffer, sizeof buffer);
+    if (got > 0) {
+      onOutput(std::string_view(buffer, static_cast<std::size_t>(got)));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
 [[noreturn]] void ThrowNotStarted(int error) {
   throw host::DosError{host::FailureOf(host::HostError{error}, host::HostService::kChildStart)};
 }
+
+// A handle of the program's own, closed however the wait goes.
+struct HeldHandle {
+  int handle = -1;
+  ~HeldHandle() {
+    if (handle >= 0) close(handle);
+  }
+};
 
 // The null device, for a child's standard input.
 struct NullDevice {
@@ -198,20 +251,49 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
     start.environment = ApartEnvironment();
   }
   Pipe pipe;
-  if (screen != ChildScreen::kStandardError) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) ThrowHostError(host::LastHostError());
-    pipe.read = ends[0];
-    pipe.write = ends[1];
+  const bool captured = screen != ChildScreen::kStandardError;
+  if (captured) {
     start.output = ChildOutput::kToHandle;
-    start.handle = pipe.write;
+    if (HaveRunOutputPipe()) {
+      start.handle = g_outputPipe.write;
+      start.endedHandle = true;
+    } else {
+      int ends[2];
+      if (pipe2(ends, O_CLOEXEC) != 0) ThrowHostError(host::LastHostError());
+      pipe.read = ends[0];
+      pipe.write = ends[1];
+      start.handle = pipe.write;
+    }
   }
 
   const StartedChild started = StartChild(start);
   if (started.pid < 0) ThrowNotStarted(started.error);
   WaitedChild child{started.pid};
+  HeldHandle ended{started.ended};
 
-  if (pipe.read >= 0) {
+  std::optional<int> status;
+  if (start.endedHandle && ended.handle < 0) {
+    // The host gave no pidfd: this child's pipe is its own from here on,
+    // ended by the child's end, and every later child gets one of its own.
+    g_outputPipe.unavailable = true;
+    pipe.read = g_outputPipe.read;
+    pipe.write = g_outputPipe.write;
+    g_outputPipe.read = g_outputPipe.write = -1;
+    fcntl(pipe.read, F_SETFL, 0);
+  }
+  if (ended.handle >= 0) {
+    while (!status) {
+      pollfd waits[2] = {{g_outputPipe.read, POLLIN, 0}, {ended.handle, POLLIN, 0}};
+      if (poll(waits, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        ThrowHostError(host::LastHostError());
+      }
+      // Whatever the child wrote before it ended is in the pipe by now.
+      if ((waits[0].revents & POLLIN) || waits[1].revents != 0) DrainRunOutputPipe(onOutput);
+      if (waits[1].revents != 0) status = EndedChildStatus(started.pid);
+    }
+    child.waited = true;
+  } else if (pipe.read >= 0) {
     close(pipe.write);
     pipe.write = -1;
     char buffer[4096];
@@ -221,8 +303,8 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
       onOutput(std::string_view(buffer, got));
     }
   }
-  const int status = child.Wait();
-  if (WIFSIGNALED(status)) throw ChildKilled{WTERMSIG(status), SignalName(WTERMSIG(status))};
+  if (!status) status = child.Wait();
+  if (WIFSIGNALED(*status)) throw ChildKilled{WTERMSIG(*status), SignalName(WTERMSIG(*status))};
 }
 
 }  // namespace dos

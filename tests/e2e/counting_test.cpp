@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "tests/e2e/site.h"
 #include "tests/tools/tmux_session.h"
 
@@ -291,6 +293,38 @@ TEST(Counting, APathTheInterpreterWouldReadAsSyntaxStopsTheRunBeforeItsListing) 
     EXPECT_EQ(ReadFile(top / "page.htm"), outsidePage);
     EXPECT_EQ(ReadFile(site + "/index.htm"), page);
   }
+}
+
+// Whatever a command writes, more than a pipe holds included, reaches the
+// log whole and in order, each command's before the next one's, the last
+// bytes written just before it ends too; and the run goes on behind it.
+TEST(Counting, ACommandsOutputOfAnySizeReachesTheLogWholeAndInOrder) {
+  TempDir site, tools;
+  e2e::Fill(site / "a", 2);
+  const std::string script = tools / "talker";
+  WriteFile(script,
+            "#!/bin/sh\ncase \"$2\" in\n  dir/b*)\n    i=0\n    while [ $i -lt 3000 ]; do\n"
+            "      printf 'line %05d of what the command says, long enough to fill a "
+            "pipe\\n' $i\n      i=$((i+1))\n    done\n    printf 'last words\\n' >&2 ;;\n"
+            "esac\nexec '" +
+                test_tools::TallycmdExe() + "' \"$@\"\n");
+  chmod(script.c_str(), 0755);
+  WriteFile(site / "index.dat", e2e::ListFile("T:", "t", {{"A:", "a", "f"}, {"B:", "a", "f"}}));
+  WriteFile(site / "index.htm", e2e::Page({}, {"old"}, {"end"}));
+  const auto result = e2e::RunTallyup(site.path(), {"index"}, {.env = {"COMSPEC=" + script}});
+  ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
+  EXPECT_EQ(ListSection(ReadFile(site / "index.htm")),
+            (std::vector<std::string>{"A: 2 f", "B: 2 f", "T: 4 t"}));
+  std::string said;
+  for (int i = 0; i < 3000; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line,
+                  "line %05d of what the command says, long enough to fill a pipe\n", i);
+    said += line;
+  }
+  said += "last words\n";
+  ASSERT_GT(said.size(), 65536u);
+  EXPECT_TRUE(result.err.starts_with(said + said)) << result.err.substr(0, 200);
 }
 
 TEST(Counting, InATerminalAMessageStandsAmongTheDotsAndTheDotsGoOnBehindIt) {
