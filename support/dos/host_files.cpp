@@ -23,10 +23,26 @@ host::Walk WalkOrThrow(host::Handle base, const std::string& path, host::LastLin
   return walk;
 }
 
+// A name in the base directory itself, which a walk would only look at
+// for a link before the open.
+bool InBase(const std::string& path) {
+  return !path.empty() && path != "." && path != ".." &&
+         path.find_first_of("/\\") == std::string::npos;
+}
+
 }  // namespace
 
 OpenFile OpenExisting(host::Handle base, const std::string& path, host::OpenRequest request) {
   request.creation = host::Creation::kExistingOnly;
+  // Most names are of a file in the base directory, no link: opened as no
+  // link at once, as the walk would have them opened. Anything else (a link,
+  // a failure) is walked to, the walk judging it and saying why.
+  if (InBase(path)) {
+    host::OpenRequest direct = request;
+    direct.refuseLink = true;
+    const host::Opened opened = host::OpenFile(base, path.c_str(), direct);
+    if (opened.handle.open()) return OpenFile{opened.handle, opened.status};
+  }
   const host::Walk walk = WalkOrThrow(
       base, path, request.refuseLink ? host::LastLink::kNotFollowed : host::LastLink::kFollowed);
   // A link that took the resolved name since leads nowhere the walk judged.
