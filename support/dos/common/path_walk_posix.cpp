@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -86,6 +87,7 @@ Text PathOfHandle(int handle, View walked) {
   Text digits = lean::Decimal(static_cast<unsigned long long>(handle));
   for (const char c : digits) link[at++] = c;
   link[at] = '\0';
+  if (handle == AT_FDCWD) memcpy(link, "/proc/self/cwd", sizeof "/proc/self/cwd");
   char target[4096];
   const ssize_t n = readlink(link, target, sizeof target);
   if (n <= 0 || static_cast<size_t>(n) >= sizeof target || target[0] != '/') return Text(walked);
@@ -102,18 +104,26 @@ Text JoinShown(View directory, View name) {
 // The walk so far, for what it says when it ends.
 struct Position {
   int handle = -1;  // the directory reached
-  Text walked;      // how it was reached from the start, for a host without /proc
+  // The handle is the caller's base, until the walk leaves it: a walk that
+  // leaves its base at once opens nothing of it.
+  bool borrowed = false;
+  Text walked;  // how it was reached from the start, for a host without /proc
+  void Leave() {
+    if (handle >= 0 && !borrowed) close(handle);
+    handle = -1;
+    borrowed = false;
+  }
 };
 
 Walk Failed(Position& at, int code) {
-  if (at.handle >= 0) close(at.handle);
+  at.Leave();
   Walk walk;
   walk.error = HostError{code};
   return walk;
 }
 
 Walk Refused(Position& at, Refusal refusal) {
-  if (at.handle >= 0) close(at.handle);
+  at.Leave();
   Walk walk;
   walk.refusal = static_cast<Refusal&&>(refusal);
   return walk;
@@ -178,7 +188,7 @@ bool ReadLink(int handle, size_t size, Text& target) {
 // The walk starts again at the root, which is judged like any directory
 // gone through; false, with the walk ended, where it cannot go on.
 bool StartAtRoot(Position& at, Walk& ended) {
-  if (at.handle >= 0) close(at.handle);
+  at.Leave();
   at.handle = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
   at.walked = "/";
   if (at.handle < 0) {
@@ -197,7 +207,13 @@ bool StartAtRoot(Position& at, Walk& ended) {
   return false;
 }
 
+// The directory reached is held for the caller, the base too.
 Walk Reached(Position& at, View name, LastLink last) {
+  if (at.borrowed) {
+    at.handle = openat(at.handle, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    at.borrowed = false;
+    if (at.handle < 0) return Failed(at, errno);
+  }
   Walk walk;
   walk.directory = HandleOf(at.handle);
   walk.name = name;
@@ -253,9 +269,9 @@ Walk WalkPath(Handle base, View path, LastLink last) {
   if (!remaining.empty() && remaining.front() == '/') {
     if (!StartAtRoot(at, ended)) return ended;
   } else {
-    at.handle = openat(DescriptorOf(base), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    at.handle = DescriptorOf(base);
+    at.borrowed = true;
     at.walked = ".";
-    if (at.handle < 0) return Failed(at, errno);
   }
   for (;;) {
     while (from < remaining.size() && remaining[from] == '/') ++from;
@@ -322,7 +338,7 @@ Walk WalkPath(Handle base, View path, LastLink last) {
       close(entry);
       return Failed(at, ENOTDIR);
     }
-    close(at.handle);
+    at.Leave();
     at.handle = entry;
     at.walked = JoinShown(at.walked, component);
   }
