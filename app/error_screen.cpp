@@ -1,10 +1,10 @@
 #include "app/error_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "app/clock_text.h"
 #include "app/run.h"
 #include "app/run_ending.h"
 #include "support/console/colours.h"
@@ -34,6 +34,19 @@ void ShowStepNumber(Run& run) {
 }
 
 }  // namespace
+
+std::string ClockText(const dos::TimeOfDay& time) {
+  long total = time.hours * 3600L + time.minutes * 60L + time.seconds;
+  if (time.hundredths >= 50) ++total;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+  return text;
+}
+
+int SecondsValue(const std::string& clockText) {
+  if (clockText.size() < 8) return 0;
+  return (clockText[6] - '0') * 10 + (clockText[7] - '0');
+}
 
 std::size_t ErrorScreenWidth(const InstallationSettings& settings) {
   const std::size_t contacts[] = {kFirstDialUpLead.size() + settings.firstDialUp.size() +

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "app/installation_settings.h"
+#include "support/dos/clock.h"
 
 namespace app {
 
@@ -16,6 +18,14 @@ inline constexpr int kErrorScreenRows = 19;
 // The error screen's widest row with this installation's contact texts;
 // every other row is narrower.
 std::size_t ErrorScreenWidth(const InstallationSettings& settings);
+
+// The time of day as "HH:MM:SS", as the pause reads the clock: hundredths
+// of 50 or more round up to the next second, carrying on; the hours are not
+// wrapped (23:59:59.50 reads "24:00:00").
+std::string ClockText(const dos::TimeOfDay& time);
+
+// The number that characters 7 and 8 of the clock text read as.
+int SecondsValue(const std::string& clockText);
 
 // Where every trapped failure of a run goes: the error and step numbers,
 // where to find help, a pause of about twenty seconds with a bell each

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "app/command_line.h"
 #include "app/failure_line.h"
-#include "app/memory_reserve.h"
 #include "app/notices.h"
 #include "app/phases/command_runner.h"
 #include "app/run.h"
@@ -29,6 +29,32 @@
 
 namespace app {
 namespace {
+
+// Enough for the failure's exception, the error screen's texts and the
+// fatal report.
+constexpr std::size_t kReserveSize = 64 * 1024;
+
+void* g_reserve = nullptr;
+
+// The allocation that failed is not tried again with the reserve: that would
+// only let the next one fail with nothing left.
+void GiveBackReserve() {
+  std::free(g_reserve);
+  g_reserve = nullptr;
+  throw std::bad_alloc();
+}
+
+// Keeps a little memory back from the start of a run and has the memory's
+// running out give it back and raise std::bad_alloc at once: the failure is
+// then raised, trapped, shown on the error screen and reported with what
+// was kept back, where otherwise not even the failure could be raised.
+// False when not even that much memory can be had: the run cannot start.
+bool KeepMemoryReserve() {
+  g_reserve = std::malloc(kReserveSize);
+  if (g_reserve == nullptr) return false;
+  std::set_new_handler(GiveBackReserve);
+  return true;
+}
 
 // Everything a run needs is made inside the run, so that a failure while
 // making it ends in the fatal report like any other. Gives the run's exit

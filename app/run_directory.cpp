@@ -4,12 +4,37 @@
 #include <utility>
 
 #include "app/run.h"
+#include "app/screens.h"
+#include "support/console/colours.h"
+#include "support/dos/clock.h"
 #include "support/dos/common/host_failures.h"
 #include "support/dos/common/path_walk.h"
+#include "support/dos/directory_lock.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
 namespace app {
+namespace {
+
+constexpr int kPollMilliseconds = 100;
+
+// The lock's name taken by what no run may lock (a file the run's user may
+// not open, a link, a directory): the run cannot tell whether another run
+// is at work, a sharing violation that will not end by waiting.
+[[noreturn]] void RaiseOnLockFile(const dos::WorkingDirectoryLock& lock) {
+  const bool handleLimit = host::IsHandleLimit(host::FailureOf(lock.error()));
+  errors::RaisedError error(handleLimit ? errors::kTooManyFiles : errors::kPermissionDenied);
+  error.detail.hostError = lock.error();
+  if (handleLimit) error.detail.cause = errors::Cause::kHandleLimit;
+  if (lock.foreignOwner() != host::kUnknownOwner) {
+    error.detail.cause = errors::Cause::kForeignLock;
+    error.detail.why = "uid " + std::to_string(lock.foreignOwner()) + "'s";
+  }
+  errors::NameFile(error, dos::kLockFileName, dos::kLockFileName);
+  throw error;
+}
+
+}  // namespace
 
 RunDirectory TakeRunDirectory() {
   RunDirectory directory{dos::WorkingDirectory::Take(), {}};
@@ -37,6 +62,27 @@ void CheckRunDirectory(Run& run) {
   if (verdict != dos::RootRun::kOthersMayWrite && verdict != dos::RootRun::kOwnerNotTaken) return;
   errors::RaiseError(errors::kPermissionDenied, errors::Cause::kRootRefused,
                      directory.rights.Reason());
+}
+
+void TakeWorkingDirectory(Run& run) {
+  run.Step(47);
+  dos::LockAttempt attempt = run.lock.TryTake();
+  if (attempt == dos::LockAttempt::kRefused) RaiseOnLockFile(run.lock);
+  if (attempt != dos::LockAttempt::kHeldElsewhere) return;
+  run.console.SetColor(console::kLightGrey, console::kBlack);
+  run.console.PrintText(kWaitingLine, true);
+  run.console.Flush();
+  const long long deadline = dos::MonotonicMilliseconds() + kDirectoryWaitMilliseconds;
+  while (attempt == dos::LockAttempt::kHeldElsewhere) {
+    // The other run's lock is a sharing violation that did not end in time.
+    if (dos::MonotonicMilliseconds() >= deadline) {
+      errors::RaiseError(errors::kPermissionDenied, errors::Cause::kLockWaitEnded,
+                         std::to_string(kDirectoryWaitMilliseconds / 60000) + " minutes");
+    }
+    dos::SleepMilliseconds(kPollMilliseconds);
+    attempt = run.lock.TryTake();
+    if (attempt == dos::LockAttempt::kRefused) RaiseOnLockFile(run.lock);
+  }
 }
 
 }  // namespace app

@@ -1,12 +1,9 @@
 #include "app/run_driver.h"
 
 #include "app/command_line.h"
-#include "app/directory_wait.h"
 #include "app/failure_line.h"
 #include "app/notices.h"
-#include "app/phases/counting.h"
-#include "app/phases/list_file.h"
-#include "app/phases/page_rewrite.h"
+#include "app/phases/phases.h"
 #include "app/run.h"
 #include "app/run_directory.h"
 #include "app/run_ending.h"

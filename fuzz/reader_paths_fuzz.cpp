@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/phases/markers.h"
+#include "app/phases/phases.h"
 #include "support/dos/common/host_handle_posix.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"

@@ -1,5 +1,3 @@
-#include "app/phases/counting.h"
-
 #include <new>
 #include <optional>
 #include <string>
@@ -7,10 +5,8 @@
 
 #include "app/failure_line.h"
 #include "app/notices.h"
-#include "app/phases/channel_numbers.h"
 #include "app/phases/command_runner.h"
-#include "app/phases/list_file.h"
-#include "app/phases/listing_path.h"
+#include "app/phases/phases.h"
 #include "app/run.h"
 #include "app/run_directory.h"
 #include "app/screens.h"

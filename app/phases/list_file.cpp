@@ -1,6 +1,4 @@
-#include "app/phases/list_file.h"
-
-#include "app/phases/channel_numbers.h"
+#include "app/phases/phases.h"
 #include "app/run.h"
 #include "app/run_directory.h"
 #include "support/dos/common/path_walk.h"

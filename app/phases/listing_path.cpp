@@ -1,7 +1,7 @@
-#include "app/phases/listing_path.h"
-
 #include <algorithm>
 #include <string>
+
+#include "app/phases/phases.h"
 
 namespace app {
 namespace {

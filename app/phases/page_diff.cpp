@@ -1,8 +1,8 @@
-#include "app/phases/page_diff.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "app/phases/phases.h"
 
 namespace app {
 namespace {

@@ -1,5 +1,3 @@
-#include "app/phases/page_rewrite.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,9 +5,7 @@
 #include "app/command_line.h"
 #include "app/failure_line.h"
 #include "app/notices.h"
-#include "app/phases/channel_numbers.h"
-#include "app/phases/markers.h"
-#include "app/phases/page_diff.h"
+#include "app/phases/phases.h"
 #include "app/run.h"
 #include "app/screens.h"
 #include "app/texts.h"
@@ -24,6 +20,36 @@
 #include "support/files/page_replacement.h"
 
 namespace app {
+
+void MarkerWatch::Take(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (failed_) return;
+    if (matched_ == 0 && c == ' ') {
+      ++leading_;
+    } else if (matched_ < marker_.size()) {
+      failed_ = c != marker_[matched_];
+      ++matched_;
+    } else if (c == ' ') {
+      ++trailing_;
+    } else {
+      failed_ = true;
+    }
+  }
+}
+
+std::string MarkerWatch::Line() const {
+  std::string line(leading_, ' ');
+  line.append(marker_);
+  line.append(trailing_, ' ');
+  return line;
+}
+
+bool IsMarkerLine(std::string_view line, std::string_view marker) {
+  MarkerWatch watch(marker);
+  watch.Take(line);
+  return watch.Matched();
+}
+
 namespace {
 
 // The line end a page line is written with: its own, so that a Unix page

@@ -1,8 +1,8 @@
-#include "app/phases/listing_path.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "app/phases/phases.h"
 
 namespace app {
 namespace {

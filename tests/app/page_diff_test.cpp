@@ -1,9 +1,8 @@
-#include "app/phases/page_diff.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "app/phases/phases.h"
 #include "tests/tools/test_tools.h"
 
 namespace app {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/clock_text.h"
-#include "app/phases/markers.h"
+#include "app/error_screen.h"
+#include "app/phases/phases.h"
 #include "app/texts.h"
 #include "support/errors/raise.h"
 

@@ -1,11 +1,10 @@
-#include "app/settings_file.h"
+#include "app/settings_loading.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <optional>
 
-#include "app/settings_loading.h"
 #include "support/dos/settings_places.h"
 #include "tests/tools/test_tools.h"
 
