@@ -4,7 +4,7 @@
 
 #include <stdlib.h>
 
-#include "interpreter/out_of_memory.h"
+#include "interpreter/interpreter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "interpreter/out_of_memory.h"
+#include "interpreter/interpreter.h"
 
 namespace {
 

@@ -1,11 +1,6 @@
 #include "interpreter/command_table.h"
 
-#include "interpreter/del_command.h"
-#include "interpreter/dir_command.h"
-#include "interpreter/echo_command.h"
-#include "interpreter/if_command.h"
 #include "interpreter/messages.h"
-#include "interpreter/redirection.h"
 #include "support/dos/common/dos_names.h"
 
 namespace tallycmd {

@@ -1,7 +1,6 @@
-#include "interpreter/del_command.h"
-
+#include "interpreter/command_table.h"
 #include "interpreter/messages.h"
-#include "interpreter/named_files.h"
+#include "interpreter/path_resolution.h"
 #include "support/dos/common/entry_changes.h"
 
 namespace tallycmd {

@@ -1,5 +1,4 @@
-#include "interpreter/dir_command.h"
-
+#include "interpreter/command_table.h"
 #include "interpreter/dir_switches.h"
 #include "interpreter/messages.h"
 #include "interpreter/path_resolution.h"

@@ -1,5 +1,4 @@
-#include "interpreter/echo_command.h"
-
+#include "interpreter/command_table.h"
 #include "support/dos/common/dos_names.h"
 
 namespace tallycmd {

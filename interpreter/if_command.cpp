@@ -1,8 +1,6 @@
-#include "interpreter/if_command.h"
-
 #include "interpreter/command_table.h"
 #include "interpreter/messages.h"
-#include "interpreter/named_files.h"
+#include "interpreter/path_resolution.h"
 
 namespace tallycmd {
 

@@ -2,8 +2,11 @@
 
 #include "interpreter/command_parser.h"
 #include "interpreter/command_table.h"
+#include "interpreter/messages.h"
 #include "interpreter/session.h"
 #include "support/dos/common/command_line.h"
+#include "support/dos/common/file_handles.h"
+#include "support/dos/common/process_exit.h"
 
 namespace tallycmd {
 namespace {
@@ -63,6 +66,15 @@ int RunCommandLine(View text) {
     RunCommand(parsed.line.command, parsed.line.redirection, session);
   }
   return session.Finish();
+}
+
+void EndForWantOfMemory() {
+  const host::Handle screen = host::StandardHandle(host::StandardStream::kError);
+  const View message = TextOf(Message::kOutOfMemory);
+  host::WriteEveryByte(screen, message.data(), message.size());
+  const View lineEnd = host::StandardLineEnd();
+  host::WriteEveryByte(screen, lineEnd.data(), lineEnd.size());
+  host::EndProcessNow(1);
 }
 
 }  // namespace tallycmd

@@ -1,7 +1,9 @@
 #include "interpreter/path_resolution.h"
 
+#include "support/dos/common/file_search.h"
 #include "support/dos/common/host_failures.h"
 #include "support/dos/common/host_paths.h"
+#include "support/dos/common/name_lookup.h"
 
 namespace tallycmd {
 
@@ -84,6 +86,33 @@ host::HostError ShownPath(const ReachedPath& reached, const Text& found,
   }
   if (!below.empty()) shown = host::JoinHostPath(shown, below);
   return {};
+}
+
+NamedFiles FilesNamed(View name, CurrentDirectory& currentDirectory, bool readOnly) {
+  NamedFiles named;
+  ReachedPath reached;
+  named.hostError = ResolvePath(name, currentDirectory, reached);
+  const host::LongPath& path = reached.path;
+  named.otherDrive = path.otherDrive;
+  if (named.hostError.failed() || path.otherDrive || path.aboveRoot || path.components.empty() ||
+      path.endsWithSeparator) {
+    return named;
+  }
+  const Text& last = path.components.back();
+  const host::HostLookup directory = LookUpComponents(reached, path.components.size() - 1);
+  if (!directory.found || directory.kind != host::EntryKind::kDirectory) return named;
+  host::SearchRequest request;
+  request.statusOfMatches = readOnly;
+  host::FileSearch search;
+  // A directory that cannot be read holds no match.
+  if (search.Start(host::kWorkingDirectory, directory.path, last, request).failed()) return named;
+  host::FoundEntry entry;
+  while (search.Next(entry)) {
+    if (entry.kind != host::EntryKind::kFile) continue;
+    named.files.push_back({host::JoinHostPath(directory.path, entry.name), entry.hidden,
+                           entry.system, entry.readOnly});
+  }
+  return named;
 }
 
 }  // namespace tallycmd

@@ -1,8 +1,28 @@
 #include "interpreter/session.h"
 
+#include "interpreter/messages.h"
+#include "interpreter/path_resolution.h"
 #include "support/dos/common/file_handles.h"
+#include "support/dos/common/name_lookup.h"
 
 namespace tallycmd {
+namespace {
+
+// Created with the default permissions when missing, emptied or appended to
+// otherwise. Never through a link: a symbolic link there, or a file with
+// another name besides (a hard link), is access denied, and nothing is
+// emptied before the checks.
+host::Opened OpenOutputFile(const Text& hostPath, bool append, host::EntryKind seen) {
+  host::OpenRequest request{host::Access::kWriteOnly, host::Creation::kExistingOrNew};
+  request.seen = seen;
+  request.refuseLink = true;
+  request.refuseHardLinked = true;
+  request.appendOnly = append;
+  request.emptied = !append;
+  return host::OpenFile(host::kWorkingDirectory, hostPath.c_str(), request);
+}
+
+}  // namespace
 
 Session::Session() : out_(host::StandardStream::kOutput), screen_(host::StandardStream::kError) {}
 
@@ -34,6 +54,41 @@ int Session::Finish() {
   // A screen that is gone leaves nowhere to tell it.
   screen_.Flush();
   return failed_ ? 1 : 0;
+}
+
+bool OpenRedirection(const Redirection& redirection, Session& session) {
+  if (redirection.kind == RedirectionKind::kNone) return true;
+  ReachedPath reached;
+  if (const Message refusal =
+          ResolvePathOnDrive(redirection.target, session.currentDirectory(), reached);
+      refusal != Message::kNone) {
+    session.Report(refusal);
+    return false;
+  }
+  const host::LongPath& path = reached.path;
+  if (path.aboveRoot || path.components.empty() || path.endsWithSeparator ||
+      host::HasWildcards(path.components.back())) {
+    session.Report(Message::kFileCreationError);
+    return false;
+  }
+  const host::HostLookup found = LookUpComponents(reached, path.components.size());
+  if (!found.directoryFound) {
+    session.Report(Message::kFileCreationError);
+    return false;
+  }
+  if (found.found && (found.kind != host::EntryKind::kFile || found.readOnly)) {
+    session.Report(Message::kAccessDenied);
+    return false;
+  }
+  const host::Opened opened =
+      OpenOutputFile(found.path, redirection.kind == RedirectionKind::kAppend,
+                     found.found ? found.kind : host::EntryKind::kMissing);
+  if (!opened.handle.open()) {
+    session.Report(MessageOf(host::FailureOf(opened.error), HostOperation::kCreating));
+    return false;
+  }
+  session.RedirectOutput(opened.handle);
+  return true;
 }
 
 }  // namespace tallycmd

@@ -1,8 +1,9 @@
 #pragma once
 
-// One run of the interpreter: where its output and its messages go, and
-// whether the command did its work.
+// One run of the interpreter: where its output and its messages go, the
+// redirection that takes its output, and whether the command did its work.
 
+#include "interpreter/command_parser.h"
 #include "interpreter/messages.h"
 #include "interpreter/output_stream.h"
 #include "interpreter/path_resolution.h"
@@ -44,5 +45,12 @@ class Session {
   host::Handle redirection_;
   bool failed_ = false;
 };
+
+// Opens the redirection's file and sends the session's output there. A
+// target that exists is found case-insensitively and must be a writable
+// regular file (a read-only one is refused even for root) with no other
+// name, and not a link; a missing one is created with the spelling given.
+// False, with the reason reported, when it cannot be opened.
+bool OpenRedirection(const Redirection& redirection, Session& session);
 
 }  // namespace tallycmd
