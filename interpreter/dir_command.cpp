@@ -212,7 +212,7 @@ class Lister {
     host::HostError error = host::StatusOf(opened.handle, own);
     bool enters = !error.failed() && own.identity.volume == startVolume_;
     for (const Level& level : levels_) enters = enters && level.identity != own.identity;
-    enters = enters && OnOwnGround(name, own.identity, error);
+    enters = enters && OnOwnGround(name, shown, own.identity, error);
     if (!enters) {
       host::CloseHandle(opened.handle);
       if (error.failed()) NotListed(shown, error);
@@ -222,16 +222,25 @@ class Lister {
     return true;
   }
 
-  // Nor a directory off the run's own ground, which a run of root's passes
-  // by as it passes a link: the one opened, judged by whose it is. False,
-  // with `error` set where the host failed, otherwise.
-  bool OnOwnGround(const Text& name, const host::FileIdentity& opened, host::HostError& error) {
+  // Nor a directory off the run's own ground, which a run of root's lists
+  // as an entry but does not enter: the one opened, judged by whose it is,
+  // and named when it is another's, so that a count it leaves short is
+  // never short without a word. False, with `error` set where the host
+  // failed, otherwise.
+  bool OnOwnGround(const Text& name, const Text& shown, const host::FileIdentity& opened,
+                   host::HostError& error) {
     if (!host::CurrentGroundRules().directories) return true;
     host::Walk walk;
     do {
       walk = host::WalkPath(Here(), host::JoinHostPath(name, "."), host::LastLink::kNotFollowed);
     } while (HandleLimit(walk.error) && GiveBackOldest());
     error = walk.error;
+    if (walk.refusal.trespass != host::Trespass::kNone) {
+      Text detail = host::DosFormOf(shown);
+      detail += ": ";
+      detail += host::RefusalReason(walk.refusal);
+      session_.Report(Message::kNotFollowed, detail);
+    }
     if (walk.ended()) return false;
     host::EntryStatus judged;
     error = host::StatusOf(walk.directory, judged);

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -295,6 +296,28 @@ TEST_F(FaultForeignGround, AListingPathIsListedOverTheRunsOwnGroundOnly) {
         std::string::npos)
         << result.err;
   }
+}
+
+// Root lists its own directory with /S, and in it stands a co-tenant's
+// directory: its entry is listed, as a link's would be, but nothing below
+// it, and the interpreter says so, so that the record is warned of a count
+// that may be short rather than published short without a word.
+TEST_F(FaultForeignGround, ADirectoryOffTheRunsGroundBelowASlashSWalkIsNamed) {
+  Ground ground;
+  const std::string site = ground.Site("SITE", "..\\FILES /S");
+  ground.Files("FILES", 2);
+  ground.Files("FILES/THEIRS", 3, kCoTenant);
+  const auto result = RunBy(0, site);
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(ReadFile(site + "/INDEX.HTM"), NewPage(3)) << "two files and the directory's entry";
+  // Named as the walk names a directory it cannot open: in its DOS form.
+  std::string theirs = "C:" + std::filesystem::canonical(ground.base / "FILES/THEIRS").string();
+  std::replace(theirs.begin(), theirs.end(), '/', '\\');
+  EXPECT_NE(result.err.find("Path not followed - " + theirs +
+                            ": a directory of uid 1234, neither root's nor the run's user's"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("may be short"), std::string::npos) << result.err;
 }
 
 // Above root's site stands a co-tenant's directory, whose FILES they swap
