@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #include "tests/tools/screen_cells.h"
 #include "tests/tools/site_tools.h"
@@ -129,9 +131,18 @@ TEST_P(WineSameScreens, AsTheLinuxProgramDrawsThem) {
   for (const auto& arg : screen.args) linuxCommand += " " + arg;
   const auto expected =
       RunInTerminal(screen, linuxCommand, test_tools::FastClockEnvironment(), false);
-  const auto shown =
-      RunInTerminal(screen, wine::ShellLine(wine::TallyupWords(interpreter, screen.args)),
-                    wine::WineEnvironment(), true);
+  const auto runUnderWine = [&] {
+    return RunInTerminal(screen, wine::ShellLine(wine::TallyupWords(interpreter, screen.args)),
+                         wine::WineEnvironment(), true);
+  };
+  auto shown = runUnderWine();
+  // Each run is in a fresh copy of the site: one that wine failed to start
+  // the interpreter for is made once more, as the same-pages rows are.
+  if (wine::WineCouldNotStartTheInterpreter(
+          {.exitCode = std::atoi(shown.status.c_str()), .err = shown.err})) {
+    std::cerr << "wine failed to start the interpreter; the run made once more\n";
+    shown = runUnderWine();
+  }
 
   EXPECT_EQ(shown.status, expected.status);
   EXPECT_EQ(wine::HostNeutralLines(shown.err), wine::HostNeutralLines(expected.err)) << shown.err;
