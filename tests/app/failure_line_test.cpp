@@ -21,52 +21,59 @@ TEST(FailureLine, NumbersThenTheFileWhereThereIsOneThenTheReason) {
     errors::FailureDetail detail;
     const char* line;
   } cases[] = {
-      {53,
-       71,
-       {"INDEX.HTM", "/srv/www/index.htm", ENOENT},
-       "tallyup: error 53 at step 71: INDEX.HTM (/srv/www/index.htm): cannot open the page: No "
-       "such file or directory"},
+      {.number = 53,
+       .step = 71,
+       .detail = {"INDEX.HTM", "/srv/www/index.htm", ENOENT},
+       .line =
+           "tallyup: error 53 at step 71: INDEX.HTM (/srv/www/index.htm): cannot open the page: No "
+           "such file or directory"},
       // A check of the program's own gives the reason in its words.
-      {62,
-       80,
-       {"INDEX.HTM", "/srv/www/index.htm", 0},
-       "tallyup: error 62 at step 80: INDEX.HTM (/srv/www/index.htm): no start marker <!--#LIST "
-       "--> in the page (spelled so, alone on its line)"},
+      {.number = 62,
+       .step = 80,
+       .detail = {"INDEX.HTM", "/srv/www/index.htm", 0},
+       .line = "tallyup: error 62 at step 80: INDEX.HTM (/srv/www/index.htm): no start marker "
+               "<!--#LIST "
+               "--> in the page (spelled so, alone on its line)"},
       // A name the rules refuse reaches no host path.
-      {52,
-       20,
-       {"INDEX.HTM.DAT", "", 0},
-       "tallyup: error 52 at step 20: INDEX.HTM.DAT: cannot open "
-       "the list file: Bad file name or number"},
+      {.number = 52,
+       .step = 20,
+       .detail = {"INDEX.HTM.DAT", "", 0},
+       .line = "tallyup: error 52 at step 20: INDEX.HTM.DAT: cannot open "
+               "the list file: Bad file name or number"},
       // A step that worked on no file, with a number and a cause that have
       // no reason of their own there.
-      {5, 56, {}, "tallyup: error 5 at step 56: Illegal function call"},
-      {5,
-       56,
-       {.cause = errors::Cause::kRootRefused},
-       "tallyup: error 5 at step 56: Illegal "
-       "function call"},
+      {.number = 5, .step = 56, .line = "tallyup: error 5 at step 56: Illegal function call"},
+      {.number = 5,
+       .step = 56,
+       .detail = {.cause = errors::Cause::kRootRefused},
+       .line = "tallyup: error 5 at step 56: Illegal "
+               "function call"},
       // A failure without a number names the machinery's own message.
-      {1001, 1242, {}, "tallyup: error 1001 at step 1242: String space corrupt"},
+      {.number = 1001,
+       .step = 1242,
+       .line = "tallyup: error 1001 at step 1242: String space corrupt"},
       // A cause of the site's own gets its own reason, with what it found.
-      {70,
-       20,
-       {.cause = errors::Cause::kRootRefused, .why = "writable by others (mode 0777)"},
-       "tallyup: error 70 at step 20: /: writable by others (mode 0777): not running as root "
-       "there"},
-      {25,
-       56,
-       {.dosName = "tallycmd",
-        .hostPath = "/usr/bin/tallycmd",
-        .cause = errors::Cause::kInterpreterKilled,
-        .why = "signal 9 (SIGKILL)"},
-       "tallyup: error 25 at step 56: tallycmd (/usr/bin/tallycmd): the interpreter was killed "
-       "by signal 9 (SIGKILL)"},
-      {5,
-       54,
-       {.dosName = "tallycmd", .cause = errors::Cause::kRelativeInterpreter},
-       "tallyup: error 5 at step 54: tallycmd: COMSPEC must name the interpreter by an absolute "
-       "path"},
+      {.number = 70,
+       .step = 20,
+       .detail = {.cause = errors::Cause::kRootRefused, .why = "writable by others (mode 0777)"},
+       .line =
+           "tallyup: error 70 at step 20: /: writable by others (mode 0777): not running as root "
+           "there"},
+      {.number = 25,
+       .step = 56,
+       .detail = {.dosName = "tallycmd",
+                  .hostPath = "/usr/bin/tallycmd",
+                  .cause = errors::Cause::kInterpreterKilled,
+                  .why = "signal 9 (SIGKILL)"},
+       .line =
+           "tallyup: error 25 at step 56: tallycmd (/usr/bin/tallycmd): the interpreter was killed "
+           "by signal 9 (SIGKILL)"},
+      {.number = 5,
+       .step = 54,
+       .detail = {.dosName = "tallycmd", .cause = errors::Cause::kRelativeInterpreter},
+       .line = "tallyup: error 5 at step 54: tallycmd: COMSPEC must name the interpreter by an "
+               "absolute "
+               "path"},
   };
   ASSERT_EQ(chdir("/"), 0);
   for (const auto& c : cases) EXPECT_EQ(FailureLine(c.number, c.step, c.detail), c.line);
@@ -87,12 +94,15 @@ TEST(FailureLine, ReasonsFillInWhatTheSiteKnows) {
     errors::FailureDetail detail;
     const char* reason;
   } cases[] = {
-      {"{file}: {host}", known, "spit.dog (/srv/www/spit.dog): Read-only file system"},
-      {"{file}: {host}", {}, "Disk full"},
-      {"{record}: {path}: {why}{said}", known,
-       "INDEX.DAT record 3: files\\util: no room (it said: Access denied)"},
-      {"{record}: {path}: {why}{said}", {}, ""},
-      {"made nothing{said}", {}, "made nothing"},
+      {.text = "{file}: {host}",
+       .detail = known,
+       .reason = "spit.dog (/srv/www/spit.dog): Read-only file system"},
+      {.text = "{file}: {host}", .reason = "Disk full"},
+      {.text = "{record}: {path}: {why}{said}",
+       .detail = known,
+       .reason = "INDEX.DAT record 3: files\\util: no room (it said: Access denied)"},
+      {.text = "{record}: {path}: {why}{said}", .reason = ""},
+      {.text = "made nothing{said}", .reason = "made nothing"},
   };
   for (const auto& c : cases) EXPECT_EQ(FilledReason(c.text, 61, c.detail), c.reason) << c.text;
 }
@@ -115,11 +125,22 @@ TEST(FailureLine, StandardErrorTextEscapesAndCarriesThePriorityInTheJournal) {
     bool journal;
     const char* text;
   } cases[] = {
-      {Severity::kError, "tallyup: error 53 at step 20", false, "tallyup: error 53 at step 20\n"},
-      {Severity::kError, "tallyup: error 53 at step 20", true, "<3>tallyup: error 53 at step 20\n"},
-      {Severity::kWarning, "tallyup: warning: x", true, "<4>tallyup: warning: x\n"},
-      {Severity::kWarning, "tallyup: warning: \x1b]0;X\a\n<3>", true,
-       "<4>tallyup: warning: \\x1b]0;X\\x07\\x0a<3>\n"},
+      {.severity = Severity::kError,
+       .line = "tallyup: error 53 at step 20",
+       .journal = false,
+       .text = "tallyup: error 53 at step 20\n"},
+      {.severity = Severity::kError,
+       .line = "tallyup: error 53 at step 20",
+       .journal = true,
+       .text = "<3>tallyup: error 53 at step 20\n"},
+      {.severity = Severity::kWarning,
+       .line = "tallyup: warning: x",
+       .journal = true,
+       .text = "<4>tallyup: warning: x\n"},
+      {.severity = Severity::kWarning,
+       .line = "tallyup: warning: \x1b]0;X\a\n<3>",
+       .journal = true,
+       .text = "<4>tallyup: warning: \\x1b]0;X\\x07\\x0a<3>\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StandardErrorText(c.severity, c.line, c.journal), c.text) << c.line;

@@ -15,27 +15,28 @@ TEST(TakeArgument, BlanksCaseAndTheTailsEnd) {
     std::string_view tail;
     std::string argument;
   } cases[] = {
-      {"index", "INDEX"},
-      {"   index", "INDEX"},                   // blanks at the start are skipped
-      {"\tindex", "\tINDEX"},                  // a tab is not
-      {"index  ", "INDEX"},                    // blanks at the end go
-      {"index \r", "INDEX"},                   // also before the CR
-      {"index\t ", "INDEX\t"},                 // a tab stays
-      {"my page ", "MY PAGE"},                 // blanks inside stay
-      {"my page", "MY PAGE"},                  // a second word is part of it
-      {"sub\\index", "SUB\\INDEX"},            // so is a path
-      {"in\rdex", "IN"},                       // the tail ends at a CR
-      {std::string_view("in\0dex", 6), "IN"},  // or a NUL
-      {"", ""},
-      {"    ", ""},
-      {"\xe9t\xe9", "\xe9T\xe9"},  // only a to z change
+      {.tail = "index", .argument = "INDEX"},
+      {.tail = "   index", .argument = "INDEX"},         // blanks at the start are skipped
+      {.tail = "\tindex", .argument = "\tINDEX"},        // a tab is not
+      {.tail = "index  ", .argument = "INDEX"},          // blanks at the end go
+      {.tail = "index \r", .argument = "INDEX"},         // also before the CR
+      {.tail = "index\t ", .argument = "INDEX\t"},       // a tab stays
+      {.tail = "my page ", .argument = "MY PAGE"},       // blanks inside stay
+      {.tail = "my page", .argument = "MY PAGE"},        // a second word is part of it
+      {.tail = "sub\\index", .argument = "SUB\\INDEX"},  // so is a path
+      {.tail = "in\rdex", .argument = "IN"},             // the tail ends at a CR
+      {.tail = std::string_view("in\0dex", 6), .argument = "IN"},  // or a NUL
+      {.tail = "", .argument = ""},
+      {.tail = "    ", .argument = ""},
+      {.tail = "\xe9t\xe9", .argument = "\xe9T\xe9"},  // only a to z change
       // "--" ends the options and is no part of the name.
-      {"-- -h", "-H"},
-      {"--   index", "INDEX"},
-      {"-- index ", "INDEX"},
-      {"-- --help", "--HELP"},
-      {"--", ""},
-      {"--index", "--INDEX"},  // not the end of the options: a mistake, see below
+      {.tail = "-- -h", .argument = "-H"},
+      {.tail = "--   index", .argument = "INDEX"},
+      {.tail = "-- index ", .argument = "INDEX"},
+      {.tail = "-- --help", .argument = "--HELP"},
+      {.tail = "--", .argument = ""},
+      // not the end of the options: a mistake, see below
+      {.tail = "--index", .argument = "--INDEX"},
   };
   for (const auto& c : cases) EXPECT_EQ(TakeArgument(c.tail), c.argument) << c.tail;
 }
@@ -45,43 +46,43 @@ TEST(TakeRequest, OnlyTheExactWordsAskForUsageOrVersion) {
     std::string_view tail;
     Request request;
   } cases[] = {
-      {"", Request::ShowUsage},
-      {"   ", Request::ShowUsage},
-      {"--help", Request::ShowHelp},
-      {"-h", Request::ShowHelp},
-      {"/?", Request::ShowHelp},
-      {"  --help", Request::ShowHelp},  // blanks at the start are skipped
-      {"-h\rx", Request::ShowHelp},     // the tail ends at its CR
-      {"--version", Request::ShowVersion},
-      {"   --version", Request::ShowVersion},
-      {"--help  ", Request::ShowHelp},  // and those at the end
+      {.tail = "", .request = Request::ShowUsage},
+      {.tail = "   ", .request = Request::ShowUsage},
+      {.tail = "--help", .request = Request::ShowHelp},
+      {.tail = "-h", .request = Request::ShowHelp},
+      {.tail = "/?", .request = Request::ShowHelp},
+      {.tail = "  --help", .request = Request::ShowHelp},  // blanks at the start are skipped
+      {.tail = "-h\rx", .request = Request::ShowHelp},     // the tail ends at its CR
+      {.tail = "--version", .request = Request::ShowVersion},
+      {.tail = "   --version", .request = Request::ShowVersion},
+      {.tail = "--help  ", .request = Request::ShowHelp},  // and those at the end
       // Anything else that starts with "--" is a mistake, the case being
       // part of the word.
-      {"--HELP", Request::UsageMistake},
-      {"--Version", Request::UsageMistake},
-      {"--help\t", Request::UsageMistake},
-      {"--help x", Request::UsageMistake},
-      {"--versions", Request::UsageMistake},
-      {"--x", Request::UsageMistake},
-      {"---", Request::UsageMistake},
+      {.tail = "--HELP", .request = Request::UsageMistake},
+      {.tail = "--Version", .request = Request::UsageMistake},
+      {.tail = "--help\t", .request = Request::UsageMistake},
+      {.tail = "--help x", .request = Request::UsageMistake},
+      {.tail = "--versions", .request = Request::UsageMistake},
+      {.tail = "--x", .request = Request::UsageMistake},
+      {.tail = "---", .request = Request::UsageMistake},
       // "--" alone or before a blank ends the options: then everything is a
       // page's name, and nothing the usage screen.
-      {"--", Request::ShowUsage},
-      {"--   ", Request::ShowUsage},
-      {"-- -h", Request::UpdatePage},
-      {"-- --help", Request::UpdatePage},
-      {"-- index", Request::UpdatePage},
+      {.tail = "--", .request = Request::ShowUsage},
+      {.tail = "--   ", .request = Request::ShowUsage},
+      {.tail = "-- -h", .request = Request::UpdatePage},
+      {.tail = "-- --help", .request = Request::UpdatePage},
+      {.tail = "-- index", .request = Request::UpdatePage},
       // Everything else is a page's name, as it always was.
-      {"index", Request::UpdatePage},
-      {"-H", Request::UpdatePage},
-      {"-v", Request::UpdatePage},
-      {"-V", Request::UpdatePage},
-      {"-h index", Request::UpdatePage},
-      {"\t--help", Request::UpdatePage},  // a tab is not skipped
-      {"-help", Request::UpdatePage},
-      {"/?x", Request::UpdatePage},
-      {"-?", Request::UpdatePage},
-      {"/h", Request::UpdatePage},
+      {.tail = "index", .request = Request::UpdatePage},
+      {.tail = "-H", .request = Request::UpdatePage},
+      {.tail = "-v", .request = Request::UpdatePage},
+      {.tail = "-V", .request = Request::UpdatePage},
+      {.tail = "-h index", .request = Request::UpdatePage},
+      {.tail = "\t--help", .request = Request::UpdatePage},  // a tab is not skipped
+      {.tail = "-help", .request = Request::UpdatePage},
+      {.tail = "/?x", .request = Request::UpdatePage},
+      {.tail = "-?", .request = Request::UpdatePage},
+      {.tail = "/h", .request = Request::UpdatePage},
   };
   for (const auto& c : cases) EXPECT_EQ(TakeRequest(c.tail), c.request) << c.tail;
 }
@@ -91,8 +92,9 @@ TEST(ClockText, RoundsHundredthsAndDoesNotWrapTheHours) {
     dos::TimeOfDay time;
     const char* text;
   } cases[] = {
-      {{9, 5, 7, 49}, "09:05:07"},    {{9, 5, 7, 50}, "09:05:08"}, {{9, 5, 59, 50}, "09:06:00"},
-      {{23, 59, 59, 50}, "24:00:00"}, {{0, 0, 0, 0}, "00:00:00"},
+      {.time = {9, 5, 7, 49}, .text = "09:05:07"},  {.time = {9, 5, 7, 50}, .text = "09:05:08"},
+      {.time = {9, 5, 59, 50}, .text = "09:06:00"}, {.time = {23, 59, 59, 50}, .text = "24:00:00"},
+      {.time = {0, 0, 0, 0}, .text = "00:00:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(ClockText(c.time), c.text);
   EXPECT_EQ(SecondsValue("09:05:59"), 59);
@@ -120,18 +122,18 @@ TEST(Markers, AWatchGivesTheSameAnswerForEveryWayTheLineIsCut) {
     std::string line;
     bool marker;
   } cases[] = {
-      {"<!--#LIST -->", true},
-      {"   <!--#LIST -->  ", true},
-      {wide + "<!--#LIST -->" + wide, true},
-      {"<!--#LIST --", false},
-      {"<!--#LIST --> x", false},
-      {"<!--#LIST -->\t", false},
-      {"x<!--#LIST -->", false},
-      {"<<!--#LIST -->", false},
-      {" ", false},
-      {"", false},
-      {wide, false},
-      {"<!--#ENDLIST -->", false},
+      {.line = "<!--#LIST -->", .marker = true},
+      {.line = "   <!--#LIST -->  ", .marker = true},
+      {.line = wide + "<!--#LIST -->" + wide, .marker = true},
+      {.line = "<!--#LIST --", .marker = false},
+      {.line = "<!--#LIST --> x", .marker = false},
+      {.line = "<!--#LIST -->\t", .marker = false},
+      {.line = "x<!--#LIST -->", .marker = false},
+      {.line = "<<!--#LIST -->", .marker = false},
+      {.line = " ", .marker = false},
+      {.line = "", .marker = false},
+      {.line = wide, .marker = false},
+      {.line = "<!--#ENDLIST -->", .marker = false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("[" + c.line + "]");

@@ -35,21 +35,21 @@ TEST(SettingsText, WhatALineGives) {
     std::string text;
     std::optional<std::string> email;  // nothing: the build's value
   } cases[] = {
-      {"email = a@b", "a@b"},
-      {"email=a@b", "a@b"},
-      {" \temail \t=\t a@b \t", "a@b"},    // blanks and tabs around key and value
-      {"email = a@b\r\n", "a@b"},          // a DOS line end
-      {"email = a=b # c", "a=b # c"},      // after the first '=', all is the value
-      {"email =", ""},                     // an empty value blanks the text
-      {"email = \"  a b  \"", "  a b  "},  // quotes keep the blanks at the ends
-      {"email = \"\"", ""},
-      {"email = \"a\"b\"", "a\"b"},                   // only the outer quotes are taken off
-      {"email = a\"b", "a\"b"},                       // a quote inside is a byte
-      {"email = \xe9\x01\\n", "\xe9\x01\\n"},         // bytes pass unchanged
-      {"# email = x\n\n   \n\t# x\nemail = y", "y"},  // comments and blank lines
-      {"#email = x", std::nullopt},
-      {std::string("email = a\0b", 11), std::string("a\0b", 3)},
-      {"email = " + std::string(255, 'x'), std::string(255, 'x')},
+      {.text = "email = a@b", .email = "a@b"},
+      {.text = "email=a@b", .email = "a@b"},
+      {.text = " \temail \t=\t a@b \t", .email = "a@b"},    // blanks and tabs around key and value
+      {.text = "email = a@b\r\n", .email = "a@b"},          // a DOS line end
+      {.text = "email = a=b # c", .email = "a=b # c"},      // after the first '=', all is the value
+      {.text = "email =", .email = ""},                     // an empty value blanks the text
+      {.text = "email = \"  a b  \"", .email = "  a b  "},  // quotes keep the blanks at the ends
+      {.text = "email = \"\"", .email = ""},
+      {.text = "email = \"a\"b\"", .email = "a\"b"},  // only the outer quotes are taken off
+      {.text = "email = a\"b", .email = "a\"b"},      // a quote inside is a byte
+      {.text = "email = \xe9\x01\\n", .email = "\xe9\x01\\n"},         // bytes pass unchanged
+      {.text = "# email = x\n\n   \n\t# x\nemail = y", .email = "y"},  // comments and blank lines
+      {.text = "#email = x", .email = std::nullopt},
+      {.text = std::string("email = a\0b", 11), .email = std::string("a\0b", 3)},
+      {.text = "email = " + std::string(255, 'x'), .email = std::string(255, 'x')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
@@ -83,17 +83,19 @@ TEST(SettingsText, MalformedLinesNameTheFileAndTheLine) {
     std::string text;
     std::string problem;
   } cases[] = {
-      {"email", "T:1: expected \"key = value\""},
-      {"# c\n\nemail a@b", "T:3: expected \"key = value\""},
-      {"= a@b", "T:1: expected \"key = value\""},
-      {"Email = a@b", "T:1: unknown setting \"Email\""},  // keys are lower case
-      {"e-mail = a@b", "T:1: unknown setting \"e-mail\""},
-      {"email = a\r\nemail = b", "T:2: \"email\" set again (first on line 1)"},
-      {"email = \"a b", "T:1: the value of \"email\" has no closing double quote"},
-      {"email = \"", "T:1: the value of \"email\" has no closing double quote"},
-      {"email = " + std::string(256, 'x'), "T:1: the value of \"email\" is longer than 255 bytes"},
-      {"email = \"" + std::string(256, 'x') + "\"",
-       "T:1: the value of \"email\" is longer than 255 bytes"},
+      {.text = "email", .problem = "T:1: expected \"key = value\""},
+      {.text = "# c\n\nemail a@b", .problem = "T:3: expected \"key = value\""},
+      {.text = "= a@b", .problem = "T:1: expected \"key = value\""},
+      {.text = "Email = a@b", .problem = "T:1: unknown setting \"Email\""},  // keys are lower case
+      {.text = "e-mail = a@b", .problem = "T:1: unknown setting \"e-mail\""},
+      {.text = "email = a\r\nemail = b", .problem = "T:2: \"email\" set again (first on line 1)"},
+      {.text = "email = \"a b",
+       .problem = "T:1: the value of \"email\" has no closing double quote"},
+      {.text = "email = \"", .problem = "T:1: the value of \"email\" has no closing double quote"},
+      {.text = "email = " + std::string(256, 'x'),
+       .problem = "T:1: the value of \"email\" is longer than 255 bytes"},
+      {.text = "email = \"" + std::string(256, 'x') + "\"",
+       .problem = "T:1: the value of \"email\" is longer than 255 bytes"},
   };
   for (const auto& c : cases) EXPECT_EQ(Problem(c.text), c.problem) << c.text;
 }
@@ -103,15 +105,16 @@ TEST(UserSettingsFile, XdgConfigHomeThenHome) {
   const struct {
     Path configHome, home, file;
   } cases[] = {
-      {"/c", "/h", "/c/tallyup.conf"},
-      {"/c/", "/h", "/c/tallyup.conf"},
-      {std::nullopt, "/h", "/h/.config/tallyup.conf"},
-      {"", "/h", "/h/.config/tallyup.conf"},
-      {"rel", "/h", "/h/.config/tallyup.conf"},  // a relative directory is ignored
-      {std::nullopt, "/", "/.config/tallyup.conf"},
-      {std::nullopt, std::nullopt, std::nullopt},
-      {std::nullopt, "", std::nullopt},
-      {"rel", "rel", std::nullopt},
+      {.configHome = "/c", .home = "/h", .file = "/c/tallyup.conf"},
+      {.configHome = "/c/", .home = "/h", .file = "/c/tallyup.conf"},
+      {.configHome = std::nullopt, .home = "/h", .file = "/h/.config/tallyup.conf"},
+      {.configHome = "", .home = "/h", .file = "/h/.config/tallyup.conf"},
+      // a relative directory is ignored
+      {.configHome = "rel", .home = "/h", .file = "/h/.config/tallyup.conf"},
+      {.configHome = std::nullopt, .home = "/", .file = "/.config/tallyup.conf"},
+      {.configHome = std::nullopt, .home = std::nullopt, .file = std::nullopt},
+      {.configHome = std::nullopt, .home = "", .file = std::nullopt},
+      {.configHome = "rel", .home = "rel", .file = std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dos::UserSettingsFile(c.configHome, c.home), c.file)
@@ -144,11 +147,12 @@ TEST(LoadSettings, FilesThatCannotBeUsed) {
   const struct {
     std::string file, problem;
   } cases[] = {
-      {dir / "directory", dir / "directory: Is a directory"},
-      {dir / "fifo", dir / "fifo: not a regular file"},  // and no wait for a writer
-      {"/dev/null", "/dev/null: not a regular file"},
-      {dir / "large", dir / "large: larger than 65536 bytes"},
-      {dir / "bad", dir / "bad:2: expected \"key = value\""},
+      {.file = dir / "directory", .problem = dir / "directory: Is a directory"},
+      // and no wait for a writer
+      {.file = dir / "fifo", .problem = dir / "fifo: not a regular file"},
+      {.file = "/dev/null", .problem = "/dev/null: not a regular file"},
+      {.file = dir / "large", .problem = dir / "large: larger than 65536 bytes"},
+      {.file = dir / "bad", .problem = dir / "bad:2: expected \"key = value\""},
   };
   for (const auto& c : cases) {
     try {

@@ -105,7 +105,7 @@ TEST(Counting, TheLongestListingPathIsListedAndOneMoreStopsTheRun) {
   const struct {
     const char* directory;
     std::size_t longest;
-  } cases[] = {{"sub", 107}, {"my file", 105}};
+  } cases[] = {{.directory = "sub", .longest = 107}, {.directory = "my file", .longest = 105}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directory);
     TempDir site;

@@ -69,12 +69,12 @@ TEST(CrowdedDirectory, AnOldScratchListingIsFoundWhateverItsSpellingAndTheDirect
     bool stops;
   };
   const std::vector<Case> cases = {
-      {{"spit.dog"}, false},
-      {{"SPIT.DOG"}, false},
-      {{"sPiT.DoG"}, false},
-      {{"Spit.dog"}, false},
-      {{"SPIT.DOG", "spit.dog"}, true},
-      {{"SPIT.DOG", "Spit.Dog"}, true},
+      {.old = {"spit.dog"}, .stops = false},
+      {.old = {"SPIT.DOG"}, .stops = false},
+      {.old = {"sPiT.DoG"}, .stops = false},
+      {.old = {"Spit.dog"}, .stops = false},
+      {.old = {"SPIT.DOG", "spit.dog"}, .stops = true},
+      {.old = {"SPIT.DOG", "Spit.Dog"}, .stops = true},
   };
   for (const int others : {0, kCrowd}) {
     for (const Case& c : cases) {

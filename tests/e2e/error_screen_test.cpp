@@ -216,7 +216,11 @@ TEST(ErrorScreen, ATerminalTooSmallForItsScreensGetsThePlainForm) {
     int columns;
     int rows;
     bool drawn;
-  } cases[] = {{80, 18, false}, {60, 18, false}, {75, 25, false}, {40, 12, false}, {76, 19, true}};
+  } cases[] = {{.columns = 80, .rows = 18, .drawn = false},
+               {.columns = 60, .rows = 18, .drawn = false},
+               {.columns = 75, .rows = 25, .drawn = false},
+               {.columns = 40, .rows = 12, .drawn = false},
+               {.columns = 76, .rows = 19, .drawn = true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     TempDir dir;
@@ -258,7 +262,11 @@ TEST(ErrorScreen, OnAShortTerminalTheNumbersStayInViewForTheWholePause) {
     int columns;
     int rows;
     int numberLines;  // how often "Error   :" is written
-  } cases[] = {{40, 10, 2}, {40, 12, 2}, {80, 15, 2}, {80, 16, 1}, {80, 18, 1}};
+  } cases[] = {{.columns = 40, .rows = 10, .numberLines = 2},
+               {.columns = 40, .rows = 12, .numberLines = 2},
+               {.columns = 80, .rows = 15, .numberLines = 2},
+               {.columns = 80, .rows = 16, .numberLines = 1},
+               {.columns = 80, .rows = 18, .numberLines = 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     TempDir dir;

@@ -53,13 +53,13 @@ TEST(ListFile, NamesTheRulesRefuseAndFilesThatAreNotThere) {
     std::string argument;
     int error;
   } cases[] = {
-      {"INDEX.HTM", 64},     // a second dot
-      {"ninechars", 64},     // more than eight characters before the dot
-      {"in|dex", 64},        // a forbidden character
-      {"missing", 53},       // no such list file
-      {"nodir\\index", 76},  // no such directory
-      {"in dex", 53},        // a blank inside stays part of the name
-      {"d:index", 68},       // no other drive
+      {.argument = "INDEX.HTM", .error = 64},     // a second dot
+      {.argument = "ninechars", .error = 64},     // more than eight characters before the dot
+      {.argument = "in|dex", .error = 64},        // a forbidden character
+      {.argument = "missing", .error = 53},       // no such list file
+      {.argument = "nodir\\index", .error = 76},  // no such directory
+      {.argument = "in dex", .error = 53},        // a blank inside stays part of the name
+      {.argument = "d:index", .error = 68},       // no other drive
   };
   for (const auto& c : cases) {
     const auto result = e2e::RunTallyup(site.dir.path(), {c.argument});
@@ -103,13 +103,21 @@ TEST(ListFile, HeadersAndRecordsThatFallShort) {
     int error;
     int step;
   } cases[] = {
-      {"an empty file", "", 62, 21},
-      {"one header field", CrLf({"-"}), 62, 22},
-      {"two header fields", CrLf({"-", "T:"}), 62, 23},
-      {"no record after the header", CrLf({"-", "T:", "t"}), 62, 55},
-      {"a last record of two fields", CrLf({"-", "T:", "t", "A:", "a", "f", "B:", "a"}), 62, 55},
-      {"a stray empty line after the last record", CrLf({"-", "T:", "t", "A:", "a", "f", ""}), 62,
-       55},
+      {.why = "an empty file", .list = "", .error = 62, .step = 21},
+      {.why = "one header field", .list = CrLf({"-"}), .error = 62, .step = 22},
+      {.why = "two header fields", .list = CrLf({"-", "T:"}), .error = 62, .step = 23},
+      {.why = "no record after the header",
+       .list = CrLf({"-", "T:", "t"}),
+       .error = 62,
+       .step = 55},
+      {.why = "a last record of two fields",
+       .list = CrLf({"-", "T:", "t", "A:", "a", "f", "B:", "a"}),
+       .error = 62,
+       .step = 55},
+      {.why = "a stray empty line after the last record",
+       .list = CrLf({"-", "T:", "t", "A:", "a", "f", ""}),
+       .error = 62,
+       .step = 55},
   };
   for (const auto& c : cases) {
     Site site;
@@ -125,21 +133,21 @@ TEST(ListFile, FieldsAsTheFieldReaderTakesThem) {
     std::string list;
     std::vector<std::string> section;
   } cases[] = {
-      {"an editor's end mark after the last line",
-       CrLf({"-", "T:", "t", "A:", "a", "f"}) + "\x1a",
-       {"A: 2 f", "T: 2 t"}},
-      {"a comma in a quoted lead text stays",
-       CrLf({"-", "T:", "t", "\"<LI>Tools, misc:\"", "a", "f"}),
-       {"<LI>Tools, misc: 2 f", "T: 2 t"}},
-      {"blanks before a field are not part of it",
-       CrLf({"-", "  T:", "t", "   A:", "  a", "f"}),
-       {"A: 2 f", "T: 2 t"}},
-      {"a comma splits an unquoted field and shifts the rest",
-       CrLf({"-", "T:", "t", "A:,a", "f", "B:", "a", "g"}),
-       {"A: 2 f", "B: 2 g", "T: 4 t"}},
-      {"the reserved field may hold anything, or be empty",
-       CrLf({"", "T:", "t", "A:", "a", "f"}),
-       {"A: 2 f", "T: 2 t"}},
+      {.why = "an editor's end mark after the last line",
+       .list = CrLf({"-", "T:", "t", "A:", "a", "f"}) + "\x1a",
+       .section = {"A: 2 f", "T: 2 t"}},
+      {.why = "a comma in a quoted lead text stays",
+       .list = CrLf({"-", "T:", "t", "\"<LI>Tools, misc:\"", "a", "f"}),
+       .section = {"<LI>Tools, misc: 2 f", "T: 2 t"}},
+      {.why = "blanks before a field are not part of it",
+       .list = CrLf({"-", "  T:", "t", "   A:", "  a", "f"}),
+       .section = {"A: 2 f", "T: 2 t"}},
+      {.why = "a comma splits an unquoted field and shifts the rest",
+       .list = CrLf({"-", "T:", "t", "A:,a", "f", "B:", "a", "g"}),
+       .section = {"A: 2 f", "B: 2 g", "T: 4 t"}},
+      {.why = "the reserved field may hold anything, or be empty",
+       .list = CrLf({"", "T:", "t", "A:", "a", "f"}),
+       .section = {"A: 2 f", "T: 2 t"}},
   };
   for (const auto& c : cases) {
     Site site;

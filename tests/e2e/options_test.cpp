@@ -106,12 +106,12 @@ TEST(DirectoryOption, TheSameRunAsAfterACd) {
     std::vector<std::string> args;
     std::string startIn;
   } cases[] = {
-      {{"-C", base / "my site", "index"}, "elsewhere"},
-      {{"-C", "../my site", "index"}, "elsewhere"},
-      {{"--directory=" + base / "my site", "index"}, "elsewhere"},
-      {{"--directory", "my site", "index"}, ""},
-      {{"-C", base.path(), "-C", "my site", "index"}, "elsewhere"},
-      {{"-q", "-C", base / "my site", "--", "index"}, "elsewhere"},
+      {.args = {"-C", base / "my site", "index"}, .startIn = "elsewhere"},
+      {.args = {"-C", "../my site", "index"}, .startIn = "elsewhere"},
+      {.args = {"--directory=" + base / "my site", "index"}, .startIn = "elsewhere"},
+      {.args = {"--directory", "my site", "index"}, .startIn = ""},
+      {.args = {"-C", base.path(), "-C", "my site", "index"}, .startIn = "elsewhere"},
+      {.args = {"-q", "-C", base / "my site", "--", "index"}, .startIn = "elsewhere"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -148,9 +148,9 @@ TEST(DirectoryOption, ADirectoryThatCannotBeEnteredStopsTheRunAtStepTwenty) {
     int error;
     std::string reason;
   } cases[] = {
-      {base / "missing", 76, "No such file or directory"},
-      {base / "file", 76, "Not a directory"},
-      {base / "missing/below", 76, "No such file or directory"},
+      {.directory = base / "missing", .error = 76, .reason = "No such file or directory"},
+      {.directory = base / "file", .error = 76, .reason = "Not a directory"},
+      {.directory = base / "missing/below", .error = 76, .reason = "No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directory);
@@ -321,10 +321,12 @@ TEST(DiffOption, PatchMakesTheNewPageOfTheDiff) {
     std::string page;
     const char* why;
   } cases[] = {
-      {kOldPage, "a DOS page"},
-      {"<HTML>\n<!--#LIST -->\nold\n<!--#ENDLIST -->\n</HTML>", "a Unix page without a last LF"},
-      {e2e::Page({"1", "2", "3", "4", "5"}, {"A: 3 files", "Total: 2 files"}, {"6", "7", "8"}),
-       "one line of the list"},
+      {.page = kOldPage, .why = "a DOS page"},
+      {.page = "<HTML>\n<!--#LIST -->\nold\n<!--#ENDLIST -->\n</HTML>",
+       .why = "a Unix page without a last LF"},
+      {.page =
+           e2e::Page({"1", "2", "3", "4", "5"}, {"A: 3 files", "Total: 2 files"}, {"6", "7", "8"}),
+       .why = "one line of the list"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

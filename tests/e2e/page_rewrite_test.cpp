@@ -69,22 +69,27 @@ TEST(PageRewrite, MarkerPlacesThatMatter) {
     std::string page;
     std::vector<std::string> result;
   } cases[] = {
-      {"an empty old list", CrLf({"a", "<!--#LIST -->", "<!--#ENDLIST -->", "z"}),
-       Joined({{"a", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
-      {"the start marker as the first line",
-       CrLf({"<!--#LIST -->", "old", "<!--#ENDLIST -->", "z"}),
-       Joined({{"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
-      {"an end marker before the start marker is copied",
-       CrLf({"<!--#ENDLIST -->", "<!--#LIST -->", "old", "<!--#ENDLIST -->", "z"}),
-       Joined({{"<!--#ENDLIST -->", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
-      {"a second start marker inside the old list is dropped",
-       CrLf({"a", "<!--#LIST -->", "<!--#LIST -->", "<!--#ENDLIST -->", "<!--#LIST -->", "z"}),
-       Joined({{"a", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "<!--#LIST -->", "z"}})},
-      {"indented markers keep their blanks",
-       CrLf({"  <!--#LIST -->  ", "old", "   <!--#ENDLIST -->", "z"}),
-       Joined({{"  <!--#LIST -->  "}, kNewList, {"   <!--#ENDLIST -->", "z"}})},
-      {"a Ctrl-Z ends the text", CrLf({"<!--#LIST -->", "<!--#ENDLIST -->", "z"}) + "\x1axx\r\n",
-       Joined({{"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
+      {.why = "an empty old list",
+       .page = CrLf({"a", "<!--#LIST -->", "<!--#ENDLIST -->", "z"}),
+       .result = Joined({{"a", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
+      {.why = "the start marker as the first line",
+       .page = CrLf({"<!--#LIST -->", "old", "<!--#ENDLIST -->", "z"}),
+       .result = Joined({{"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
+      {.why = "an end marker before the start marker is copied",
+       .page = CrLf({"<!--#ENDLIST -->", "<!--#LIST -->", "old", "<!--#ENDLIST -->", "z"}),
+       .result =
+           Joined({{"<!--#ENDLIST -->", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
+      {.why = "a second start marker inside the old list is dropped",
+       .page =
+           CrLf({"a", "<!--#LIST -->", "<!--#LIST -->", "<!--#ENDLIST -->", "<!--#LIST -->", "z"}),
+       .result =
+           Joined({{"a", "<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "<!--#LIST -->", "z"}})},
+      {.why = "indented markers keep their blanks",
+       .page = CrLf({"  <!--#LIST -->  ", "old", "   <!--#ENDLIST -->", "z"}),
+       .result = Joined({{"  <!--#LIST -->  "}, kNewList, {"   <!--#ENDLIST -->", "z"}})},
+      {.why = "a Ctrl-Z ends the text",
+       .page = CrLf({"<!--#LIST -->", "<!--#ENDLIST -->", "z"}) + "\x1axx\r\n",
+       .result = Joined({{"<!--#LIST -->"}, kNewList, {"<!--#ENDLIST -->", "z"}})},
   };
   for (const auto& c : cases) {
     ExampleSite site(c.page);
@@ -165,10 +170,18 @@ TEST(PageRewrite, PagesThatCannotBeRewrittenAreLeftAsTheyWere) {
     int error;
     int step;
   } cases[] = {
-      {"no start marker", CrLf({"a", "<!--#list -->", "<!--#ENDLIST -->", "z"}), 62, 80},
-      {"no end marker", CrLf({"a", "<!--#LIST -->", "old"}), 62, 101},
-      {"the end marker as the last line", CrLf({"a", "<!--#LIST -->", "<!--#ENDLIST -->"}), 62,
-       110},
+      {.why = "no start marker",
+       .page = CrLf({"a", "<!--#list -->", "<!--#ENDLIST -->", "z"}),
+       .error = 62,
+       .step = 80},
+      {.why = "no end marker",
+       .page = CrLf({"a", "<!--#LIST -->", "old"}),
+       .error = 62,
+       .step = 101},
+      {.why = "the end marker as the last line",
+       .page = CrLf({"a", "<!--#LIST -->", "<!--#ENDLIST -->"}),
+       .error = 62,
+       .step = 110},
   };
   for (const auto& c : cases) {
     ExampleSite site(c.page);

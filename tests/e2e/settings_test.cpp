@@ -120,13 +120,16 @@ TEST(SettingsFile, AMalformedOrUnreadableFileStopsTheRunBeforeAnythingIsMade) {
     std::string text;  // the file's bytes; none for a directory of the name
     std::string problem;
   } cases[] = {
-      {"a line without '='", "# mine\nemail webmaster@example.com\n",
-       "tallyup.conf:2: expected \"key = value\""},
-      {"an unknown key", "email = a@b\n\nphone = 555\n",
-       "tallyup.conf:3: unknown setting \"phone\""},
-      {"a key set twice", "email = a@b\nemail = c@d\n",
-       "tallyup.conf:2: \"email\" set again (first on line 1)"},
-      {"a directory", "", "tallyup.conf: Is a directory"},
+      {.name = "a line without '='",
+       .text = "# mine\nemail webmaster@example.com\n",
+       .problem = "tallyup.conf:2: expected \"key = value\""},
+      {.name = "an unknown key",
+       .text = "email = a@b\n\nphone = 555\n",
+       .problem = "tallyup.conf:3: unknown setting \"phone\""},
+      {.name = "a key set twice",
+       .text = "email = a@b\nemail = c@d\n",
+       .problem = "tallyup.conf:2: \"email\" set again (first on line 1)"},
+      {.name = "a directory", .text = "", .problem = "tallyup.conf: Is a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -42,16 +42,25 @@ TEST(UnixText, AListFileWithoutACarriageReturnEndsItsLinesAtLineFeeds) {
     std::string list;
     std::optional<P> error;
   } cases[] = {
-      {"LF line ends", Lf(kList), std::nullopt},
-      {"CR LF line ends, as before", CrLf(kList), std::nullopt},
-      {"LF, and no line end at the end", "-\nTotal:\nfiles\nA:\nA\nfiles", std::nullopt},
-      {"LF, a quoted field keeps its comma and a blank line inside it",
-       "-\n\"Total, all:\"\nfiles\n\"A:\n\"\nA\nfiles\n", std::nullopt},
+      {.why = "LF line ends", .list = Lf(kList), .error = std::nullopt},
+      {.why = "CR LF line ends, as before", .list = CrLf(kList), .error = std::nullopt},
+      {.why = "LF, and no line end at the end",
+       .list = "-\nTotal:\nfiles\nA:\nA\nfiles",
+       .error = std::nullopt},
+      {.why = "LF, a quoted field keeps its comma and a blank line inside it",
+       .list = "-\n\"Total, all:\"\nfiles\n\"A:\n\"\nA\nfiles\n",
+       .error = std::nullopt},
       // The same rules as DOS's otherwise: a stray empty line is a record.
-      {"LF and a stray empty line after the last record", Lf(kList) + "\n", P{62, 55}},
+      {.why = "LF and a stray empty line after the last record",
+       .list = Lf(kList) + "\n",
+       .error = P{62, 55}},
       // Any CR at all: today's rules, under which an LF alone ends nothing.
-      {"mixed: one line with CR LF", "-\r\nTotal:\nfiles\nA:\nA\nfiles\n", P{62, 23}},
-      {"LF with a Ctrl-Z before a CR", Lf(kList) + "\x1a\r\n", std::nullopt},
+      {.why = "mixed: one line with CR LF",
+       .list = "-\r\nTotal:\nfiles\nA:\nA\nfiles\n",
+       .error = P{62, 23}},
+      {.why = "LF with a Ctrl-Z before a CR",
+       .list = Lf(kList) + "\x1a\r\n",
+       .error = std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -77,20 +86,24 @@ TEST(UnixText, APageKeepsItsLineEndsAndTheListTakesTheStartMarkers) {
     std::string page;
     std::string result;
   } cases[] = {
-      {"CR LF: byte for byte as before", kDosPage, kDosResult},
-      {"LF: Unix still, only the list changed",
-       Lf({"<UL>", "<!--#LIST -->", "old", "<!--#ENDLIST -->", "</UL>"}),
-       Lf({"<UL>", "<!--#LIST -->", "A: 2 files", "Total: 2 files", "<!--#ENDLIST -->", "</UL>"})},
-      {"mixed: each line keeps its own; the list ends as its start marker",
-       "<UL>\n<!--#LIST -->\r\nold\n<!--#ENDLIST -->\n<P>\r\n</UL>\n",
-       "<UL>\n<!--#LIST -->\r\nA: 2 files\r\nTotal: 2 files\r\n<!--#ENDLIST -->\n<P>\r\n</UL>\n"},
-      {"LF, and no line end at the end: the last line takes the one before it",
-       "<UL>\n<!--#LIST -->\n<!--#ENDLIST -->\n</UL>",
-       "<UL>\n<!--#LIST -->\nA: 2 files\nTotal: 2 files\n<!--#ENDLIST -->\n</UL>\n"},
-      {"CR LF, and no line end at the end: CR LF, as before",
-       "<UL>\r\n<!--#LIST -->\r\n<!--#ENDLIST -->\r\n</UL>", kDosResult},
-      {"a lone CR ends a line with CR LF, as before",
-       "<UL>\r<!--#LIST -->\r<!--#ENDLIST -->\r</UL>\r", kDosResult},
+      {.why = "CR LF: byte for byte as before", .page = kDosPage, .result = kDosResult},
+      {.why = "LF: Unix still, only the list changed",
+       .page = Lf({"<UL>", "<!--#LIST -->", "old", "<!--#ENDLIST -->", "</UL>"}),
+       .result = Lf(
+           {"<UL>", "<!--#LIST -->", "A: 2 files", "Total: 2 files", "<!--#ENDLIST -->", "</UL>"})},
+      {.why = "mixed: each line keeps its own; the list ends as its start marker",
+       .page = "<UL>\n<!--#LIST -->\r\nold\n<!--#ENDLIST -->\n<P>\r\n</UL>\n",
+       .result = "<UL>\n<!--#LIST -->\r\nA: 2 files\r\nTotal: 2 files\r\n<!--#ENDLIST "
+                 "-->\n<P>\r\n</UL>\n"},
+      {.why = "LF, and no line end at the end: the last line takes the one before it",
+       .page = "<UL>\n<!--#LIST -->\n<!--#ENDLIST -->\n</UL>",
+       .result = "<UL>\n<!--#LIST -->\nA: 2 files\nTotal: 2 files\n<!--#ENDLIST -->\n</UL>\n"},
+      {.why = "CR LF, and no line end at the end: CR LF, as before",
+       .page = "<UL>\r\n<!--#LIST -->\r\n<!--#ENDLIST -->\r\n</UL>",
+       .result = kDosResult},
+      {.why = "a lone CR ends a line with CR LF, as before",
+       .page = "<UL>\r<!--#LIST -->\r<!--#ENDLIST -->\r</UL>\r",
+       .result = kDosResult},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

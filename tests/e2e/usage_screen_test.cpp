@@ -83,24 +83,24 @@ TEST(UsageScreen, RedirectedItIsExactlyTheSixLinesAndNothingIsCreated) {
     std::vector<std::string> lines;
     int status;
   } cases[] = {
-      {none, kUsageLines, 2},
-      {{"   "}, kUsageLines, 2},
-      {{" ", " "}, kUsageLines, 2},
-      {{"--"}, kUsageLines, 2},
-      {{"-C", "/", "--"}, kUsageLines, 2},
-      {{"--strict", "--check"}, kUsageLines, 2},
-      {{"-C", "/"}, kUsageLines, 2},
-      {{"--help"}, HelpLines(), 0},
-      {{"-h"}, HelpLines(), 0},
-      {{"/?"}, HelpLines(), 0},
-      {{"   --help"}, HelpLines(), 0},
-      {{" ", "-h"}, HelpLines(), 0},
-      {{"-q", "--help"}, HelpLines(), 0},
-      {{"-C", "/no/such/directory", "-h"}, HelpLines(), 0},
+      {.args = none, .lines = kUsageLines, .status = 2},
+      {.args = {"   "}, .lines = kUsageLines, .status = 2},
+      {.args = {" ", " "}, .lines = kUsageLines, .status = 2},
+      {.args = {"--"}, .lines = kUsageLines, .status = 2},
+      {.args = {"-C", "/", "--"}, .lines = kUsageLines, .status = 2},
+      {.args = {"--strict", "--check"}, .lines = kUsageLines, .status = 2},
+      {.args = {"-C", "/"}, .lines = kUsageLines, .status = 2},
+      {.args = {"--help"}, .lines = HelpLines(), .status = 0},
+      {.args = {"-h"}, .lines = HelpLines(), .status = 0},
+      {.args = {"/?"}, .lines = HelpLines(), .status = 0},
+      {.args = {"   --help"}, .lines = HelpLines(), .status = 0},
+      {.args = {" ", "-h"}, .lines = HelpLines(), .status = 0},
+      {.args = {"-q", "--help"}, .lines = HelpLines(), .status = 0},
+      {.args = {"-C", "/no/such/directory", "-h"}, .lines = HelpLines(), .status = 0},
       // Blanks after the word are no part of it.
-      {{"--help "}, HelpLines(), 0},
-      {{"-h", ""}, HelpLines(), 0},
-      {{"-- "}, kUsageLines, 2},
+      {.args = {"--help "}, .lines = HelpLines(), .status = 0},
+      {.args = {"-h", ""}, .lines = HelpLines(), .status = 0},
+      {.args = {"-- "}, .lines = kUsageLines, .status = 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -160,12 +160,13 @@ TEST(UsageScreen, AnUnknownOptionIsAUsageMistake) {
     std::vector<std::string> args;
     std::string line;
   } cases[] = {
-      {{"-q", "--frob", "index"}, "tallyup: unknown option '--frob index'"},
-      {{"-C", "/", "--help", "index"}, "tallyup: unknown option '--help index'"},
-      {{"-C"}, "tallyup: option '-C' needs a directory"},
-      {{"-q", "-C", ""}, "tallyup: option '-C' needs a directory"},
-      {{"--directory"}, "tallyup: option '--directory' needs a directory"},
-      {{"--directory=", "index"}, "tallyup: option '--directory' needs a directory"},
+      {.args = {"-q", "--frob", "index"}, .line = "tallyup: unknown option '--frob index'"},
+      {.args = {"-C", "/", "--help", "index"}, .line = "tallyup: unknown option '--help index'"},
+      {.args = {"-C"}, .line = "tallyup: option '-C' needs a directory"},
+      {.args = {"-q", "-C", ""}, .line = "tallyup: option '-C' needs a directory"},
+      {.args = {"--directory"}, .line = "tallyup: option '--directory' needs a directory"},
+      {.args = {"--directory=", "index"},
+       .line = "tallyup: option '--directory' needs a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -265,10 +266,10 @@ TEST(UsageScreen, HelpAndVersionInATerminalArePlainText) {
     const char* args;
     std::vector<std::string> lines;
   } cases[] = {
-      {" --help", HelpLines()},
-      {" -h", HelpLines()},
-      {" '/?'", HelpLines()},
-      {" --version", {"tallyup 1.1", kUsageLines[0]}},
+      {.args = " --help", .lines = HelpLines()},
+      {.args = " -h", .lines = HelpLines()},
+      {.args = " '/?'", .lines = HelpLines()},
+      {.args = " --version", .lines = {"tallyup 1.1", kUsageLines[0]}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -84,26 +84,32 @@ TEST(FaultInput, NulAndCtrlZBytesInTheListFile) {
     std::optional<P> error;
     std::vector<std::string> section;
   } cases[] = {
-      {"NUL bytes vanish from every field",
-       Header() + "A\0:\r\nA\0\r\n\0files\r\n"s,
-       std::nullopt,
-       {"A: 2 files", "Total: 2 files"}},
-      {"a NUL byte cannot hide a redirection",
-       Header() + "A:\r\nA \0>VICTIM\r\nfiles\r\n"s,
-       P{64, 56},
-       {}},
-      {"Ctrl-Z in the header",
-       "-\r\nTot\x1a"
-       "al:\r\nfiles\r\n"s,
-       P{62, 23},
-       {}},
-      {"Ctrl-Z inside a record", Header() + "A:\r\nA\x1a\r\nfiles\r\n", P{62, 55}, {}},
-      {"Ctrl-Z right after the last record is the editor's end mark",
-       Header() + "A:\r\nA\r\nfiles\r\n\x1a"
-                  "B:\r\nB\r\n",
-       std::nullopt,
-       {"A: 2 files", "Total: 2 files"}},
-      {"Ctrl-Z as the first byte", std::string("\x1a").append(Header()), P{62, 21}, {}},
+      {.why = "NUL bytes vanish from every field",
+       .list = Header() + "A\0:\r\nA\0\r\n\0files\r\n"s,
+       .error = std::nullopt,
+       .section = {"A: 2 files", "Total: 2 files"}},
+      {.why = "a NUL byte cannot hide a redirection",
+       .list = Header() + "A:\r\nA \0>VICTIM\r\nfiles\r\n"s,
+       .error = P{64, 56},
+       .section = {}},
+      {.why = "Ctrl-Z in the header",
+       .list = "-\r\nTot\x1a"
+               "al:\r\nfiles\r\n"s,
+       .error = P{62, 23},
+       .section = {}},
+      {.why = "Ctrl-Z inside a record",
+       .list = Header() + "A:\r\nA\x1a\r\nfiles\r\n",
+       .error = P{62, 55},
+       .section = {}},
+      {.why = "Ctrl-Z right after the last record is the editor's end mark",
+       .list = Header() + "A:\r\nA\r\nfiles\r\n\x1a"
+                          "B:\r\nB\r\n",
+       .error = std::nullopt,
+       .section = {"A: 2 files", "Total: 2 files"}},
+      {.why = "Ctrl-Z as the first byte",
+       .list = std::string("\x1a").append(Header()),
+       .error = P{62, 21},
+       .section = {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -130,17 +136,27 @@ TEST(FaultInput, NulAndCtrlZBytesInThePage) {
     std::optional<P> error;
     std::string result;
   } cases[] = {
-      {"NUL bytes on the page's own lines are copied",
-       "<P>\0a\0\r\n<!--#LIST -->\r\nold\0\r\n<!--#ENDLIST -->\r\n\0\0\r\n"s, std::nullopt,
-       "<P>\0a\0\r\n<!--#LIST -->\r\nA: 2 files\r\nTotal: 2 files\r\n<!--#ENDLIST -->\r\n\0\0\r\n"s},
-      {"a NUL byte inside the start marker makes it no marker",
-       "<!--#LI\0ST -->\r\n<!--#ENDLIST -->\r\nz\r\n"s, P{62, 80}, ""},
-      {"Ctrl-Z before the start marker", "a\x1a\r\n<!--#LIST -->\r\n<!--#ENDLIST -->\r\nz\r\n",
-       P{62, 80}, ""},
-      {"Ctrl-Z inside the old list", "<!--#LIST -->\r\nold\x1a\r\n<!--#ENDLIST -->\r\nz\r\n",
-       P{62, 101}, ""},
-      {"Ctrl-Z right after the end marker", "<!--#LIST -->\r\n<!--#ENDLIST -->\r\n\x1az\r\n",
-       P{62, 110}, ""},
+      {.why = "NUL bytes on the page's own lines are copied",
+       .page = "<P>\0a\0\r\n<!--#LIST -->\r\nold\0\r\n<!--#ENDLIST -->\r\n\0\0\r\n"s,
+       .error = std::nullopt,
+       .result =
+           "<P>\0a\0\r\n<!--#LIST -->\r\nA: 2 files\r\nTotal: 2 files\r\n<!--#ENDLIST -->\r\n\0\0\r\n"s},
+      {.why = "a NUL byte inside the start marker makes it no marker",
+       .page = "<!--#LI\0ST -->\r\n<!--#ENDLIST -->\r\nz\r\n"s,
+       .error = P{62, 80},
+       .result = ""},
+      {.why = "Ctrl-Z before the start marker",
+       .page = "a\x1a\r\n<!--#LIST -->\r\n<!--#ENDLIST -->\r\nz\r\n",
+       .error = P{62, 80},
+       .result = ""},
+      {.why = "Ctrl-Z inside the old list",
+       .page = "<!--#LIST -->\r\nold\x1a\r\n<!--#ENDLIST -->\r\nz\r\n",
+       .error = P{62, 101},
+       .result = ""},
+      {.why = "Ctrl-Z right after the end marker",
+       .page = "<!--#LIST -->\r\n<!--#ENDLIST -->\r\n\x1az\r\n",
+       .error = P{62, 110},
+       .result = ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -163,21 +179,31 @@ TEST(FaultInput, FieldsAndLinesPastEveryLimit) {
     std::string list;
     P error;
   } cases[] = {
-      {"the reserved field", CrLf({tooLong, "Total:", "files"}) + record, {5, 21}},
-      {"the total's lead text", CrLf({"-", tooLong, "files"}) + record, {5, 22}},
-      {"a record's lead text", Header() + CrLf({tooLong, "A", "files"}), {5, 55}},
-      {"a quoted field, its quote counted",
-       Header() + CrLf({"\"" + longest, "A", "files"}),
-       {5, 55}},
-      {"a line of a megabyte without a comma",
-       Header() + CrLf({std::string(1 << 20, 'y'), "A", "files"}),
-       {5, 55}},
+      {.why = "the reserved field",
+       .list = CrLf({tooLong, "Total:", "files"}) + record,
+       .error = {5, 21}},
+      {.why = "the total's lead text",
+       .list = CrLf({"-", tooLong, "files"}) + record,
+       .error = {5, 22}},
+      {.why = "a record's lead text",
+       .list = Header() + CrLf({tooLong, "A", "files"}),
+       .error = {5, 55}},
+      {.why = "a quoted field, its quote counted",
+       .list = Header() + CrLf({"\"" + longest, "A", "files"}),
+       .error = {5, 55}},
+      {.why = "a line of a megabyte without a comma",
+       .list = Header() + CrLf({std::string(1 << 20, 'y'), "A", "files"}),
+       .error = {5, 55}},
       // The longest field is read, but its list line is one text too long.
-      {"a list line longer than a text", Header() + CrLf({longest, "A", "files"}), {5, 94}},
-      {"a total line longer than a text", CrLf({"-", longest, "files"}) + record, {5, 96}},
-      {"a listing command longer than the interpreter takes",
-       Header() + CrLf({"A:", std::string(108, 'A'), "files"}),
-       {5, 56}},
+      {.why = "a list line longer than a text",
+       .list = Header() + CrLf({longest, "A", "files"}),
+       .error = {5, 94}},
+      {.why = "a total line longer than a text",
+       .list = CrLf({"-", longest, "files"}) + record,
+       .error = {5, 96}},
+      {.why = "a listing command longer than the interpreter takes",
+       .list = Header() + CrLf({"A:", std::string(108, 'A'), "files"}),
+       .error = {5, 56}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -266,13 +292,15 @@ TEST(FaultInput, ArgumentsWithCharactersNoDosNameMayHold) {
     std::vector<std::string> args;
     P error;
   } words[] = {
-      {{"in\rdex"}, {53, 20}},    // the command tail ends at the CR: IN.DAT
-      {{"in", "dex"}, {53, 20}},  // "IN DEX.DAT": a blank is a character of the name
-      {{"index."}, {64, 20}},     // a second dot
-      {{"indexfile"}, {64, 20}},  // nine characters before the dot
-      {{"..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\x"}, {64, 20}},  // above the root
-      {{"b:index"}, {68, 20}},   // a drive that does not exist
-      {{LongName()}, {64, 20}},  // more than 128 characters
+      {.args = {"in\rdex"}, .error = {53, 20}},  // the command tail ends at the CR: IN.DAT
+      // "IN DEX.DAT": a blank is a character of the name
+      {.args = {"in", "dex"}, .error = {53, 20}},
+      {.args = {"index."}, .error = {64, 20}},     // a second dot
+      {.args = {"indexfile"}, .error = {64, 20}},  // nine characters before the dot
+      // above the root
+      {.args = {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\x"}, .error = {64, 20}},
+      {.args = {"b:index"}, .error = {68, 20}},   // a drive that does not exist
+      {.args = {LongName()}, .error = {64, 20}},  // more than 128 characters
   };
   for (const auto& w : words) {
     SCOPED_TRACE(w.args[0]);
@@ -292,24 +320,24 @@ TEST(FaultInput, ListingPathsThatTryToWriteDeleteOrRunAnything) {
     std::optional<P> error;  // none: the run finishes with `count`
     int count;
   } cases[] = {
-      {"A >VICTIM", kRefused},
-      {"A >>VICTIM", kRefused},
-      {"A >>..\\INDEX.HTM", kRefused},
-      {"A | del *.*", kRefused},
-      {"A <INDEX.DAT", kRefused},
-      {"A\" >VICTIM\"", kRefused},
-      {"A & del *.*", kRefused},
-      {"A && erase VICTIM", kRefused},
-      {"A ^>VICTIM", kRefused},
-      {"A >", kRefused},
-      {"A \"", kRefused},
-      {"%COMSPEC%", kRefused},
+      {.path = "A >VICTIM", .error = kRefused},
+      {.path = "A >>VICTIM", .error = kRefused},
+      {.path = "A >>..\\INDEX.HTM", .error = kRefused},
+      {.path = "A | del *.*", .error = kRefused},
+      {.path = "A <INDEX.DAT", .error = kRefused},
+      {.path = "A\" >VICTIM\"", .error = kRefused},
+      {.path = "A & del *.*", .error = kRefused},
+      {.path = "A && erase VICTIM", .error = kRefused},
+      {.path = "A ^>VICTIM", .error = kRefused},
+      {.path = "A >", .error = kRefused},
+      {.path = "A \"", .error = kRefused},
+      {.path = "%COMSPEC%", .error = kRefused},
       // No interpreter reads these as syntax: they are names to DIR.
-      {"A ; del VICTIM", std::nullopt, 0},
-      {"$(touch PWNED)", std::nullopt, 0},
-      {"`touch PWNED`", std::nullopt, 0},
-      {"\"A\"", std::nullopt, 2},
-      {"A", std::nullopt, 2},
+      {.path = "A ; del VICTIM", .error = std::nullopt, .count = 0},
+      {.path = "$(touch PWNED)", .error = std::nullopt, .count = 0},
+      {.path = "`touch PWNED`", .error = std::nullopt, .count = 0},
+      {.path = "\"A\"", .error = std::nullopt, .count = 2},
+      {.path = "A", .error = std::nullopt, .count = 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -338,10 +366,14 @@ TEST(FaultInput, QuotedLineEndsAndPathsThatClimbOut) {
   } cases[] = {
       // A line end would end the command before the listing's own
       // redirection, and an interpreter might read the rest as a command.
-      {"CR LF inside a quoted field", "\"A\r\nB\"", -1},
-      {"an LF alone inside a quoted field", "\"A\nB\"", -1},
-      {"three levels up is the temporary directory itself", "..\\..\\..\\", 1},
-      {"above the root is nothing", "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\", 0},
+      {.why = "CR LF inside a quoted field", .field = "\"A\r\nB\"", .count = -1},
+      {.why = "an LF alone inside a quoted field", .field = "\"A\nB\"", .count = -1},
+      {.why = "three levels up is the temporary directory itself",
+       .field = "..\\..\\..\\",
+       .count = 1},
+      {.why = "above the root is nothing",
+       .field = "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\",
+       .count = 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -128,24 +128,36 @@ void ExpectFullDiskAtItsStep(const FullDiskCase& c, std::string* out = nullptr) 
 
 TEST(FaultFullDisk, AtEveryWritingStepThePageStaysAndTheBlocksThatFitAreOnDisk) {
   const FullDiskCase cases[] = {
-      {"a long head", {Many(30, 50, "<P>head "), {Empty("A:")}}, kBlock, 88},
-      {"a long head and a limit inside a block",
-       {Many(40, 50, "<P>head "), {Empty("A:")}},
-       700,
-       88},
-      {"long list lines", {{}, {Empty(Repeat(600, 'a')), Empty(Repeat(600, 'b'))}}, kBlock, 94},
-      {"a long total line", {{}, {Empty("A:")}, Repeat(1100, 't')}, kBlock, 96},
+      {.why = "a long head",
+       .shape = {Many(30, 50, "<P>head "), {Empty("A:")}},
+       .limit = kBlock,
+       .step = 88},
+      {.why = "a long head and a limit inside a block",
+       .shape = {Many(40, 50, "<P>head "), {Empty("A:")}},
+       .limit = 700,
+       .step = 88},
+      {.why = "long list lines",
+       .shape = {{}, {Empty(Repeat(600, 'a')), Empty(Repeat(600, 'b'))}},
+       .limit = kBlock,
+       .step = 94},
+      {.why = "a long total line",
+       .shape = {{}, {Empty("A:")}, Repeat(1100, 't')},
+       .limit = kBlock,
+       .step = 96},
       // 15 bytes of start marker, 12 of list line and 990 of total line:
       // the end marker's 18 bytes hold the one that flushes the second block.
-      {"the end marker across the block's end", {{}, {Empty("A:")}, Repeat(980, 't')}, kBlock, 106},
-      {"a long rest of the page",
-       {{}, {Empty("A:")}, "Total:", Many(30, 50, "<P>tail ")},
-       kBlock,
-       111},
-      {"a page that fits the blocks but not the close",
-       {Many(10, 60, "<P>head "), {Empty("A:")}},
-       kBlock,
-       116},
+      {.why = "the end marker across the block's end",
+       .shape = {{}, {Empty("A:")}, Repeat(980, 't')},
+       .limit = kBlock,
+       .step = 106},
+      {.why = "a long rest of the page",
+       .shape = {{}, {Empty("A:")}, "Total:", Many(30, 50, "<P>tail ")},
+       .limit = kBlock,
+       .step = 111},
+      {.why = "a page that fits the blocks but not the close",
+       .shape = {Many(10, 60, "<P>head "), {Empty("A:")}},
+       .limit = kBlock,
+       .step = 116},
   };
   for (const auto& c : cases) ExpectFullDiskAtItsStep(c);
 }
@@ -155,19 +167,22 @@ TEST(FaultFullDisk, AtEveryWritingStepThePageStaysAndTheBlocksThatFitAreOnDisk) 
 // middle of such a line at the same byte, and the same blocks are on disk.
 TEST(FaultFullDisk, InsideLinesLongerThanABlockTheBlocksThatFitAreOnDisk) {
   const FullDiskCase cases[] = {
-      {"a head line of many blocks", {Many(2, 5000, "<P>head "), {Empty("A:")}}, 3 * kBlock, 88},
-      {"a head line of many blocks, a limit inside a block",
-       {Many(1, 5000, "<P>head "), {Empty("A:")}},
-       2000,
-       88},
-      {"a line behind the list that fits the holding",
-       {{}, {Empty("A:")}, "Total:", Many(1, 40000, "<P>tail ")},
-       20000,
-       111},
-      {"a line behind the list longer than the holding",
-       {{}, {Empty("A:")}, "Total:", Many(1, 200000, "<P>tail ")},
-       150000,
-       111},
+      {.why = "a head line of many blocks",
+       .shape = {Many(2, 5000, "<P>head "), {Empty("A:")}},
+       .limit = 3 * kBlock,
+       .step = 88},
+      {.why = "a head line of many blocks, a limit inside a block",
+       .shape = {Many(1, 5000, "<P>head "), {Empty("A:")}},
+       .limit = 2000,
+       .step = 88},
+      {.why = "a line behind the list that fits the holding",
+       .shape = {{}, {Empty("A:")}, "Total:", Many(1, 40000, "<P>tail ")},
+       .limit = 20000,
+       .step = 111},
+      {.why = "a line behind the list longer than the holding",
+       .shape = {{}, {Empty("A:")}, "Total:", Many(1, 200000, "<P>tail ")},
+       .limit = 150000,
+       .step = 111},
   };
   for (const auto& c : cases) ExpectFullDiskAtItsStep(c);
 }
@@ -196,12 +211,12 @@ TEST(FaultFullDisk, InAPageOfManyBuffersTheDiskFillsAtTheSameLineAndByte) {
     const Shape& shape;
     std::size_t limit;
   } cases[] = {
-      {"a limit inside the first buffer", longHead, 20000},
-      {"a limit at a buffer's end", longHead, 5 * 32768},
-      {"a limit a block past a buffer's end", longHead, 5 * 32768 + 512},
-      {"a limit far into the head, inside a block", longHead, 1000003},
-      {"a limit in the rest behind the list", longTail, 1500001},
-      {"a limit a byte short of the page", longHead, pageBytes - 1},
+      {.why = "a limit inside the first buffer", .shape = longHead, .limit = 20000},
+      {.why = "a limit at a buffer's end", .shape = longHead, .limit = 5 * 32768},
+      {.why = "a limit a block past a buffer's end", .shape = longHead, .limit = 5 * 32768 + 512},
+      {.why = "a limit far into the head, inside a block", .shape = longHead, .limit = 1000003},
+      {.why = "a limit in the rest behind the list", .shape = longTail, .limit = 1500001},
+      {.why = "a limit a byte short of the page", .shape = longHead, .limit = pageBytes - 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

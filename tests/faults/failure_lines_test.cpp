@@ -86,171 +86,177 @@ TEST(FailureLines, EachFailingStepNamesItsFileAndTheReason) {
     // What follows "tallyup: "; <dir> stands for the site.
     std::string line;
   } cases[] = {
-      {"the list file is missing",
-       [](Site& s) { unlink((s.dir / "INDEX.DAT").c_str()); },
-       "index",
-       {},
-       53,
-       "error 53 at step 20: INDEX.DAT (<dir>/INDEX.DAT): cannot open the list file: No such file "
-       "or directory"},
-      {"a name the rules refuse reaches no host path",
-       [](Site&) {},
-       "index.htm",
-       {},
-       64,
-       "error 64 at step 20: INDEX.HTM.DAT: not a DOS file name: give the page's name without "
-       ".htm, at most eight characters"},
-      {"a directory of the name is missing",
-       [](Site&) {},
-       "nosuch\\index",
-       {},
-       76,
-       "error 76 at step 20: NOSUCH\\INDEX.DAT (<dir>/NOSUCH/INDEX.DAT): the list file's "
-       "directory is not there"},
-      {"the list file ends in its header",
-       [](Site& s) {
-         WriteFile(s.dir / "INDEX.DAT", CrLf({"-", "Total:"}));
-       },
-       "index",
-       {},
-       62,
-       "error 62 at step 23: INDEX.DAT (<dir>/INDEX.DAT): the list file ends before its three "
-       "header lines (a reserved line, the texts before and after the total), or mixes DOS and "
-       "Unix line ends"},
-      {"another run holds the directory past the wait's bound",
-       [](Site& s) { s.Held(); },
-       "index",
-       {},
-       70,
-       "error 70 at step 47: <dir>: gave up after 10 minutes of waiting for another run in this "
-       "directory to end"},
-      {"the scratch listing cannot be deleted",
-       [](Site& s) { MakeDirectory(s.dir / "spit.dog"); },
-       "index",
-       {},
-       75,
-       "error 75 at step 54: spit.dog (<dir>/spit.dog): the interpreter did not delete the old "
-       "scratch listing, whose lines would be counted"},
-      {"the interpreter cannot be started",
-       [](Site&) {},
-       "index",
-       {.env = {"COMSPEC=/no/such/program"}},
-       5,
-       "error 5 at step 54: /no/such/program (/no/such/program): cannot start the interpreter: No "
-       "such file or directory"},
-      {"COMSPEC is a relative name",
-       [](Site&) {},
-       "index",
-       {.env = {"COMSPEC=tallycmd"}},
-       5,
-       "error 5 at step 54: tallycmd: COMSPEC must name the interpreter by an absolute path"},
-      {"the last record is cut short",
-       [](Site& s) {
-         WriteFile(s.dir / "INDEX.DAT", CrLf({"-", "T", "t", "A:", "A", "files", "B:"}));
-       },
-       "index",
-       {},
-       62,
-       "error 62 at step 55: INDEX.DAT record 2: the list file ends before the record's three "
-       "lines (a record cut short, or an empty line at the end)"},
-      {"a listing path the interpreter would read as a second command",
-       [](Site& s) { s.ListingPath("files\\a & del *.*"); },
-       "index",
-       {},
-       64,
-       "error 64 at step 56: INDEX.DAT record 1: the listing path files\\a & del *.* is refused: "
-       "the interpreter would read '&' in it as its own syntax"},
-      {"a refused listing path is named with its control bytes escaped",
-       [](Site& s) { s.ListingPath("x\x1b[2J\"y"); },
-       "index",
-       {},
-       64,
-       "error 64 at step 56: INDEX.DAT record 1: the listing path x\\x1b[2J\"y is refused: the "
-       "interpreter would read an unpaired double quote in it as its own syntax"},
-      {"a listing path too long for a command",
-       [](Site& s) { s.ListingPath(std::string(108, 'A')); },
-       "index",
-       {},
-       5,
-       "error 5 at step 56: INDEX.DAT record 1: the listing path " + std::string(108, 'A') +
-           " makes a command longer than the interpreter takes (124 characters)"},
-      {"the interpreter made no scratch listing and said nothing",
-       [](Site&) {},
-       "index",
-       {.env = {"COMSPEC=/bin/true"}},
-       53,
-       "error 53 at step 59: the interpreter made no scratch listing in <dir>"},
-      {"the interpreter may not write the working directory",
-       [](Site& s) { s.Unwritable(); },
-       "index",
-       {},
-       53,
-       "error 53 at step 59: the interpreter made no scratch listing in <dir> (it said: Access "
-       "denied)"},
-      {"the listing filled the disk",
-       [](Site& s) { test_tools::Fill(s.dir / "A", 200, "a_rather_long_file_name_"); },
-       "index",
-       {.fileSizeLimit = 1024},
-       61,
-       "error 61 at step 65: spit.dog (<dir>/spit.dog): the listing of INDEX.DAT record 1 (A) "
-       "was cut short: no room was left (a full disk, a quota or a file size limit) (it said: "
-       "Insufficient disk space)"},
-      {"the page is missing",
-       [](Site& s) { unlink((s.dir / "INDEX.HTM").c_str()); },
-       "index",
-       {},
-       53,
-       "error 53 at step 71: INDEX.HTM (<dir>/INDEX.HTM): cannot open the page: No such file or "
-       "directory"},
-      {"the temporary page cannot be made",
-       [](Site& s) { MakeDirectory(s.dir / "tallyup.aaa"); },
-       "index",
-       {},
-       75,
-       "error 75 at step 72: tallyup.aaa (<dir>/tallyup.aaa): cannot make the temporary page: "
-       "Permission denied"},
-      {"the page has no markers",
-       [](Site& s) { WriteFile(s.dir / "INDEX.HTM", CrLf({"<HTML>"})); },
-       "index",
-       {},
-       62,
-       "error 62 at step 80: INDEX.HTM (<dir>/INDEX.HTM): no start marker <!--#LIST --> in the "
-       "page (spelled so, alone on its line)"},
-      {"the page has only the end marker",
-       [](Site& s) {
-         WriteFile(s.dir / "INDEX.HTM", CrLf({"<HTML>", faults::kEndMarker, "</HTML>"}));
-       },
-       "index",
-       {},
-       62,
-       "error 62 at step 80: INDEX.HTM (<dir>/INDEX.HTM): no start marker <!--#LIST --> in the "
-       "page (spelled so, alone on its line)"},
-      {"the page has only the start marker",
-       [](Site& s) {
-         WriteFile(s.dir / "INDEX.HTM", CrLf({"<HTML>", faults::kStartMarker, "</HTML>"}));
-       },
-       "index",
-       {},
-       62,
-       "error 62 at step 101: INDEX.HTM (<dir>/INDEX.HTM): no end marker <!--#ENDLIST --> after "
-       "the start marker (spelled so, alone on its line)"},
-      {"the end marker is the page's last line",
-       [](Site& s) {
-         WriteFile(s.dir / "INDEX.HTM",
-                   "<HTML>\r\n" + std::string(faults::kStartMarker) + "\r\n" + faults::kEndMarker);
-       },
-       "index",
-       {},
-       62,
-       "error 62 at step 110: INDEX.HTM (<dir>/INDEX.HTM): the end marker is the page's last "
-       "line: add a line after it"},
-      {"the page is read-only",
-       [](Site& s) { chmod((s.dir / "INDEX.HTM").c_str(), 0444); },
-       "index",
-       {},
-       75,
-       "error 75 at step 117: INDEX.HTM (<dir>/INDEX.HTM): the page may not be replaced (it is "
-       "read-only, immutable or append-only, or its directory may not be changed)"},
+      {.why = "the list file is missing",
+       .setUp = [](Site& s) { unlink((s.dir / "INDEX.DAT").c_str()); },
+       .argument = "index",
+       .status = 53,
+       .line = "error 53 at step 20: INDEX.DAT (<dir>/INDEX.DAT): cannot open the list file: No "
+               "such file "
+               "or directory"},
+      {.why = "a name the rules refuse reaches no host path",
+       .setUp = [](Site&) {},
+       .argument = "index.htm",
+       .status = 64,
+       .line =
+           "error 64 at step 20: INDEX.HTM.DAT: not a DOS file name: give the page's name without "
+           ".htm, at most eight characters"},
+      {.why = "a directory of the name is missing",
+       .setUp = [](Site&) {},
+       .argument = "nosuch\\index",
+       .status = 76,
+       .line = "error 76 at step 20: NOSUCH\\INDEX.DAT (<dir>/NOSUCH/INDEX.DAT): the list file's "
+               "directory is not there"},
+      {.why = "the list file ends in its header",
+       .setUp =
+           [](Site& s) {
+             WriteFile(s.dir / "INDEX.DAT", CrLf({"-", "Total:"}));
+           },
+       .argument = "index",
+       .status = 62,
+       .line =
+           "error 62 at step 23: INDEX.DAT (<dir>/INDEX.DAT): the list file ends before its three "
+           "header lines (a reserved line, the texts before and after the total), or mixes DOS and "
+           "Unix line ends"},
+      {.why = "another run holds the directory past the wait's bound",
+       .setUp = [](Site& s) { s.Held(); },
+       .argument = "index",
+       .status = 70,
+       .line = "error 70 at step 47: <dir>: gave up after 10 minutes of waiting for another run in "
+               "this "
+               "directory to end"},
+      {.why = "the scratch listing cannot be deleted",
+       .setUp = [](Site& s) { MakeDirectory(s.dir / "spit.dog"); },
+       .argument = "index",
+       .status = 75,
+       .line =
+           "error 75 at step 54: spit.dog (<dir>/spit.dog): the interpreter did not delete the old "
+           "scratch listing, whose lines would be counted"},
+      {.why = "the interpreter cannot be started",
+       .setUp = [](Site&) {},
+       .argument = "index",
+       .options = {.env = {"COMSPEC=/no/such/program"}},
+       .status = 5,
+       .line = "error 5 at step 54: /no/such/program (/no/such/program): cannot start the "
+               "interpreter: No "
+               "such file or directory"},
+      {.why = "COMSPEC is a relative name",
+       .setUp = [](Site&) {},
+       .argument = "index",
+       .options = {.env = {"COMSPEC=tallycmd"}},
+       .status = 5,
+       .line =
+           "error 5 at step 54: tallycmd: COMSPEC must name the interpreter by an absolute path"},
+      {.why = "the last record is cut short",
+       .setUp =
+           [](Site& s) {
+             WriteFile(s.dir / "INDEX.DAT", CrLf({"-", "T", "t", "A:", "A", "files", "B:"}));
+           },
+       .argument = "index",
+       .status = 62,
+       .line =
+           "error 62 at step 55: INDEX.DAT record 2: the list file ends before the record's three "
+           "lines (a record cut short, or an empty line at the end)"},
+      {.why = "a listing path the interpreter would read as a second command",
+       .setUp = [](Site& s) { s.ListingPath("files\\a & del *.*"); },
+       .argument = "index",
+       .status = 64,
+       .line = "error 64 at step 56: INDEX.DAT record 1: the listing path files\\a & del *.* is "
+               "refused: "
+               "the interpreter would read '&' in it as its own syntax"},
+      {.why = "a refused listing path is named with its control bytes escaped",
+       .setUp = [](Site& s) { s.ListingPath("x\x1b[2J\"y"); },
+       .argument = "index",
+       .status = 64,
+       .line =
+           "error 64 at step 56: INDEX.DAT record 1: the listing path x\\x1b[2J\"y is refused: the "
+           "interpreter would read an unpaired double quote in it as its own syntax"},
+      {.why = "a listing path too long for a command",
+       .setUp = [](Site& s) { s.ListingPath(std::string(108, 'A')); },
+       .argument = "index",
+       .status = 5,
+       .line = "error 5 at step 56: INDEX.DAT record 1: the listing path " + std::string(108, 'A') +
+               " makes a command longer than the interpreter takes (124 characters)"},
+      {.why = "the interpreter made no scratch listing and said nothing",
+       .setUp = [](Site&) {},
+       .argument = "index",
+       .options = {.env = {"COMSPEC=/bin/true"}},
+       .status = 53,
+       .line = "error 53 at step 59: the interpreter made no scratch listing in <dir>"},
+      {.why = "the interpreter may not write the working directory",
+       .setUp = [](Site& s) { s.Unwritable(); },
+       .argument = "index",
+       .status = 53,
+       .line =
+           "error 53 at step 59: the interpreter made no scratch listing in <dir> (it said: Access "
+           "denied)"},
+      {.why = "the listing filled the disk",
+       .setUp = [](Site& s) { test_tools::Fill(s.dir / "A", 200, "a_rather_long_file_name_"); },
+       .argument = "index",
+       .options = {.fileSizeLimit = 1024},
+       .status = 61,
+       .line =
+           "error 61 at step 65: spit.dog (<dir>/spit.dog): the listing of INDEX.DAT record 1 (A) "
+           "was cut short: no room was left (a full disk, a quota or a file size limit) (it said: "
+           "Insufficient disk space)"},
+      {.why = "the page is missing",
+       .setUp = [](Site& s) { unlink((s.dir / "INDEX.HTM").c_str()); },
+       .argument = "index",
+       .status = 53,
+       .line = "error 53 at step 71: INDEX.HTM (<dir>/INDEX.HTM): cannot open the page: No such "
+               "file or "
+               "directory"},
+      {.why = "the temporary page cannot be made",
+       .setUp = [](Site& s) { MakeDirectory(s.dir / "tallyup.aaa"); },
+       .argument = "index",
+       .status = 75,
+       .line =
+           "error 75 at step 72: tallyup.aaa (<dir>/tallyup.aaa): cannot make the temporary page: "
+           "Permission denied"},
+      {.why = "the page has no markers",
+       .setUp = [](Site& s) { WriteFile(s.dir / "INDEX.HTM", CrLf({"<HTML>"})); },
+       .argument = "index",
+       .status = 62,
+       .line =
+           "error 62 at step 80: INDEX.HTM (<dir>/INDEX.HTM): no start marker <!--#LIST --> in the "
+           "page (spelled so, alone on its line)"},
+      {.why = "the page has only the end marker",
+       .setUp =
+           [](Site& s) {
+             WriteFile(s.dir / "INDEX.HTM", CrLf({"<HTML>", faults::kEndMarker, "</HTML>"}));
+           },
+       .argument = "index",
+       .status = 62,
+       .line =
+           "error 62 at step 80: INDEX.HTM (<dir>/INDEX.HTM): no start marker <!--#LIST --> in the "
+           "page (spelled so, alone on its line)"},
+      {.why = "the page has only the start marker",
+       .setUp =
+           [](Site& s) {
+             WriteFile(s.dir / "INDEX.HTM", CrLf({"<HTML>", faults::kStartMarker, "</HTML>"}));
+           },
+       .argument = "index",
+       .status = 62,
+       .line = "error 62 at step 101: INDEX.HTM (<dir>/INDEX.HTM): no end marker <!--#ENDLIST --> "
+               "after "
+               "the start marker (spelled so, alone on its line)"},
+      {.why = "the end marker is the page's last line",
+       .setUp =
+           [](Site& s) {
+             WriteFile(s.dir / "INDEX.HTM", "<HTML>\r\n" + std::string(faults::kStartMarker) +
+                                                "\r\n" + faults::kEndMarker);
+           },
+       .argument = "index",
+       .status = 62,
+       .line =
+           "error 62 at step 110: INDEX.HTM (<dir>/INDEX.HTM): the end marker is the page's last "
+           "line: add a line after it"},
+      {.why = "the page is read-only",
+       .setUp = [](Site& s) { chmod((s.dir / "INDEX.HTM").c_str(), 0444); },
+       .argument = "index",
+       .status = 75,
+       .line =
+           "error 75 at step 117: INDEX.HTM (<dir>/INDEX.HTM): the page may not be replaced (it is "
+           "read-only, immutable or append-only, or its directory may not be changed)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -314,35 +320,41 @@ TEST(FailureLines, AFileSystemThatTakesNoFileSaysWhy) {
     int status;
     std::string line;
   } cases[] = {
-      {"mounted read-only",
-       "remount,ro",
-       {},
-       53,
-       "error 53 at step 59: the interpreter made no scratch listing in <dir>: its file system "
-       "is read-only (it said: File creation error)"},
-      {"out of inodes", nullptr,
-       [](const std::string& dir) {
-         for (int i = 0; i < 1000; ++i) {
-           const int made =
-               open((dir + "/pad" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
-           if (made < 0) break;
-           close(made);
-         }
-       },
-       53,
-       "error 53 at step 59: the interpreter made no scratch listing in <dir>: its file system "
-       "has no free inodes (it said: Access denied)"},
-      {"full", nullptr,
-       [](const std::string& dir) {
-         const int filler = open((dir + "/filler").c_str(), O_CREAT | O_WRONLY, 0644);
-         const std::string block(4096, 'x');
-         while (write(filler, block.data(), block.size()) > 0) {
-         }
-         close(filler);
-       },
-       62,
-       "error 62 at step 61: spit.dog (<dir>/spit.dog): the scratch listing is empty, not even "
-       "its separator line: the disk is full (it said: Insufficient disk space)"},
+      {.why = "mounted read-only",
+       .options = "remount,ro",
+       .status = 53,
+       .line =
+           "error 53 at step 59: the interpreter made no scratch listing in <dir>: its file system "
+           "is read-only (it said: File creation error)"},
+      {.why = "out of inodes",
+       .options = nullptr,
+       .fill =
+           [](const std::string& dir) {
+             for (int i = 0; i < 1000; ++i) {
+               const int made =
+                   open((dir + "/pad" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+               if (made < 0) break;
+               close(made);
+             }
+           },
+       .status = 53,
+       .line =
+           "error 53 at step 59: the interpreter made no scratch listing in <dir>: its file system "
+           "has no free inodes (it said: Access denied)"},
+      {.why = "full",
+       .options = nullptr,
+       .fill =
+           [](const std::string& dir) {
+             const int filler = open((dir + "/filler").c_str(), O_CREAT | O_WRONLY, 0644);
+             const std::string block(4096, 'x');
+             while (write(filler, block.data(), block.size()) > 0) {
+             }
+             close(filler);
+           },
+       .status = 62,
+       .line =
+           "error 62 at step 61: spit.dog (<dir>/spit.dog): the scratch listing is empty, not even "
+           "its separator line: the disk is full (it said: Insufficient disk space)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -396,9 +408,10 @@ TEST(FailureLines, InTheJournalEachLineCarriesItsPriority) {
     std::string stream;
     std::string err;
   } cases[] = {
-      {journal, "<4>" + warning + "<3>" + failure},
-      {std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino + 1), warning + failure},
-      {"garbage", warning + failure},
+      {.stream = journal, .err = "<4>" + warning + "<3>" + failure},
+      {.stream = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino + 1),
+       .err = warning + failure},
+      {.stream = "garbage", .err = warning + failure},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stream);

@@ -134,55 +134,73 @@ void Link(const std::string& target, const std::string& path) {
 TEST(FaultFiles, PagesAndListFilesThatCannotBeUsed) {
   using P = std::pair<int, int>;
   const Case cases[] = {
-      {"a read-only page is not replaced; the new page waits beside it",
-       [](Site& s) { chmod(s.In("INDEX.HTM").c_str(), 0444); }, P{75, 117}, Page::kOld,
-       Case::kComplete},
-      {"a page that is missing", [](Site& s) { unlink(s.In("INDEX.HTM").c_str()); }, P{53, 71},
-       Page::kUntouchedOther},
-      {"a list file that is missing", [](Site& s) { unlink(s.In("INDEX.DAT").c_str()); }, P{53, 20},
-       Page::kOld},
-      {"a page that is a directory",
-       [](Site& s) { Replace(s.In("INDEX.HTM"), [](auto p) { MakeDirectory(p); }); }, P{75, 71},
-       Page::kUntouchedOther},
-      {"a list file that is a directory",
-       [](Site& s) { Replace(s.In("INDEX.DAT"), [](auto p) { MakeDirectory(p); }); }, P{75, 20},
-       Page::kOld},
-      {"a page that is a named pipe", [](Site& s) { Replace(s.In("INDEX.HTM"), MakeFifo); },
-       P{75, 71}, Page::kUntouchedOther},
-      {"a list file that is a named pipe", [](Site& s) { Replace(s.In("INDEX.DAT"), MakeFifo); },
-       P{75, 20}, Page::kOld},
+      {.why = "a read-only page is not replaced; the new page waits beside it",
+       .setUp = [](Site& s) { chmod(s.In("INDEX.HTM").c_str(), 0444); },
+       .error = P{75, 117},
+       .page = Page::kOld,
+       .temporary = Case::kComplete},
+      {.why = "a page that is missing",
+       .setUp = [](Site& s) { unlink(s.In("INDEX.HTM").c_str()); },
+       .error = P{53, 71},
+       .page = Page::kUntouchedOther},
+      {.why = "a list file that is missing",
+       .setUp = [](Site& s) { unlink(s.In("INDEX.DAT").c_str()); },
+       .error = P{53, 20},
+       .page = Page::kOld},
+      {.why = "a page that is a directory",
+       .setUp = [](Site& s) { Replace(s.In("INDEX.HTM"), [](auto p) { MakeDirectory(p); }); },
+       .error = P{75, 71},
+       .page = Page::kUntouchedOther},
+      {.why = "a list file that is a directory",
+       .setUp = [](Site& s) { Replace(s.In("INDEX.DAT"), [](auto p) { MakeDirectory(p); }); },
+       .error = P{75, 20},
+       .page = Page::kOld},
+      {.why = "a page that is a named pipe",
+       .setUp = [](Site& s) { Replace(s.In("INDEX.HTM"), MakeFifo); },
+       .error = P{75, 71},
+       .page = Page::kUntouchedOther},
+      {.why = "a list file that is a named pipe",
+       .setUp = [](Site& s) { Replace(s.In("INDEX.DAT"), MakeFifo); },
+       .error = P{75, 20},
+       .page = Page::kOld},
       // A device would be read for ever: only a regular file is a page or
       // a list file.
-      {"a page that is a link to a character device",
-       [](Site& s) {
-         Replace(s.In("INDEX.HTM"), [](auto p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); });
-       },
-       P{75, 71}, Page::kUntouchedOther},
-      {"a list file that is a link to a character device",
-       [](Site& s) {
-         Replace(s.In("INDEX.DAT"), [](auto p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); });
-       },
-       P{75, 20}, Page::kOld},
-      {"a page that is a dangling link",
-       [](Site& s) {
-         Replace(s.In("INDEX.HTM"),
-                 [](auto p) { ASSERT_EQ(symlink("nowhere.htm", p.c_str()), 0); });
-       },
-       P{53, 71}, Page::kUntouchedOther},
-      {"a page's directory that is missing",
-       [](Site&) {},
-       P{76, 20},
-       Page::kUntouchedOther,
-       Case::kAbsent,
-       {},
-       "NOSUCH\\INDEX"},
-      {"a page's directory that is a file",
-       [](Site& s) { WriteFile(s.dir / "PLAIN", ""); },
-       P{76, 20},
-       Page::kUntouchedOther,
-       Case::kAbsent,
-       {},
-       "PLAIN\\INDEX"},
+      {.why = "a page that is a link to a character device",
+       .setUp =
+           [](Site& s) {
+             Replace(s.In("INDEX.HTM"),
+                     [](auto p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); });
+           },
+       .error = P{75, 71},
+       .page = Page::kUntouchedOther},
+      {.why = "a list file that is a link to a character device",
+       .setUp =
+           [](Site& s) {
+             Replace(s.In("INDEX.DAT"),
+                     [](auto p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); });
+           },
+       .error = P{75, 20},
+       .page = Page::kOld},
+      {.why = "a page that is a dangling link",
+       .setUp =
+           [](Site& s) {
+             Replace(s.In("INDEX.HTM"),
+                     [](auto p) { ASSERT_EQ(symlink("nowhere.htm", p.c_str()), 0); });
+           },
+       .error = P{53, 71},
+       .page = Page::kUntouchedOther},
+      {.why = "a page's directory that is missing",
+       .setUp = [](Site&) {},
+       .error = P{76, 20},
+       .page = Page::kUntouchedOther,
+       .temporary = Case::kAbsent,
+       .argument = "NOSUCH\\INDEX"},
+      {.why = "a page's directory that is a file",
+       .setUp = [](Site& s) { WriteFile(s.dir / "PLAIN", ""); },
+       .error = P{76, 20},
+       .page = Page::kUntouchedOther,
+       .temporary = Case::kAbsent,
+       .argument = "PLAIN\\INDEX"},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -227,97 +245,108 @@ TEST(FaultFiles, ALimitOnOpenHandlesIsTooManyFilesWhateverTheStep) {
 TEST(FaultFiles, WhatAnEarlierRunOrTheInterpreterLeftBehind) {
   using P = std::pair<int, int>;
   const Case cases[] = {
-      {"a leftover temporary page is removed first",
-       [](Site& s) { WriteFile(s.dir / "tallyup.aaa", "stale lines\r\n<!--#LIST -->\r\n"); },
-       std::nullopt, Page::kNew},
-      {"a read-only leftover temporary page cannot be removed",
-       [](Site& s) {
-         WriteFile(s.dir / "tallyup.aaa", "stale\r\n");
-         chmod((s.dir / "tallyup.aaa").c_str(), 0444);
-       },
-       P{75, 72}, Page::kOld, Case::kAny},
-      {"a temporary page that is a directory",
-       [](Site& s) { MakeDirectory(s.dir / "tallyup.aaa"); }, P{75, 72}, Page::kOld, Case::kAny},
-      {"a temporary page that is a named pipe", [](Site& s) { MakeFifo(s.dir / "tallyup.aaa"); },
-       P{75, 72}, Page::kOld, Case::kAny},
+      {.why = "a leftover temporary page is removed first",
+       .setUp =
+           [](Site& s) { WriteFile(s.dir / "tallyup.aaa", "stale lines\r\n<!--#LIST -->\r\n"); },
+       .error = std::nullopt,
+       .page = Page::kNew},
+      {.why = "a read-only leftover temporary page cannot be removed",
+       .setUp =
+           [](Site& s) {
+             WriteFile(s.dir / "tallyup.aaa", "stale\r\n");
+             chmod((s.dir / "tallyup.aaa").c_str(), 0444);
+           },
+       .error = P{75, 72},
+       .page = Page::kOld,
+       .temporary = Case::kAny},
+      {.why = "a temporary page that is a directory",
+       .setUp = [](Site& s) { MakeDirectory(s.dir / "tallyup.aaa"); },
+       .error = P{75, 72},
+       .page = Page::kOld,
+       .temporary = Case::kAny},
+      {.why = "a temporary page that is a named pipe",
+       .setUp = [](Site& s) { MakeFifo(s.dir / "tallyup.aaa"); },
+       .error = P{75, 72},
+       .page = Page::kOld,
+       .temporary = Case::kAny},
       // Whatever the delete command leaves in place is never counted: the
       // run stops right after it, before anything is counted.
-      {"a scratch listing that is a directory", [](Site& s) { MakeDirectory(s.dir / "spit.dog"); },
-       P{75, 54}, Page::kOld},
-      {"a scratch listing that is a named pipe", [](Site& s) { MakeFifo(s.dir / "spit.dog"); },
-       P{75, 54}, Page::kOld},
-      {"a temporary page that links to another file: the link goes, the file stays",
-       [](Site& s) {
-         MakeVictim(s);
-         Link("VICTIM", s.dir / "tallyup.aaa");
-       },
-       std::nullopt,
-       Page::kNew,
-       Case::kAbsent,
-       {},
-       "index",
-       "",
-       VictimKept},
-      {"a temporary page that is a dangling link",
-       [](Site& s) {
-         MakeVictim(s);
-         Link(s.dir / "NEWFILE", s.dir / "tallyup.aaa");
-       },
-       P{75, 72},
-       Page::kOld,
-       Case::kAny,
-       {},
-       "index",
-       "",
-       VictimKept},
-      {"a scratch listing that links to another file",
-       [](Site& s) {
-         MakeVictim(s);
-         Link("VICTIM", s.dir / "spit.dog");
-       },
-       std::nullopt,
-       Page::kNew,
-       Case::kAbsent,
-       {},
-       "index",
-       "",
-       VictimKept},
-      {"a scratch listing that is a dangling link",
-       [](Site& s) {
-         MakeVictim(s);
-         Link(s.dir / "NEWFILE", s.dir / "spit.dog");
-       },
-       P{75, 54},
-       Page::kOld,
-       Case::kAbsent,
-       {},
-       "index",
-       "",
-       VictimKept},
-      {"an empty read-only scratch listing the interpreter can neither delete nor fill",
-       [](Site& s) {
-         WriteFile(s.dir / "spit.dog", "");
-         chmod((s.dir / "spit.dog").c_str(), 0444);
-       },
-       P{75, 54}, Page::kOld},
-      {"a read-only scratch listing of an earlier run, its separator last",
-       [](Site& s) {
-         WriteFile(s.dir / "spit.dog", "a\r\nb\r\nc\r\n---\r\n");
-         chmod((s.dir / "spit.dog").c_str(), 0444);
-       },
-       P{75, 54}, Page::kOld},
-      {"an interpreter that does nothing, and a scratch listing of an earlier run",
-       [](Site& s) { WriteFile(s.dir / "spit.dog", "a\r\n---\r\n"); },
-       P{75, 54},
-       Page::kOld,
-       Case::kAbsent,
-       {"COMSPEC=/bin/true"}},
-      {"an interpreter that does nothing, and no scratch listing",
-       [](Site&) {},
-       P{53, 59},
-       Page::kOld,
-       Case::kAbsent,
-       {"COMSPEC=/bin/true"}},
+      {.why = "a scratch listing that is a directory",
+       .setUp = [](Site& s) { MakeDirectory(s.dir / "spit.dog"); },
+       .error = P{75, 54},
+       .page = Page::kOld},
+      {.why = "a scratch listing that is a named pipe",
+       .setUp = [](Site& s) { MakeFifo(s.dir / "spit.dog"); },
+       .error = P{75, 54},
+       .page = Page::kOld},
+      {.why = "a temporary page that links to another file: the link goes, the file stays",
+       .setUp =
+           [](Site& s) {
+             MakeVictim(s);
+             Link("VICTIM", s.dir / "tallyup.aaa");
+           },
+       .error = std::nullopt,
+       .page = Page::kNew,
+       .temporary = Case::kAbsent,
+       .check = VictimKept},
+      {.why = "a temporary page that is a dangling link",
+       .setUp =
+           [](Site& s) {
+             MakeVictim(s);
+             Link(s.dir / "NEWFILE", s.dir / "tallyup.aaa");
+           },
+       .error = P{75, 72},
+       .page = Page::kOld,
+       .temporary = Case::kAny,
+       .check = VictimKept},
+      {.why = "a scratch listing that links to another file",
+       .setUp =
+           [](Site& s) {
+             MakeVictim(s);
+             Link("VICTIM", s.dir / "spit.dog");
+           },
+       .error = std::nullopt,
+       .page = Page::kNew,
+       .temporary = Case::kAbsent,
+       .check = VictimKept},
+      {.why = "a scratch listing that is a dangling link",
+       .setUp =
+           [](Site& s) {
+             MakeVictim(s);
+             Link(s.dir / "NEWFILE", s.dir / "spit.dog");
+           },
+       .error = P{75, 54},
+       .page = Page::kOld,
+       .temporary = Case::kAbsent,
+       .check = VictimKept},
+      {.why = "an empty read-only scratch listing the interpreter can neither delete nor fill",
+       .setUp =
+           [](Site& s) {
+             WriteFile(s.dir / "spit.dog", "");
+             chmod((s.dir / "spit.dog").c_str(), 0444);
+           },
+       .error = P{75, 54},
+       .page = Page::kOld},
+      {.why = "a read-only scratch listing of an earlier run, its separator last",
+       .setUp =
+           [](Site& s) {
+             WriteFile(s.dir / "spit.dog", "a\r\nb\r\nc\r\n---\r\n");
+             chmod((s.dir / "spit.dog").c_str(), 0444);
+           },
+       .error = P{75, 54},
+       .page = Page::kOld},
+      {.why = "an interpreter that does nothing, and a scratch listing of an earlier run",
+       .setUp = [](Site& s) { WriteFile(s.dir / "spit.dog", "a\r\n---\r\n"); },
+       .error = P{75, 54},
+       .page = Page::kOld,
+       .temporary = Case::kAbsent,
+       .env = {"COMSPEC=/bin/true"}},
+      {.why = "an interpreter that does nothing, and no scratch listing",
+       .setUp = [](Site&) {},
+       .error = P{53, 59},
+       .page = Page::kOld,
+       .temporary = Case::kAbsent,
+       .env = {"COMSPEC=/bin/true"}},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -419,43 +448,48 @@ TEST(FaultFiles, AnInterpreterThatIsNoProgram) {
             "ELF\x02\x01\x01 garbage");
   chmod((files / "JUNK.EXE").c_str(), 0755);
   const Case cases[] = {
-      {"COMSPEC names nothing",
-       [](Site&) {},
-       P{5, 54},
-       Page::kOld,
-       Case::kAbsent,
-       {"COMSPEC=/no/such/interpreter"}},
-      {"COMSPEC names a directory",
-       [](Site&) {},
-       P{5, 54},
-       Page::kOld,
-       Case::kAbsent,
-       {"COMSPEC=/"}},
-      {"COMSPEC is empty", [](Site&) {}, P{5, 54}, Page::kOld, Case::kAbsent, {"COMSPEC="}},
-      {"COMSPEC names a drive that does not exist",
-       [](Site&) {},
-       P{5, 54},
-       Page::kOld,
-       Case::kAbsent,
-       {"COMSPEC=D:\\TALLYCMD"}},
-      {"COMSPEC names a text file",
-       [](Site&) {},
-       P{5, 54},
-       Page::kOld,
-       Case::kAbsent,
-       {"COMSPEC=" + (files / "TEXT.COM")}},
-      {"COMSPEC names garbage marked executable",
-       [](Site&) {},
-       P{5, 54},
-       Page::kOld,
-       Case::kAbsent,
-       {"COMSPEC=" + (files / "JUNK.EXE")}},
-      {"COMSPEC names a program that writes no listing",
-       [](Site&) {},
-       P{53, 59},
-       Page::kOld,
-       Case::kAbsent,
-       {"COMSPEC=/bin/true"}},
+      {.why = "COMSPEC names nothing",
+       .setUp = [](Site&) {},
+       .error = P{5, 54},
+       .page = Page::kOld,
+       .temporary = Case::kAbsent,
+       .env = {"COMSPEC=/no/such/interpreter"}},
+      {.why = "COMSPEC names a directory",
+       .setUp = [](Site&) {},
+       .error = P{5, 54},
+       .page = Page::kOld,
+       .temporary = Case::kAbsent,
+       .env = {"COMSPEC=/"}},
+      {.why = "COMSPEC is empty",
+       .setUp = [](Site&) {},
+       .error = P{5, 54},
+       .page = Page::kOld,
+       .temporary = Case::kAbsent,
+       .env = {"COMSPEC="}},
+      {.why = "COMSPEC names a drive that does not exist",
+       .setUp = [](Site&) {},
+       .error = P{5, 54},
+       .page = Page::kOld,
+       .temporary = Case::kAbsent,
+       .env = {"COMSPEC=D:\\TALLYCMD"}},
+      {.why = "COMSPEC names a text file",
+       .setUp = [](Site&) {},
+       .error = P{5, 54},
+       .page = Page::kOld,
+       .temporary = Case::kAbsent,
+       .env = {"COMSPEC=" + (files / "TEXT.COM")}},
+      {.why = "COMSPEC names garbage marked executable",
+       .setUp = [](Site&) {},
+       .error = P{5, 54},
+       .page = Page::kOld,
+       .temporary = Case::kAbsent,
+       .env = {"COMSPEC=" + (files / "JUNK.EXE")}},
+      {.why = "COMSPEC names a program that writes no listing",
+       .setUp = [](Site&) {},
+       .error = P{53, 59},
+       .page = Page::kOld,
+       .temporary = Case::kAbsent,
+       .env = {"COMSPEC=/bin/true"}},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -632,12 +666,14 @@ TEST(FaultFiles, StandardHandlesThatAreClosedOrCannotBeWritten) {
     const char* why;
     Handles handles;
   } cases[] = {
-      {"standard input and output closed", {.closeInput = true, .closeOutput = true}},
-      {"standard output closed", {.closeOutput = true}},
-      {"all three closed", {.closeInput = true, .closeOutput = true, .closeError = true}},
-      {"standard error closed", {.closeError = true}},
-      {"a full device as standard output", {.output = "/dev/full"}},
-      {"a pipe that nobody reads", {.outputDescriptor = noReader[1]}},
+      {.why = "standard input and output closed",
+       .handles = {.closeInput = true, .closeOutput = true}},
+      {.why = "standard output closed", .handles = {.closeOutput = true}},
+      {.why = "all three closed",
+       .handles = {.closeInput = true, .closeOutput = true, .closeError = true}},
+      {.why = "standard error closed", .handles = {.closeError = true}},
+      {.why = "a full device as standard output", .handles = {.output = "/dev/full"}},
+      {.why = "a pipe that nobody reads", .handles = {.outputDescriptor = noReader[1]}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -177,20 +177,34 @@ TEST_F(FaultForeignListing, AListingThePassDidNotMakeStopsTheRun) {
     std::string taking;
     std::string reason;
   } cases[] = {
-      {"another user's file of another spelling", 0, "dir/b*",
-       "cp theirs.txt SPIT.DOG; chown 1234 SPIT.DOG; chmod 666 SPIT.DOG",
-       "owned by uid 1234, not the run's uid 0"},
-      {"a hard link to a file of the run's user", kSiteOwner, "dir/b*", "ln theirs.txt SPIT.DOG",
-       "it has 2 names"},
-      {"a hard link in the exact spelling", kSiteOwner, "dir/b*", "ln theirs.txt spit.dog",
-       "it has 2 names"},
+      {.why = "another user's file of another spelling",
+       .siteOwner = 0,
+       .when = "dir/b*",
+       .taking = "cp theirs.txt SPIT.DOG; chown 1234 SPIT.DOG; chmod 666 SPIT.DOG",
+       .reason = "owned by uid 1234, not the run's uid 0"},
+      {.why = "a hard link to a file of the run's user",
+       .siteOwner = kSiteOwner,
+       .when = "dir/b*",
+       .taking = "ln theirs.txt SPIT.DOG",
+       .reason = "it has 2 names"},
+      {.why = "a hard link in the exact spelling",
+       .siteOwner = kSiteOwner,
+       .when = "dir/b*",
+       .taking = "ln theirs.txt spit.dog",
+       .reason = "it has 2 names"},
       // Its owner, its one name and its change time are the listing's.
-      {"a file of the run's user's moved in under another spelling", kSiteOwner, "dir/b*",
-       "mv theirs.txt SPIT.DOG", "it was made before this pass"},
+      {.why = "a file of the run's user's moved in under another spelling",
+       .siteOwner = kSiteOwner,
+       .when = "dir/b*",
+       .taking = "mv theirs.txt SPIT.DOG",
+       .reason = "it was made before this pass"},
       // The separator then makes a scratch listing of its own, the listing
       // gone.
-      {"the listing taken away before the separator", kSiteOwner, "echo*", "rm spit.dog",
-       "it is not the file the listing was written into"},
+      {.why = "the listing taken away before the separator",
+       .siteOwner = kSiteOwner,
+       .when = "echo*",
+       .taking = "rm spit.dog",
+       .reason = "it is not the file the listing was written into"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -261,22 +261,27 @@ TEST_F(FaultHostileDirectory, TheTemporaryPageTakenByAHardLinkOrAFileOfTheirs) {
     bool linksRootsFile;
     std::function<std::function<void()>(const HostileSite&)> mover;
   } cases[] = {
-      {"a hard link to root's file that anyone may write", true,
-       [](const HostileSite& s) {
-         const std::string target = s.writable;
-         return [target] { link(target.c_str(), "tallyup.aaa"); };
-       }},
-      {"a hard link to the page", false,
-       [](const HostileSite&) { return [] { link("INDEX.HTM", "tallyup.aaa"); }; }},
-      {"a file of their own", false,
-       [theirs](const HostileSite&) {
-         return [theirs] {
-           const int handle = open("tallyup.aaa", O_WRONLY | O_CREAT | O_EXCL, 0644);
-           if (handle < 0) return;
-           if (write(handle, theirs.data(), theirs.size()) < 0) _exit(101);
-           close(handle);
-         };
-       }},
+      {.why = "a hard link to root's file that anyone may write",
+       .linksRootsFile = true,
+       .mover =
+           [](const HostileSite& s) {
+             const std::string target = s.writable;
+             return [target] { link(target.c_str(), "tallyup.aaa"); };
+           }},
+      {.why = "a hard link to the page",
+       .linksRootsFile = false,
+       .mover = [](const HostileSite&) { return [] { link("INDEX.HTM", "tallyup.aaa"); }; }},
+      {.why = "a file of their own",
+       .linksRootsFile = false,
+       .mover =
+           [theirs](const HostileSite&) {
+             return [theirs] {
+               const int handle = open("tallyup.aaa", O_WRONLY | O_CREAT | O_EXCL, 0644);
+               if (handle < 0) return;
+               if (write(handle, theirs.data(), theirs.size()) < 0) _exit(101);
+               close(handle);
+             };
+           }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -330,10 +335,21 @@ TEST_F(FaultHostileDirectory, LinksToRootsFilesAreFollowedWithTheOtherUsersRight
     std::optional<P> error;
     Page page;
   } cases[] = {
-      {"a listing path that is a link to root's directory", "A", "FILES", std::nullopt,
-       Page::kCountedZero},
-      {"the list file a link to root's", "INDEX.DAT", "INDEX.DAT", P{75, 20}, Page::kOld},
-      {"the page a link to root's", "INDEX.HTM", "INDEX.HTM", P{75, 71}, Page::kALink},
+      {.why = "a listing path that is a link to root's directory",
+       .name = "A",
+       .target = "FILES",
+       .error = std::nullopt,
+       .page = Page::kCountedZero},
+      {.why = "the list file a link to root's",
+       .name = "INDEX.DAT",
+       .target = "INDEX.DAT",
+       .error = P{75, 20},
+       .page = Page::kOld},
+      {.why = "the page a link to root's",
+       .name = "INDEX.HTM",
+       .target = "INDEX.HTM",
+       .error = P{75, 71},
+       .page = Page::kALink},
   };
   const std::string zeroPage = NewPage(0);
   for (const auto& c : cases) {
@@ -442,14 +458,15 @@ TEST_F(FaultHostileDirectory, TheInterpreterIsNeverTakenFromTheWorkingDirectory)
     const char* why;
     std::vector<std::string> argv;
   } cases[] = {
-      {"/proc hidden",
-       [&] {
-         std::vector<std::string> argv = hidden;
-         argv.push_back(test_tools::TallyupExe());
-         argv.push_back("index");
-         return argv;
-       }()},
-      {"installed under a path longer than the host names", {longInstall, "index"}},
+      {.why = "/proc hidden",
+       .argv =
+           [&] {
+             std::vector<std::string> argv = hidden;
+             argv.push_back(test_tools::TallyupExe());
+             argv.push_back("index");
+             return argv;
+           }()},
+      {.why = "installed under a path longer than the host names", .argv = {longInstall, "index"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -493,26 +510,34 @@ TEST_F(FaultHostileDirectory, ARootDirectoryThatOthersMayWriteIsNotRunIn) {
     std::string acl;     // none when empty
     const char* reason;  // nullptr: the run finishes
   } cases[] = {
-      {"writable by all", 0777, "", "mode 0777"},
-      {"writable by its group", 0775, "", "mode 0775"},
-      {"writable by others alone", 0757, "", "mode 0757"},
-      {"writable by a named user of its ACL", 0755,
-       AccessAcl({{kUserObject, 7, kNoId},
-                  {kUser, 7, kOtherUser},
-                  {kGroupObject, 5, kNoId},
-                  {kMask, 7, kNoId},
-                  {kOther, 5, kNoId}}),
-       "mode 0775, ACL"},
-      {"an ACL whose mask keeps the named user from writing", 0755,
-       AccessAcl({{kUserObject, 7, kNoId},
-                  {kUser, 7, kOtherUser},
-                  {kGroupObject, 5, kNoId},
-                  {kMask, 5, kNoId},
-                  {kOther, 5, kNoId}}),
-       nullptr},
-      {"writable by all, with the sticky bit", 01777, "", "mode 1777"},
-      {"writable by its group, with the sticky bit", 01775, "", "mode 1775"},
-      {"only root may write it", 0755, "", nullptr},
+      {.why = "writable by all", .mode = 0777, .acl = "", .reason = "mode 0777"},
+      {.why = "writable by its group", .mode = 0775, .acl = "", .reason = "mode 0775"},
+      {.why = "writable by others alone", .mode = 0757, .acl = "", .reason = "mode 0757"},
+      {.why = "writable by a named user of its ACL",
+       .mode = 0755,
+       .acl = AccessAcl({{kUserObject, 7, kNoId},
+                         {kUser, 7, kOtherUser},
+                         {kGroupObject, 5, kNoId},
+                         {kMask, 7, kNoId},
+                         {kOther, 5, kNoId}}),
+       .reason = "mode 0775, ACL"},
+      {.why = "an ACL whose mask keeps the named user from writing",
+       .mode = 0755,
+       .acl = AccessAcl({{kUserObject, 7, kNoId},
+                         {kUser, 7, kOtherUser},
+                         {kGroupObject, 5, kNoId},
+                         {kMask, 5, kNoId},
+                         {kOther, 5, kNoId}}),
+       .reason = nullptr},
+      {.why = "writable by all, with the sticky bit",
+       .mode = 01777,
+       .acl = "",
+       .reason = "mode 1777"},
+      {.why = "writable by its group, with the sticky bit",
+       .mode = 01775,
+       .acl = "",
+       .reason = "mode 1775"},
+      {.why = "only root may write it", .mode = 0755, .acl = "", .reason = nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -619,7 +644,8 @@ TEST_F(FaultHostileDirectory, InAnotherUsersDirectoryTheRunAndItsCommandsAreThat
     gid_t primary;
     std::set<std::string> groups;
   };
-  std::vector<User> users = {{kOtherUser, kDirectoryGroup, {std::to_string(kDirectoryGroup)}}};
+  std::vector<User> users = {
+      {.uid = kOtherUser, .primary = kDirectoryGroup, .groups = {std::to_string(kDirectoryGroup)}}};
   // A user the host knows, with a supplementary group, where there is one.
   setgrent();
   while (const group* g = getgrent()) {

@@ -244,7 +244,8 @@ class FaultInterpreterSession : public ::testing::Test {
 // descriptor of the caller's.
 TEST_F(FaultInterpreterSession, AsAnotherUserTheInterpreterHoldsNothingOfRoots) {
   if (!AsRoot()) GTEST_SKIP() << "needs root, and another user to become";
-  std::vector<User> users = {{kUserWithoutEntry, 4321, "", "", ""}};
+  std::vector<User> users = {
+      {.uid = kUserWithoutEntry, .gid = 4321, .name = "", .home = "", .shell = ""}};
   if (const auto known = HostUser()) {
     users.push_back(*known);
   } else {

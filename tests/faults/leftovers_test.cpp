@@ -43,45 +43,59 @@ TEST(FaultLeftovers, FinishedAndFailedRunsLeaveNeitherFile) {
     const std::string& page;
     std::string shell = "";  // run through /bin/sh with this in front
   } cases[] = {
-      {"finished", [](const std::string&) {}, {"index"}, 0, kNewPage},
-      {"--check", [](const std::string&) {}, {"--check", "index"}, 1, kOldPage},
-      {"--strict with a warning",
-       [](const std::string& d) {
-         WriteFile(d + "/INDEX.DAT", faults::ListFile("Total:", "files",
-                                                      {{"A:", "A", "files"}, {"B:", "gone", "f"}}));
-       },
-       {"--strict", "index"},
-       3,
-       kOldPage},
-      {"a refused listing path after a counted one",
-       [](const std::string& d) {
-         WriteFile(d + "/INDEX.DAT",
-                   faults::ListFile("Total:", "files", {{"A:", "A", "files"}, {"B:", "A|x", "f"}}));
-       },
-       {"index"},
-       64,
-       kOldPage},
-      {"no end marker",
-       [](const std::string& d) {
-         WriteFile(d + "/INDEX.HTM", CrLf({"<HTML>", faults::kStartMarker, "old"}));
-       },
-       {"index"},
-       62,
-       kOldPage},
-      {"a read-only page",
-       [](const std::string& d) { chmod((d + "/INDEX.HTM").c_str(), 0444); },
-       {"index"},
-       75,
-       kOldPage},
-      {"a full disk while the new page is written",
-       [](const std::string& d) {
-         std::vector<std::string> head(200, std::string(60, 'h'));
-         WriteFile(d + "/INDEX.HTM", CrLf(faults::PageLines(head, {"old"}, {"</HTML>"})));
-       },
-       {"index"},
-       61,
-       kOldPage,
-       "ulimit -f 4; "},
+      {.why = "finished",
+       .change = [](const std::string&) {},
+       .args = {"index"},
+       .status = 0,
+       .page = kNewPage},
+      {.why = "--check",
+       .change = [](const std::string&) {},
+       .args = {"--check", "index"},
+       .status = 1,
+       .page = kOldPage},
+      {.why = "--strict with a warning",
+       .change =
+           [](const std::string& d) {
+             WriteFile(
+                 d + "/INDEX.DAT",
+                 faults::ListFile("Total:", "files", {{"A:", "A", "files"}, {"B:", "gone", "f"}}));
+           },
+       .args = {"--strict", "index"},
+       .status = 3,
+       .page = kOldPage},
+      {.why = "a refused listing path after a counted one",
+       .change =
+           [](const std::string& d) {
+             WriteFile(
+                 d + "/INDEX.DAT",
+                 faults::ListFile("Total:", "files", {{"A:", "A", "files"}, {"B:", "A|x", "f"}}));
+           },
+       .args = {"index"},
+       .status = 64,
+       .page = kOldPage},
+      {.why = "no end marker",
+       .change =
+           [](const std::string& d) {
+             WriteFile(d + "/INDEX.HTM", CrLf({"<HTML>", faults::kStartMarker, "old"}));
+           },
+       .args = {"index"},
+       .status = 62,
+       .page = kOldPage},
+      {.why = "a read-only page",
+       .change = [](const std::string& d) { chmod((d + "/INDEX.HTM").c_str(), 0444); },
+       .args = {"index"},
+       .status = 75,
+       .page = kOldPage},
+      {.why = "a full disk while the new page is written",
+       .change =
+           [](const std::string& d) {
+             std::vector<std::string> head(200, std::string(60, 'h'));
+             WriteFile(d + "/INDEX.HTM", CrLf(faults::PageLines(head, {"old"}, {"</HTML>"})));
+           },
+       .args = {"index"},
+       .status = 61,
+       .page = kOldPage,
+       .shell = "ulimit -f 4; "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -16,14 +16,23 @@ TEST(CommandOfTypedLine, TakesTheCommandAsTyped) {
     const char* command;
     const char* why;
   } cases[] = {
-      {"/C dir /b files\\util >>spit.dog", true, "dir /b files\\util >>spit.dog", "as sent"},
-      {"/c  echo  a  b ", true, "echo  a  b ", "blanks inside and at the end stay"},
-      {"/C\tdel x", true, "del x", "a tab after the switch"},
-      {"/C \"a b\" & x", true, "\"a b\" & x", "quotes and syntax stay for the parser"},
-      {"/C", true, "", "no command"},
-      {"/Cdir", false, "", "the switch is a word of its own"},
-      {"/K dir", false, "", "another switch"},
-      {"", false, "", "nothing at all"},
+      {.line = "/C dir /b files\\util >>spit.dog",
+       .taken = true,
+       .command = "dir /b files\\util >>spit.dog",
+       .why = "as sent"},
+      {.line = "/c  echo  a  b ",
+       .taken = true,
+       .command = "echo  a  b ",
+       .why = "blanks inside and at the end stay"},
+      {.line = "/C\tdel x", .taken = true, .command = "del x", .why = "a tab after the switch"},
+      {.line = "/C \"a b\" & x",
+       .taken = true,
+       .command = "\"a b\" & x",
+       .why = "quotes and syntax stay for the parser"},
+      {.line = "/C", .taken = true, .command = "", .why = "no command"},
+      {.line = "/Cdir", .taken = false, .command = "", .why = "the switch is a word of its own"},
+      {.line = "/K dir", .taken = false, .command = "", .why = "another switch"},
+      {.line = "", .taken = false, .command = "", .why = "nothing at all"},
   };
   for (const auto& c : cases) {
     Text command;

@@ -142,15 +142,15 @@ TEST_F(TallycmdTest, WildcardsListTheirMatches) {
   std::vector<std::string> everything = SiteNames();
   everything.insert(everything.begin(), "README");
   const Case cases[] = {
-      {"files\\page?.htm",
-       {"page0.htm", "page1.htm", "page2.htm", "page3.htm", "page4.htm", "page5.htm", "page6.htm",
-        "page7.htm", "page8.htm", "page9.htm"}},
-      {"files\\PAGE[1]*.HTM", {}},
-      {"files/*1.htm", {"page1.htm"}},
-      {"files\\*", everything},
-      {"files\\*.*", everything},
-      {"files\\u*", {"util"}},
-      {"files\\*.", {"README", "images", "util"}},
+      {.path = "files\\page?.htm",
+       .expected = {"page0.htm", "page1.htm", "page2.htm", "page3.htm", "page4.htm", "page5.htm",
+                    "page6.htm", "page7.htm", "page8.htm", "page9.htm"}},
+      {.path = "files\\PAGE[1]*.HTM", .expected = {}},
+      {.path = "files/*1.htm", .expected = {"page1.htm"}},
+      {.path = "files\\*", .expected = everything},
+      {.path = "files\\*.*", .expected = everything},
+      {.path = "files\\u*", .expected = {"util"}},
+      {.path = "files\\*.", .expected = {"README", "images", "util"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> expected = c.expected;
@@ -190,14 +190,14 @@ TEST_F(TallycmdTest, TakesDosAndHostPathsCaseInsensitively) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {UpperDosForm(site) + "\\UTIL", {"tool.exe"}},
-      {site + "/util", {"tool.exe"}},
-      {"FILES\\UTIL", {"tool.exe"}},
-      {"files/util/", {"tool.exe"}},
-      {"c:files\\.\\images\\..\\util", {"tool.exe"}},
-      {"files\\UTIL\\TOOL.EXE", {"tool.exe"}},
-      {"./files/\"My Files\"", {"doc.txt"}},
-      {"\"files/my files\"", {"doc.txt"}},
+      {.path = UpperDosForm(site) + "\\UTIL", .expected = {"tool.exe"}},
+      {.path = site + "/util", .expected = {"tool.exe"}},
+      {.path = "FILES\\UTIL", .expected = {"tool.exe"}},
+      {.path = "files/util/", .expected = {"tool.exe"}},
+      {.path = "c:files\\.\\images\\..\\util", .expected = {"tool.exe"}},
+      {.path = "files\\UTIL\\TOOL.EXE", .expected = {"tool.exe"}},
+      {.path = "./files/\"My Files\"", .expected = {"doc.txt"}},
+      {.path = "\"files/my files\"", .expected = {"doc.txt"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> expected = c.expected;
@@ -231,16 +231,17 @@ TEST_F(TallycmdTest, ANameThatEndsInADotIsTheEntrySpelledSo) {
     std::string path;
     std::vector<std::string> listed;
   } cases[] = {
-      {"apache.", {"maven"}},
-      {"APACHE.\\MAVEN", {"a"}},
-      {"apache.\\maven\\b", {}},
-      {"apache\\maven", {"a", "b"}},
-      {"apache.\\maven\\*", {"a"}},
-      {"/s apache.", {dosWork + "\\apache.\\maven", dosWork + "\\apache.\\maven\\a"}},
-      {"/s apache",
-       {dosWork + "\\apache\\maven", dosWork + "\\apache\\maven\\a",
-        dosWork + "\\apache\\maven\\b"}},
-      {"readme.", {"readme"}},
+      {.path = "apache.", .listed = {"maven"}},
+      {.path = "APACHE.\\MAVEN", .listed = {"a"}},
+      {.path = "apache.\\maven\\b", .listed = {}},
+      {.path = "apache\\maven", .listed = {"a", "b"}},
+      {.path = "apache.\\maven\\*", .listed = {"a"}},
+      {.path = "/s apache.",
+       .listed = {dosWork + "\\apache.\\maven", dosWork + "\\apache.\\maven\\a"}},
+      {.path = "/s apache",
+       .listed = {dosWork + "\\apache\\maven", dosWork + "\\apache\\maven\\a",
+                  dosWork + "\\apache\\maven\\b"}},
+      {.path = "readme.", .listed = {"readme"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> expected = c.listed;
@@ -441,11 +442,12 @@ TEST_F(TallycmdTest, RedirectionNeverWritesThroughALink) {
     std::function<int()> plant;
   };
   const Case cases[] = {
-      {"a symbolic link to a file",
-       [&] { return symlink(secret.c_str(), (work + "/spit.dog").c_str()); }},
-      {"a symbolic link to nothing",
-       [&] { return symlink(missing.c_str(), (work + "/spit.dog").c_str()); }},
-      {"a hard link", [&] { return link(secret.c_str(), (work + "/spit.dog").c_str()); }},
+      {.what = "a symbolic link to a file",
+       .plant = [&] { return symlink(secret.c_str(), (work + "/spit.dog").c_str()); }},
+      {.what = "a symbolic link to nothing",
+       .plant = [&] { return symlink(missing.c_str(), (work + "/spit.dog").c_str()); }},
+      {.what = "a hard link",
+       .plant = [&] { return link(secret.c_str(), (work + "/spit.dog").c_str()); }},
   };
   for (const Case& c : cases) {
     for (const std::string command :
@@ -575,14 +577,14 @@ TEST_F(TallycmdTest, EchoAndRem) {
     std::string out;
   };
   const Case cases[] = {
-      {"echo ---", "---\n"},
-      {"ECHO", "ECHO is on\n"},
-      {"echo   ", "ECHO is on\n"},
-      {"echo.", "\n"},
-      {"echo a  \"b\"  c   ", "a  \"b\"  c\n"},
-      {"echo off", ""},
-      {"rem anything at all", ""},
-      {"REM", ""},
+      {.command = "echo ---", .out = "---\n"},
+      {.command = "ECHO", .out = "ECHO is on\n"},
+      {.command = "echo   ", .out = "ECHO is on\n"},
+      {.command = "echo.", .out = "\n"},
+      {.command = "echo a  \"b\"  c   ", .out = "a  \"b\"  c\n"},
+      {.command = "echo off", .out = ""},
+      {.command = "rem anything at all", .out = ""},
+      {.command = "REM", .out = ""},
   };
   for (const Case& c : cases) {
     const RunResult result = Tallycmd(work, c.command);

@@ -56,245 +56,262 @@ void MakeExample(const std::string& dir) {
 std::string SmallPage() { return Page({"<HTML>", "<UL>"}, {"<LI>old</LI>"}, {"</UL>", "</HTML>"}); }
 
 const Site kSites[] = {
-    {"TheExampleSite", MakeExample},
-    {"EachKindOfPath",
-     [](const std::string& dir) {
-       Fill(dir + "/twelve", 12);
-       MakeDirectory(dir + "/empty");
-       Fill(dir + "/zips", 3, "a");
-       for (const char* name : {"b.zip", "c.ZIP", "d.txt"}) WriteFile(dir + "/zips/" + name, "");
-       Fill(dir + "/mixed", 2);
-       MakeDirectory(dir + "/mixed/inner");
-       WriteFile(dir + "/index.dat", ListFile("Total:", "files",
-                                              {{"Twelve:", "twelve", "files"},
-                                               {"Empty:", "empty", "files"},
-                                               {"Zips:", "zips\\*.zip", "files"},
-                                               {"Upper:", "ZIPS\\*.ZIP", "files"},
-                                               {"Files and a directory:", "mixed", "entries"},
-                                               {"Back again:", "mixed\\inner\\..", "entries"},
-                                               {"Again:", ".\\twelve", "files"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     }},
-    {"AnExtensionLongerThanThree",
-     [](const std::string& dir) {
-       for (const char* name : {"a.zip", "b.zipx", "c.htm", "d.html"})
-         WriteFile(dir + "/" + name, "");
-       WriteFile(dir + "/index.dat",
-                 ListFile("T:", "t", {{"Zips:", "*.zip", "f"}, {"Pages:", "*.htm", "f"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     },
-     {"index"},
-     true,
-     true,
-     "cmd.exe under wine matches *.zip with b.zipx and *.htm with d.html, as Windows' cmd.exe "
-     "does where names have short forms (B~1.ZIP); tallycmd.exe matches the name itself, as DOS "
-     "and the Linux program do"},
-    {"ASwitchOnlyCmdKnows",
-     [](const std::string& dir) {
-       Fill(dir + "/a", 3);
-       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a /o", "f"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     },
-     {"index"},
-     false,
-     true,
-     "cmd.exe sorts by /O and counts the 3 names; tallycmd.exe knows /B, /S and /A, takes /o "
-     "for a second path and counts 0, as the Linux program does"},
-    {"APathThatNamesNothingIsCountedZero",
-     [](const std::string& dir) {
-       Fill(dir + "/a", 2);
-       WriteFile(dir + "/index.dat", ListFile("T:", "t",
-                                              {{"A:", "a", "f"},
-                                               {"Missing:", "nowhere", "f"},
-                                               {"No match:", "a\\*.zip", "f"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     },
-     {"index"},
-     false},
-    {"HiddenEntriesAreLeftOutUnlessAsked",
-     [](const std::string& dir) {
-       Fill(dir + "/hidden", 2);
-       WriteFile(dir + "/hidden/.secret", "");
-       MakeDirectory(dir + "/hidden/.private");
-       WriteFile(dir + "/index.dat", ListFile("T:", "t",
-                                              {{"Shown:", "hidden", "f"},
-                                               {"All:", "hidden /a", "f"},
-                                               {"Hidden only:", "hidden /a:h", "f"},
-                                               {"Directories:", "hidden /a:d", "f"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     }},
-    {"ASubtreeWithItsDirectories",
-     [](const std::string& dir) {
-       Fill(dir + "/tree", 2);
-       Fill(dir + "/tree/one", 3);
-       Fill(dir + "/tree/one/two", 4);
-       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"All:", "tree /s", "entries"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     },
-     {"index"},
-     true,
-     false},
+    {.name = "TheExampleSite", .make = MakeExample},
+    {.name = "EachKindOfPath",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/twelve", 12);
+           MakeDirectory(dir + "/empty");
+           Fill(dir + "/zips", 3, "a");
+           for (const char* name : {"b.zip", "c.ZIP", "d.txt"})
+             WriteFile(dir + "/zips/" + name, "");
+           Fill(dir + "/mixed", 2);
+           MakeDirectory(dir + "/mixed/inner");
+           WriteFile(dir + "/index.dat", ListFile("Total:", "files",
+                                                  {{"Twelve:", "twelve", "files"},
+                                                   {"Empty:", "empty", "files"},
+                                                   {"Zips:", "zips\\*.zip", "files"},
+                                                   {"Upper:", "ZIPS\\*.ZIP", "files"},
+                                                   {"Files and a directory:", "mixed", "entries"},
+                                                   {"Back again:", "mixed\\inner\\..", "entries"},
+                                                   {"Again:", ".\\twelve", "files"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         }},
+    {.name = "AnExtensionLongerThanThree",
+     .make =
+         [](const std::string& dir) {
+           for (const char* name : {"a.zip", "b.zipx", "c.htm", "d.html"})
+             WriteFile(dir + "/" + name, "");
+           WriteFile(dir + "/index.dat",
+                     ListFile("T:", "t", {{"Zips:", "*.zip", "f"}, {"Pages:", "*.htm", "f"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         },
+     .args = {"index"},
+     .cmdCountsOtherwise =
+         "cmd.exe under wine matches *.zip with b.zipx and *.htm with d.html, as Windows' cmd.exe "
+         "does where names have short forms (B~1.ZIP); tallycmd.exe matches the name itself, as "
+         "DOS "
+         "and the Linux program do"},
+    {.name = "ASwitchOnlyCmdKnows",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/a", 3);
+           WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a /o", "f"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         },
+     .args = {"index"},
+     .quietListings = false,
+     .cmdCountsOtherwise =
+         "cmd.exe sorts by /O and counts the 3 names; tallycmd.exe knows /B, /S and /A, takes /o "
+         "for a second path and counts 0, as the Linux program does"},
+    {.name = "APathThatNamesNothingIsCountedZero",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/a", 2);
+           WriteFile(dir + "/index.dat", ListFile("T:", "t",
+                                                  {{"A:", "a", "f"},
+                                                   {"Missing:", "nowhere", "f"},
+                                                   {"No match:", "a\\*.zip", "f"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         },
+     .args = {"index"},
+     .quietListings = false},
+    {.name = "HiddenEntriesAreLeftOutUnlessAsked",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/hidden", 2);
+           WriteFile(dir + "/hidden/.secret", "");
+           MakeDirectory(dir + "/hidden/.private");
+           WriteFile(dir + "/index.dat", ListFile("T:", "t",
+                                                  {{"Shown:", "hidden", "f"},
+                                                   {"All:", "hidden /a", "f"},
+                                                   {"Hidden only:", "hidden /a:h", "f"},
+                                                   {"Directories:", "hidden /a:d", "f"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         }},
+    {.name = "ASubtreeWithItsDirectories",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/tree", 2);
+           Fill(dir + "/tree/one", 3);
+           Fill(dir + "/tree/one/two", 4);
+           WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"All:", "tree /s", "entries"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         },
+     .args = {"index"},
+     .sameScratchListing = false},
     // A name that holds a comma is one entry: cmd.exe lists it as it is,
     // tallycmd.exe with "_" for the comma, and both count its one line.
-    {"NamesWithCommasCountOneEach",
-     [](const std::string& dir) {
-       test_tools::MakeDirectory(dir + "/odd");
-       for (const char* name : {"a,b.txt", "c,d,e.txt", "plain.txt", "x;y.txt", "q=r.txt"})
-         WriteFile(dir + "/odd/" + name, "");
-       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"Odd:", "odd", "f"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     },
-     {"index"},
-     true,
-     false,
-     nullptr,
-     {"Odd: 5 f", "T: 5 t"}},
+    {.name = "NamesWithCommasCountOneEach",
+     .make =
+         [](const std::string& dir) {
+           test_tools::MakeDirectory(dir + "/odd");
+           for (const char* name : {"a,b.txt", "c,d,e.txt", "plain.txt", "x;y.txt", "q=r.txt"})
+             WriteFile(dir + "/odd/" + name, "");
+           WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"Odd:", "odd", "f"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         },
+     .args = {"index"},
+     .sameScratchListing = false,
+     .list = {"Odd: 5 f", "T: 5 t"}},
     // A path that holds a blank, ";", "=" or "," is the one path for both
     // interpreters, written as it is or in the quotes that reach them.
-    {"PathsWithBlanksAndSeparators",
-     [](const std::string& dir) {
-       Fill(dir + "/my files", 3);
-       Fill(dir + "/my files/inner", 2);
-       Fill(dir + "/a;b", 2);
-       Fill(dir + "/a=b", 1);
-       Fill(dir + "/c,d", 4);
-       Fill(dir + "/Program Files (x86)", 5);
-       WriteFile(dir + "/index.dat",
-                 ListFile("T:", "t",
-                          {{"Plain:", "my files", "f"},
-                           {"In the list file's quotes:", "\"my files\"", "f"},
-                           {"In quotes that reach the interpreter:", ".\\\"my files\"", "f"},
-                           {"A switch behind:", "my files /s", "f"},
-                           {"A wildcard:", "my files\\f*", "f"},
-                           {"Words:", "Program Files (x86)", "f"},
-                           {"Semicolon:", "a;b", "f"},
-                           {"Equals:", "a=b", "f"},
-                           {"Comma:", "\"c,d\"", "f"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     },
-     {"index"},
-     true,
-     true,
-     nullptr,
-     {"Plain: 4 f", "In the list file's quotes: 4 f", "In quotes that reach the interpreter: 4 f",
-      "A switch behind: 6 f", "A wildcard: 3 f", "Words: 5 f", "Semicolon: 2 f", "Equals: 1 f",
-      "Comma: 4 f", "T: 33 t"}},
-    {"NamesInAnyCase",
-     [](const std::string& dir) {
-       Fill(dir + "/Files/Util", 5);
-       WriteFile(dir + "/Index.Dat", ListFile("T:", "t",
-                                              {{"Upper:", "FILES\\UTIL", "f"},
-                                               {"Lower:", "files\\util", "f"},
-                                               {"Mixed:", "fIlEs\\uTiL\\F*", "f"}}));
-       WriteFile(dir + "/INDEX.htm", SmallPage());
-     },
-     {"InDeX"}},
-    {"UnixText",
-     [](const std::string& dir) {
-       Fill(dir + "/a", 3);
-       WriteFile(dir + "/index.dat", Lf({"-", "Total:", "files", "A:", "a", "files"}));
-       WriteFile(dir + "/index.htm",
-                 Lf({"<UL>", "<!--#LIST -->", "old", "<!--#ENDLIST -->"}) + "</UL>\r\nno line end");
-     }},
-    {"QuotedFieldsAndLongLines",
-     [](const std::string& dir) {
-       Fill(dir + "/a", 1);
-       WriteFile(dir + "/index.dat",
-                 CrLf({"-", "\"<P>Files, all of them:\"", "</P>", "\"<LI>A, the first:\"", "a",
-                       "\"files, \"\"quoted\"\"</LI>\""}));
-       WriteFile(dir + "/index.htm",
-                 Page({std::string(5000, 'h'), "a, b and \"c\""}, {}, {std::string(70000, 't')}));
-     }},
-    {"ManyRecords",
-     [](const std::string& dir) {
-       std::vector<test_tools::Record> records;
-       for (int i = 1; i <= 25; ++i) {
-         const std::string name = std::string("d") + std::to_string(i);
-         Fill(dir + "/" + name, i);
-         records.push_back({"<LI>" + name + ":", name, "files</LI>"});
-       }
-       WriteFile(dir + "/index.dat", ListFile("Total:", "files", records));
-       WriteFile(dir + "/index.htm", SmallPage());
-     }},
-    {"APageInASubdirectoryKeepsTheScratchFilesHere",
-     [](const std::string& dir) {
-       Fill(dir + "/sub/files", 4);
-       WriteFile(dir + "/sub/index.dat", ListFile("T:", "t", {{"A:", "sub\\files", "f"}}));
-       WriteFile(dir + "/sub/index.htm", SmallPage());
-     },
-     {"sub\\index"}},
+    {.name = "PathsWithBlanksAndSeparators",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/my files", 3);
+           Fill(dir + "/my files/inner", 2);
+           Fill(dir + "/a;b", 2);
+           Fill(dir + "/a=b", 1);
+           Fill(dir + "/c,d", 4);
+           Fill(dir + "/Program Files (x86)", 5);
+           WriteFile(dir + "/index.dat",
+                     ListFile("T:", "t",
+                              {{"Plain:", "my files", "f"},
+                               {"In the list file's quotes:", "\"my files\"", "f"},
+                               {"In quotes that reach the interpreter:", ".\\\"my files\"", "f"},
+                               {"A switch behind:", "my files /s", "f"},
+                               {"A wildcard:", "my files\\f*", "f"},
+                               {"Words:", "Program Files (x86)", "f"},
+                               {"Semicolon:", "a;b", "f"},
+                               {"Equals:", "a=b", "f"},
+                               {"Comma:", "\"c,d\"", "f"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         },
+     .args = {"index"},
+     .list = {"Plain: 4 f", "In the list file's quotes: 4 f",
+              "In quotes that reach the interpreter: 4 f", "A switch behind: 6 f",
+              "A wildcard: 3 f", "Words: 5 f", "Semicolon: 2 f", "Equals: 1 f", "Comma: 4 f",
+              "T: 33 t"}},
+    {.name = "NamesInAnyCase",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/Files/Util", 5);
+           WriteFile(dir + "/Index.Dat", ListFile("T:", "t",
+                                                  {{"Upper:", "FILES\\UTIL", "f"},
+                                                   {"Lower:", "files\\util", "f"},
+                                                   {"Mixed:", "fIlEs\\uTiL\\F*", "f"}}));
+           WriteFile(dir + "/INDEX.htm", SmallPage());
+         },
+     .args = {"InDeX"}},
+    {.name = "UnixText",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/a", 3);
+           WriteFile(dir + "/index.dat", Lf({"-", "Total:", "files", "A:", "a", "files"}));
+           WriteFile(dir + "/index.htm", Lf({"<UL>", "<!--#LIST -->", "old", "<!--#ENDLIST -->"}) +
+                                             "</UL>\r\nno line end");
+         }},
+    {.name = "QuotedFieldsAndLongLines",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/a", 1);
+           WriteFile(dir + "/index.dat",
+                     CrLf({"-", "\"<P>Files, all of them:\"", "</P>", "\"<LI>A, the first:\"", "a",
+                           "\"files, \"\"quoted\"\"</LI>\""}));
+           WriteFile(dir + "/index.htm", Page({std::string(5000, 'h'), "a, b and \"c\""}, {},
+                                              {std::string(70000, 't')}));
+         }},
+    {.name = "ManyRecords",
+     .make =
+         [](const std::string& dir) {
+           std::vector<test_tools::Record> records;
+           for (int i = 1; i <= 25; ++i) {
+             const std::string name = std::string("d") + std::to_string(i);
+             Fill(dir + "/" + name, i);
+             records.push_back({"<LI>" + name + ":", name, "files</LI>"});
+           }
+           WriteFile(dir + "/index.dat", ListFile("Total:", "files", records));
+           WriteFile(dir + "/index.htm", SmallPage());
+         }},
+    {.name = "APageInASubdirectoryKeepsTheScratchFilesHere",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/sub/files", 4);
+           WriteFile(dir + "/sub/index.dat", ListFile("T:", "t", {{"A:", "sub\\files", "f"}}));
+           WriteFile(dir + "/sub/index.htm", SmallPage());
+         },
+     .args = {"sub\\index"}},
     // A listing path that cmd.exe would read as more commands stops the run
     // before its listing, whichever interpreter COMSPEC names.
-    {"ListingPathsThatWouldRunMoreCommands",
-     [](const std::string& dir) {
-       Fill(dir + "/files/util", 2);
-       WriteFile(dir + "/index.dat",
-                 ListFile("T:", "t",
-                          {{"A:", "files\\util", "f"},
-                           {"B:", "files\\util & echo INJECTED >marker.txt & rem", "f"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     }},
-    {"APipeInAListingPath",
-     [](const std::string& dir) {
-       Fill(dir + "/x", 2);
-       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "x | del *.*", "f"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     }},
-    {"AVariableInAListingPath",
-     [](const std::string& dir) {
-       Fill(dir + "/x", 2);
-       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "x%COMSPEC%", "f"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     }},
-    {"APageThatIsNotThere",
-     [](const std::string& dir) {
-       Fill(dir + "/a", 1);
-       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a", "f"}}));
-     }},
-    {"AListFileThatIsNotThere",
-     [](const std::string& dir) { WriteFile(dir + "/index.htm", SmallPage()); }},
-    {"APageWithoutAnEndMarker",
-     [](const std::string& dir) {
-       Fill(dir + "/a", 1);
-       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a", "f"}}));
-       WriteFile(dir + "/index.htm", CrLf({"<UL>", "<!--#LIST -->", "old"}));
-     }},
-    {"AListFileCutShort",
-     [](const std::string& dir) {
-       WriteFile(dir + "/index.dat", CrLf({"-", "Total:", "files", "A:", "a"}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     }},
-    {"ANameNoDosNameMayHold",
-     [](const std::string& dir) { WriteFile(dir + "/index.htm", SmallPage()); },
-     {"in*dex"}},
-    {"ANameTooLong",
-     [](const std::string& dir) { WriteFile(dir + "/index.htm", SmallPage()); },
-     {"indexpage"}},
+    {.name = "ListingPathsThatWouldRunMoreCommands",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/files/util", 2);
+           WriteFile(dir + "/index.dat",
+                     ListFile("T:", "t",
+                              {{"A:", "files\\util", "f"},
+                               {"B:", "files\\util & echo INJECTED >marker.txt & rem", "f"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         }},
+    {.name = "APipeInAListingPath",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/x", 2);
+           WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "x | del *.*", "f"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         }},
+    {.name = "AVariableInAListingPath",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/x", 2);
+           WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "x%COMSPEC%", "f"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         }},
+    {.name = "APageThatIsNotThere",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/a", 1);
+           WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a", "f"}}));
+         }},
+    {.name = "AListFileThatIsNotThere",
+     .make = [](const std::string& dir) { WriteFile(dir + "/index.htm", SmallPage()); }},
+    {.name = "APageWithoutAnEndMarker",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/a", 1);
+           WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a", "f"}}));
+           WriteFile(dir + "/index.htm", CrLf({"<UL>", "<!--#LIST -->", "old"}));
+         }},
+    {.name = "AListFileCutShort",
+     .make =
+         [](const std::string& dir) {
+           WriteFile(dir + "/index.dat", CrLf({"-", "Total:", "files", "A:", "a"}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         }},
+    {.name = "ANameNoDosNameMayHold",
+     .make = [](const std::string& dir) { WriteFile(dir + "/index.htm", SmallPage()); },
+     .args = {"in*dex"}},
+    {.name = "ANameTooLong",
+     .make = [](const std::string& dir) { WriteFile(dir + "/index.htm", SmallPage()); },
+     .args = {"indexpage"}},
     // The options: a page that would stay the same left alone, --check and
     // --diff, --strict with a warning, -q and -C.
-    {"AnUnchangedPage",
-     [](const std::string& dir) {
-       Fill(dir + "/a", 2);
-       WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a", "f"}}));
-       WriteFile(dir + "/index.htm", Page({"<UL>"}, {"A: 2 f", "T: 2 t"}, {"</UL>"}));
-     }},
-    {"TheCheckOfAChangedPage", MakeExample, {"--check", "index"}},
-    {"TheDiffOfAChangedPage", MakeExample, {"--diff", "index"}},
-    {"AWarningWithStrict",
-     [](const std::string& dir) {
-       Fill(dir + "/a", 2);
-       WriteFile(dir + "/index.dat",
-                 ListFile("T:", "t", {{"A:", "a", "f"}, {"Gone:", "renamed", "f"}}));
-       WriteFile(dir + "/index.htm", SmallPage());
-     },
-     {"--strict", "index"},
-     false},
-    {"AQuietRunInAnotherDirectory",
-     [](const std::string& dir) { MakeExample(dir + "/site"); },
-     {"-q", "-C", "site", "index"}},
-    {"TheUsageScreen", [](const std::string&) {}, {}},
-    {"TheHelpScreen", [](const std::string&) {}, {"--help"}},
-    {"TheVersion", [](const std::string&) {}, {"--version"}},
+    {.name = "AnUnchangedPage",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/a", 2);
+           WriteFile(dir + "/index.dat", ListFile("T:", "t", {{"A:", "a", "f"}}));
+           WriteFile(dir + "/index.htm", Page({"<UL>"}, {"A: 2 f", "T: 2 t"}, {"</UL>"}));
+         }},
+    {.name = "TheCheckOfAChangedPage", .make = MakeExample, .args = {"--check", "index"}},
+    {.name = "TheDiffOfAChangedPage", .make = MakeExample, .args = {"--diff", "index"}},
+    {.name = "AWarningWithStrict",
+     .make =
+         [](const std::string& dir) {
+           Fill(dir + "/a", 2);
+           WriteFile(dir + "/index.dat",
+                     ListFile("T:", "t", {{"A:", "a", "f"}, {"Gone:", "renamed", "f"}}));
+           WriteFile(dir + "/index.htm", SmallPage());
+         },
+     .args = {"--strict", "index"},
+     .quietListings = false},
+    {.name = "AQuietRunInAnotherDirectory",
+     .make = [](const std::string& dir) { MakeExample(dir + "/site"); },
+     .args = {"-q", "-C", "site", "index"}},
+    {.name = "TheUsageScreen", .make = [](const std::string&) {}, .args = {}},
+    {.name = "TheHelpScreen", .make = [](const std::string&) {}, .args = {"--help"}},
+    {.name = "TheVersion", .make = [](const std::string&) {}, .args = {"--version"}},
 };
 
 // A scratch listing's lines without trailing blanks, sorted.

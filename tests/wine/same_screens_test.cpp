@@ -31,15 +31,15 @@ void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 // Runs whose commands go through the interpreter.
 const Screen kRuns[] = {
-    {"TheExampleRun", {"index"}},
-    {"TheExampleRunInAWideTerminal", {"index"}, true, 120, 40},
+    {.name = "TheExampleRun", .args = {"index"}},
+    {.name = "TheExampleRunInAWideTerminal", .args = {"index"}, .width = 120, .height = 40},
 };
 // Screens that come before any command, and the error screen of a run that
 // fails before its first (a list file that is not there). Help and the
 // version draw no screen: their plain text is compared with the pages.
 const Screen kScreensAlone[] = {
-    {"TheUsageScreen", {}, false},
-    {"TheErrorScreenAfterItsPause", {"nosuch"}},
+    {.name = "TheUsageScreen", .example = false},
+    {.name = "TheErrorScreenAfterItsPause", .args = {"nosuch"}},
 };
 
 struct Shown {

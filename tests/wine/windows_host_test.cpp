@@ -70,7 +70,9 @@ TEST(WineHost, CmdIsToldToRunNoAutoRunEntryAndOtherInterpretersAreNot) {
   const struct {
     const char* name;
     const char* lead;
-  } cases[] = {{"cmd.exe", "/D /C "}, {"CMD.EXE", "/D /C "}, {"tallycmd.exe", "/C "}};
+  } cases[] = {{.name = "cmd.exe", .lead = "/D /C "},
+               {.name = "CMD.EXE", .lead = "/D /C "},
+               {.name = "tallycmd.exe", .lead = "/C "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir site, bin;

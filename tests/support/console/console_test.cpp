@@ -85,7 +85,10 @@ TEST(Console, ColoursMakeTheAttributeByte) {
   const struct {
     int foreground;
     std::uint8_t attribute;
-  } cases[] = {{4, 0x04}, {7, 0x07}, {8, 0x08}, {9, 0x09}, {12, 0x0C}, {15, 0x0F}, {20, 0x84}};
+  } cases[] = {{.foreground = 4, .attribute = 0x04},  {.foreground = 7, .attribute = 0x07},
+               {.foreground = 8, .attribute = 0x08},  {.foreground = 9, .attribute = 0x09},
+               {.foreground = 12, .attribute = 0x0C}, {.foreground = 15, .attribute = 0x0F},
+               {.foreground = 20, .attribute = 0x84}};
   for (const auto& c : cases) {
     s.console.SetColor(c.foreground, 0);
     EXPECT_EQ(s.console.Attribute(), c.attribute) << c.foreground;

@@ -336,19 +336,35 @@ TEST_F(Channels, AFailureNamesItsFileAndTheHostsReason) {
     std::string entry;  // in the temporary directory; empty: no host path
     int hostError;
   } cases[] = {
-      {"a missing file", [&] { channels_.OpenChannel("none.dat", 1, Mode::kInput); }, 53,
-       "none.dat", "none.dat", ENOENT},
-      {"a name the rules refuse", [&] { channels_.OpenChannel("a.b.c", 1, Mode::kInput); }, 64,
-       "a.b.c", "", 0},
-      {"a read past the end",
-       [&] {
-         channels_.OpenChannel("SHORT.DAT", 1, Mode::kInput);
-         channels_.ReadItem(1);
-         channels_.ReadItem(1);
-       },
-       62, "SHORT.DAT", "short.dat", 0},
-      {"a delete of nothing", [&] { channels_.DeleteFile("gone.tmp"); }, 53, "gone.tmp", "gone.tmp",
-       0},
+      {.why = "a missing file",
+       .action = [&] { channels_.OpenChannel("none.dat", 1, Mode::kInput); },
+       .number = 53,
+       .dosName = "none.dat",
+       .entry = "none.dat",
+       .hostError = ENOENT},
+      {.why = "a name the rules refuse",
+       .action = [&] { channels_.OpenChannel("a.b.c", 1, Mode::kInput); },
+       .number = 64,
+       .dosName = "a.b.c",
+       .entry = "",
+       .hostError = 0},
+      {.why = "a read past the end",
+       .action =
+           [&] {
+             channels_.OpenChannel("SHORT.DAT", 1, Mode::kInput);
+             channels_.ReadItem(1);
+             channels_.ReadItem(1);
+           },
+       .number = 62,
+       .dosName = "SHORT.DAT",
+       .entry = "short.dat",
+       .hostError = 0},
+      {.why = "a delete of nothing",
+       .action = [&] { channels_.DeleteFile("gone.tmp"); },
+       .number = 53,
+       .dosName = "gone.tmp",
+       .entry = "gone.tmp",
+       .hostError = 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

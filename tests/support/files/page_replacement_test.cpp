@@ -124,30 +124,34 @@ TEST_F(PageReplacement, APageChangedAfterItWasOpenedStaysAndTheNewPageWaits) {
     std::function<void(const std::string& page)> change;
     std::string pageAfter;
   } cases[] = {
-      {"rewritten in place, another size",
-       [](const std::string& page) { WriteFile(page, "an upload"); }, "an upload"},
-      {"rewritten in place, the same size, later",
-       [](const std::string& page) {
-         WriteFile(page, "new page");
-         const timespec later[2] = {{0, UTIME_OMIT}, {2'000'000'000, 0}};
-         ASSERT_EQ(utimensat(AT_FDCWD, page.c_str(), later, 0), 0);
-       },
-       "new page"},
-      {"rewritten in place, the same size, its modification time put back",
-       [](const std::string& page) {
-         struct stat before {};
-         ASSERT_EQ(stat(page.c_str(), &before), 0);
-         WriteFile(page, "new page");
-         const timespec back[2] = {{0, UTIME_OMIT}, before.st_mtim};
-         ASSERT_EQ(utimensat(AT_FDCWD, page.c_str(), back, 0), 0);
-       },
-       "new page"},
-      {"replaced by a rename",
-       [](const std::string& page) {
-         WriteFile(page + ".upload", "uploaded");
-         ASSERT_EQ(rename((page + ".upload").c_str(), page.c_str()), 0);
-       },
-       "uploaded"},
+      {.why = "rewritten in place, another size",
+       .change = [](const std::string& page) { WriteFile(page, "an upload"); },
+       .pageAfter = "an upload"},
+      {.why = "rewritten in place, the same size, later",
+       .change =
+           [](const std::string& page) {
+             WriteFile(page, "new page");
+             const timespec later[2] = {{0, UTIME_OMIT}, {2'000'000'000, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, page.c_str(), later, 0), 0);
+           },
+       .pageAfter = "new page"},
+      {.why = "rewritten in place, the same size, its modification time put back",
+       .change =
+           [](const std::string& page) {
+             struct stat before {};
+             ASSERT_EQ(stat(page.c_str(), &before), 0);
+             WriteFile(page, "new page");
+             const timespec back[2] = {{0, UTIME_OMIT}, before.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, page.c_str(), back, 0), 0);
+           },
+       .pageAfter = "new page"},
+      {.why = "replaced by a rename",
+       .change =
+           [](const std::string& page) {
+             WriteFile(page + ".upload", "uploaded");
+             ASSERT_EQ(rename((page + ".upload").c_str(), page.c_str()), 0);
+           },
+       .pageAfter = "uploaded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -285,10 +285,10 @@ TEST_F(Readers, ALineFeedTextIsOneWithoutACarriageReturn) {
     std::string bytes;
     std::vector<std::string> items;
   } cases[] = {
-      {"LF only", "a\nb\n", {"a", "b"}},
-      {"a CR in the first line", "a\r\nb\nc\n", {"a", "bc"}},
-      {"a CR three blocks on", "a\nb\n" + far + "\r\n", {"ab" + far}},
-      {"a CR after the 1Ah", "a\nb\n" + kCtrlZ + "\r\n", {"a", "b"}},
+      {.why = "LF only", .bytes = "a\nb\n", .items = {"a", "b"}},
+      {.why = "a CR in the first line", .bytes = "a\r\nb\nc\n", .items = {"a", "bc"}},
+      {.why = "a CR three blocks on", .bytes = "a\nb\n" + far + "\r\n", .items = {"ab" + far}},
+      {.why = "a CR after the 1Ah", .bytes = "a\nb\n" + kCtrlZ + "\r\n", .items = {"a", "b"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -347,13 +347,17 @@ TEST_F(Readers, PageReaderTellsHowEachLineEnded) {
     std::string bytes;
     std::vector<LineEnd> ends;
   } cases[] = {
-      {"each kind, and none at the end",
-       "a\r\nb\nc\rd",
-       {LineEnd::kCrLf, LineEnd::kLf, LineEnd::kCr, LineEnd::kNone}},
-      {"a CR at the end of the file", "a\r", {LineEnd::kCr}},
-      {"a 1Ah after the last line's end", "a\n" + kCtrlZ, {LineEnd::kLf}},
-      {"a 1Ah ends a line without its end", "a" + kCtrlZ + "\r\n", {LineEnd::kNone}},
-      {"CR and LF on two blocks", block + "\r\nz\n", {LineEnd::kCrLf, LineEnd::kLf}},
+      {.why = "each kind, and none at the end",
+       .bytes = "a\r\nb\nc\rd",
+       .ends = {LineEnd::kCrLf, LineEnd::kLf, LineEnd::kCr, LineEnd::kNone}},
+      {.why = "a CR at the end of the file", .bytes = "a\r", .ends = {LineEnd::kCr}},
+      {.why = "a 1Ah after the last line's end", .bytes = "a\n" + kCtrlZ, .ends = {LineEnd::kLf}},
+      {.why = "a 1Ah ends a line without its end",
+       .bytes = "a" + kCtrlZ + "\r\n",
+       .ends = {LineEnd::kNone}},
+      {.why = "CR and LF on two blocks",
+       .bytes = block + "\r\nz\n",
+       .ends = {LineEnd::kCrLf, LineEnd::kLf}},
   };
   for (const std::uint16_t size : {files::kBufferSize, std::uint16_t{1}, std::uint16_t{3}}) {
     for (const auto& c : cases) {

@@ -124,14 +124,14 @@ TEST(LeanText, EscapesControlBytesForStandardError) {
   const struct {
     std::string text, shown;
   } cases[] = {
-      {"files\\util", "files\\util"},
-      {"a\tb", "a\tb"},
-      {"\x1b]0;OWNED\a\x1b[2J", "\\x1b]0;OWNED\\x07\\x1b[2J"},
-      {"line\r\nend", "line\\x0d\\x0aend"},
-      {std::string("n\0l", 3), "n\\x00l"},
-      {"del\x7f", "del\\x7f"},
-      {"caf\xc3\xa9 \xff", "caf\xc3\xa9 \xff"},
-      {"\x1f \x20", "\\x1f  "},
+      {.text = "files\\util", .shown = "files\\util"},
+      {.text = "a\tb", .shown = "a\tb"},
+      {.text = "\x1b]0;OWNED\a\x1b[2J", .shown = "\\x1b]0;OWNED\\x07\\x1b[2J"},
+      {.text = "line\r\nend", .shown = "line\\x0d\\x0aend"},
+      {.text = std::string("n\0l", 3), .shown = "n\\x00l"},
+      {.text = "del\x7f", .shown = "del\\x7f"},
+      {.text = "caf\xc3\xa9 \xff", .shown = "caf\xc3\xa9 \xff"},
+      {.text = "\x1f \x20", .shown = "\\x1f  "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(std::string(lean::EscapeControlBytes(c.text)), c.shown) << c.text;
