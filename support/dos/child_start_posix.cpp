@@ -109,20 +109,17 @@ StartedChild StartChild(const ChildStart& start) {
   sigset_t all, saved;
   sigfillset(&all);
   sigprocmask(SIG_SETMASK, &all, &saved);
-  // A host before pidfds leaves the handle as it was.
-  int ended = -1;
-  const int flags = CLONE_VM | CLONE_VFORK | SIGCHLD | (start.endedHandle ? CLONE_PIDFD : 0);
-  const pid_t pid = clone(ChildMain, g_childStack + kChildStackSize, flags, &run, &ended);
+  const pid_t pid =
+      clone(ChildMain, g_childStack + kChildStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &run);
   const int cloneError = errno;
   if (pid > 0) g_waitedChild = pid;
   sigprocmask(SIG_SETMASK, &saved, nullptr);
-  if (pid < 0) return StartedChild{-1, cloneError, -1};
+  if (pid < 0) return StartedChild{-1, cloneError};
   if (run.error != 0) {
-    if (ended >= 0) close(ended);
     WaitForChild(pid);
-    return StartedChild{-1, run.error, -1};
+    return StartedChild{-1, run.error};
   }
-  return StartedChild{pid, 0, ended};
+  return StartedChild{pid, 0};
 }
 
 namespace {

@@ -34,16 +34,11 @@ struct ChildStart {
   // A session of its own, without a controlling terminal, in place of the
   // program's session and process group.
   bool ownSession = false;
-  // A handle that becomes readable when the child has ended, for poll
-  // (StartedChild::ended), where the host has them.
-  bool endedHandle = false;
 };
 
 struct StartedChild {
   pid_t pid = -1;  // to wait for; -1 when the child was not started
   int error = 0;   // the host's errno then
-  // For endedHandle, the program's to close; -1 where the host gives none.
-  int ended = -1;
 };
 
 // Starts the program and returns once it runs (or could not be run: then
@@ -58,8 +53,8 @@ StartedChild StartChild(const ChildStart& start);
 // Waits until the child has ended, and gives its wait status.
 int WaitForChild(pid_t child);
 
-// The wait status of a child that has ended (its StartedChild::ended
-// readable), which is then waited for; nullopt while it still runs.
+// The wait status of a child that has ended, which is then waited for;
+// nullopt while it still runs.
 std::optional<int> EndedChildStatus(pid_t child);
 
 // While the run holds its directory's lock (directory_lock_posix.cpp), the

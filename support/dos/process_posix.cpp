@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,43 +24,48 @@ extern char** environ;
 namespace dos {
 namespace {
 
-// Closes a pipe's ends however the start goes.
-struct Pipe {
-  int read = -1;
-  int write = -1;
-  ~Pipe() {
-    if (read >= 0) close(read);
-    if (write >= 0) close(write);
-  }
-};
-
-// Where a host gives pidfds, one pipe carries every captured child's output,
-// made at the first and held by the program for the run: a child ends
-// without the pipe's end, seen on the child's handle alone, and a pipe made
-// and taken down for each command costs a wakeup and the pipe besides. The
-// read end does not block, for what is left once the child has ended. Nobody
-// but the waited child holds the write end's other copies: the program's are
-// closed in every child (child_start_posix.h).
+// One pipe carries every captured child's output, made at the first and
+// held by the program for the run, and the child's end is told by its
+// SIGCHLD, held back for the run and read from a signalfd: a pipe made and
+// taken down for each command costs the pipe, a second wakeup (at its end,
+// then at the child's), and a pidfd as much again. The read end does not
+// block, for what is left once the child has ended. Nobody but the waited
+// child holds the write end's other copies: the program's are closed in
+// every child, which starts with no signal held (child_start_posix.h).
 struct RunOutputPipe {
   int read = -1;
   int write = -1;
-  bool unavailable = false;  // the host gives no pidfds: a pipe per command
+  int childEnded = -1;  // the signalfd of SIGCHLD
 };
 RunOutputPipe g_outputPipe;
 
-bool HaveRunOutputPipe() {
-  if (g_outputPipe.read >= 0 || g_outputPipe.unavailable) return !g_outputPipe.unavailable;
+const RunOutputPipe& TheRunOutputPipe() {
+  if (g_outputPipe.childEnded >= 0) return g_outputPipe;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) ThrowHostError(host::LastHostError());
-  if (fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0) {
+  sigset_t childEnded;
+  sigemptyset(&childEnded);
+  sigaddset(&childEnded, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &childEnded, nullptr);
+  const int signals = signalfd(-1, &childEnded, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (signals < 0 || fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0) {
     const host::HostError error = host::LastHostError();
+    if (signals >= 0) close(signals);
     close(ends[0]);
     close(ends[1]);
+    sigprocmask(SIG_UNBLOCK, &childEnded, nullptr);
     ThrowHostError(error);
   }
-  g_outputPipe.read = ends[0];
-  g_outputPipe.write = ends[1];
-  return true;
+  g_outputPipe = {ends[0], ends[1], signals};
+  return g_outputPipe;
+}
+
+// Takes the SIGCHLD waiting (a signal that is not real-time waits once,
+// however often it came); one of an earlier child's is only a wakeup more.
+void TakeChildEnded() {
+  signalfd_siginfo ended;
+  while (read(g_outputPipe.childEnded, &ended, sizeof ended) < 0 && errno == EINTR) {
+  }
 }
 
 // What waits in the run's pipe, handed on; it never blocks.
@@ -80,14 +86,6 @@ void DrainRunOutputPipe(const std::function<void(std::string_view)>& onOutput) {
 [[noreturn]] void ThrowNotStarted(int error) {
   throw host::DosError{host::FailureOf(host::HostError{error}, host::HostService::kChildStart)};
 }
-
-// A handle of the program's own, closed however the wait goes.
-struct HeldHandle {
-  int handle = -1;
-  ~HeldHandle() {
-    if (handle >= 0) close(handle);
-  }
-};
 
 // The null device, for a child's standard input.
 struct NullDevice {
@@ -250,58 +248,30 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
     start.ownSession = true;
     start.environment = ApartEnvironment();
   }
-  Pipe pipe;
-  const bool captured = screen != ChildScreen::kStandardError;
-  if (captured) {
+  if (screen != ChildScreen::kStandardError) {
     start.output = ChildOutput::kToHandle;
-    if (HaveRunOutputPipe()) {
-      start.handle = g_outputPipe.write;
-      start.endedHandle = true;
-    } else {
-      int ends[2];
-      if (pipe2(ends, O_CLOEXEC) != 0) ThrowHostError(host::LastHostError());
-      pipe.read = ends[0];
-      pipe.write = ends[1];
-      start.handle = pipe.write;
-    }
+    start.handle = TheRunOutputPipe().write;
   }
 
   const StartedChild started = StartChild(start);
   if (started.pid < 0) ThrowNotStarted(started.error);
   WaitedChild child{started.pid};
-  HeldHandle ended{started.ended};
 
   std::optional<int> status;
-  if (start.endedHandle && ended.handle < 0) {
-    // The host gave no pidfd: this child's pipe is its own from here on,
-    // ended by the child's end, and every later child gets one of its own.
-    g_outputPipe.unavailable = true;
-    pipe.read = g_outputPipe.read;
-    pipe.write = g_outputPipe.write;
-    g_outputPipe.read = g_outputPipe.write = -1;
-    fcntl(pipe.read, F_SETFL, 0);
-  }
-  if (ended.handle >= 0) {
+  if (start.output == ChildOutput::kToHandle) {
     while (!status) {
-      pollfd waits[2] = {{g_outputPipe.read, POLLIN, 0}, {ended.handle, POLLIN, 0}};
+      pollfd waits[2] = {{g_outputPipe.read, POLLIN, 0}, {g_outputPipe.childEnded, POLLIN, 0}};
       if (poll(waits, 2, -1) < 0) {
         if (errno == EINTR) continue;
         ThrowHostError(host::LastHostError());
       }
+      const bool ended = waits[1].revents != 0;
+      if (ended) TakeChildEnded();
       // Whatever the child wrote before it ended is in the pipe by now.
-      if ((waits[0].revents & POLLIN) || waits[1].revents != 0) DrainRunOutputPipe(onOutput);
-      if (waits[1].revents != 0) status = EndedChildStatus(started.pid);
+      if ((waits[0].revents & POLLIN) || ended) DrainRunOutputPipe(onOutput);
+      if (ended) status = EndedChildStatus(started.pid);
     }
     child.waited = true;
-  } else if (pipe.read >= 0) {
-    close(pipe.write);
-    pipe.write = -1;
-    char buffer[4096];
-    std::size_t got = 0;
-    while (!host::ReadSome(host::HandleOf(pipe.read), buffer, sizeof buffer, got).failed() &&
-           got > 0) {
-      onOutput(std::string_view(buffer, got));
-    }
   }
   if (!status) status = child.Wait();
   if (WIFSIGNALED(*status)) throw ChildKilled{WTERMSIG(*status), SignalName(WTERMSIG(*status))};
