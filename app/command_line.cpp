@@ -3,6 +3,7 @@
 #include "app/failure_line.h"
 #include "app/run.h"
 #include "app/screens.h"
+#include "app/texts.h"
 #include "support/dos/common/host_failures.h"
 #include "support/dos/common/host_paths.h"
 #include "support/dos/terminal.h"
@@ -88,7 +89,7 @@ void WriteHelp(const InstallationSettings& settings) {
 }
 
 void WriteVersion(const InstallationSettings& settings) {
-  WriteOut("tallyup 1.1\n" + TitleLine(settings) + "\n");
+  WriteOut(JoinTexts({kProgramName, " ", kVersion, "\n", TitleLine(settings), "\n"}));
 }
 
 void WriteUsageMistake(std::string_view given) {

@@ -32,7 +32,7 @@ void ShowTitleLine(Run& run, errors::StepNumber colourStep, errors::StepNumber l
 }  // namespace
 
 std::string TitleLine(const InstallationSettings& settings) {
-  return JoinTexts({"PAGE*TALLY*KIT version 1.1", " ", settings.publisherNotice});
+  return JoinTexts({"PAGE*TALLY*KIT version ", kVersion, " ", settings.publisherNotice});
 }
 
 void ShowUsageScreen(Run& run) {

@@ -9,6 +9,9 @@
 
 namespace app {
 
+// The version, as the title line and --version show it.
+inline constexpr std::string_view kVersion = "1.1";
+
 // The title line: the product's title and version, one blank, and the
 // publisher's notice of this installation.
 std::string TitleLine(const InstallationSettings& settings);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/failure_line.h"
 #include "support/dos/settings_places.h"
 #include "support/dos/whole_files.h"
 
@@ -113,7 +114,7 @@ InstallationSettings LoadSettings(const std::vector<std::string>& files) {
 }
 
 std::string SettingsErrorLine(const SettingsError& error) {
-  return std::string("tallyup: ") + error.what();
+  return std::string(kProgramName) + ": " + error.what();
 }
 
 }  // namespace app

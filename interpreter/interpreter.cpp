@@ -13,13 +13,16 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The switch that hands the interpreter its command, in either case.
+bool IsCommandSwitch(View word) { return word == "/C" || word == "/c"; }
+
 }  // namespace
 
 bool CommandOfTypedLine(View line, Text& command) {
   size_t end = 0;
   while (end < line.size() && !IsBlank(line[end])) ++end;
   const View option = line.substr(0, end);
-  if (option != "/C" && option != "/c") return false;
+  if (!IsCommandSwitch(option)) return false;
   while (end < line.size() && IsBlank(line[end])) ++end;
   command = line.substr(end);
   return true;
@@ -30,7 +33,7 @@ bool CommandOfArguments(int argc, const char* const argv[], Text& command) {
   if (host::CommandLineAsTyped(typed)) return CommandOfTypedLine(typed, command);
   if (argc < 2) return false;
   const View option = argv[1];
-  if (option != "/C" && option != "/c") return false;
+  if (!IsCommandSwitch(option)) return false;
   command.clear();
   for (int i = 2; i < argc; ++i) {
     if (i > 2) command += ' ';

@@ -173,7 +173,7 @@ bool CountRecord(Run& run, DirectoryRecord& slot) {
   auto& channels = run.channels;
   run.Step(54);
   run.commands.ForgetSaid();
-  run.commands.RunCommand("if exist spit.dog del spit.dog");
+  run.commands.RunCommand(JoinTexts({"if exist ", kScratchListing, " del ", kScratchListing}));
   // The listing is appended to whatever the delete left, and an old
   // listing counted behind the new one would be published as this
   // directory's count: whatever the delete could not remove (a read-only
@@ -191,10 +191,11 @@ bool CountRecord(Run& run, DirectoryRecord& slot) {
   if (std::string syntax = SyntaxInListingPath(slot.listingPath); !syntax.empty()) {
     errors::RaiseError(errors::kBadFileName, errors::Cause::kNone, syntax);
   }
-  run.commands.RunCommand(JoinTexts({"dir/b ", ListingArgument(slot.listingPath), " >>spit.dog"}));
+  run.commands.RunCommand(
+      JoinTexts({"dir/b ", ListingArgument(slot.listingPath), " >>", kScratchListing}));
   run.Step(57);
   const std::optional<host::EntryStatus> listed = ListedFile(run);
-  run.commands.RunCommand(JoinTexts({"echo ", kSeparator, " >>spit.dog"}));
+  run.commands.RunCommand(JoinTexts({"echo ", kSeparator, " >>", kScratchListing}));
   run.Step(59);
   // The scratch listing is the program's own file: never read through a
   // link someone put in its place.
