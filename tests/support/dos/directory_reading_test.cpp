@@ -73,7 +73,8 @@ TEST(DirectoryReader, TellsWhyADirectoryCannotBeRead) {
   const struct {
     std::string path;
     int error;
-  } cases[] = {{dir / "missing", ENOENT}, {dir / "file", ENOTDIR}};
+  } cases[] = {{.path = dir / "missing", .error = ENOENT},
+               {.path = dir / "file", .error = ENOTDIR}};
   for (const auto& c : cases) {
     host::DirectoryReader reader(host::kWorkingDirectory, c.path.c_str());
     EXPECT_EQ(reader.error().code, c.error) << c.path;

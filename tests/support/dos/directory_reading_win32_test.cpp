@@ -61,9 +61,11 @@ TEST(SortedDirectory, TellsKindsAndTheHiddenAndSystemAttributes) {
     bool hidden;
     bool system;
   } expected[] = {
-      {".dotted", EntryKind::kFile, dotHidden, false}, {"both", EntryKind::kFile, true, true},
-      {"folder", EntryKind::kDirectory, true, false},  {"hidden", EntryKind::kFile, true, false},
-      {"system", EntryKind::kFile, false, true},
+      {.name = ".dotted", .kind = EntryKind::kFile, .hidden = dotHidden, .system = false},
+      {.name = "both", .kind = EntryKind::kFile, .hidden = true, .system = true},
+      {.name = "folder", .kind = EntryKind::kDirectory, .hidden = true, .system = false},
+      {.name = "hidden", .kind = EntryKind::kFile, .hidden = true, .system = false},
+      {.name = "system", .kind = EntryKind::kFile, .hidden = false, .system = true},
   };
   SortedDirectory entries;
   ASSERT_FALSE(entries.Read(kWorkingDirectory, dir.path().c_str()).failed());

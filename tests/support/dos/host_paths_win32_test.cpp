@@ -29,12 +29,12 @@ TEST(HostPaths, JoinAndTakeApartAsWindowsDoes) {
     const char* parent;
     const char* last;
   } cases[] = {
-      {"C:\\site\\index.htm", "C:\\site", "index.htm"},
-      {"C:\\site", "C:\\", "site"},
-      {"C:/site/files", "C:/site", "files"},
-      {"\\site", "\\", "site"},
-      {"index.htm", ".", "index.htm"},
-      {"..\\www\\index.htm", "..\\www", "index.htm"},
+      {.path = "C:\\site\\index.htm", .parent = "C:\\site", .last = "index.htm"},
+      {.path = "C:\\site", .parent = "C:\\", .last = "site"},
+      {.path = "C:/site/files", .parent = "C:/site", .last = "files"},
+      {.path = "\\site", .parent = "\\", .last = "site"},
+      {.path = "index.htm", .parent = ".", .last = "index.htm"},
+      {.path = "..\\www\\index.htm", .parent = "..\\www", .last = "index.htm"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(std::string(ParentOfHostPath(c.path)), c.parent) << c.path;

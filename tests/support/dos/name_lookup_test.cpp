@@ -137,14 +137,14 @@ TEST(FindEntry, EveryKindIsToldWhicheverWayTheNameIsFound) {
     const char* name;
     Looked expected;
   } cases[] = {
-      {"sub", {"Sub", EntryKind::kDirectory}},
-      {"link.dir", {"LINK.DIR", EntryKind::kDirectory}},
-      {"dangling", {"Dangling", EntryKind::kLink}},
-      {"1234.567", {"1234.567", EntryKind::kFile}},
-      {"1234.568", {"", EntryKind::kMissing}},
-      {"tallyup.aaa", {"TallyUp.Aaa", EntryKind::kFile}},
-      {"LONGFILENAME.TEXT", {"LongFileName.Text", EntryKind::kFile}},
-      {"longfilename.txt", {"", EntryKind::kMissing}},
+      {.name = "sub", .expected = {"Sub", EntryKind::kDirectory}},
+      {.name = "link.dir", .expected = {"LINK.DIR", EntryKind::kDirectory}},
+      {.name = "dangling", .expected = {"Dangling", EntryKind::kLink}},
+      {.name = "1234.567", .expected = {"1234.567", EntryKind::kFile}},
+      {.name = "1234.568", .expected = {"", EntryKind::kMissing}},
+      {.name = "tallyup.aaa", .expected = {"TallyUp.Aaa", EntryKind::kFile}},
+      {.name = "LONGFILENAME.TEXT", .expected = {"LongFileName.Text", EntryKind::kFile}},
+      {.name = "longfilename.txt", .expected = {"", EntryKind::kMissing}},
   };
   for (const auto& c : cases) ExpectBothFind(small, crowded, c.name, c.expected);
 }
@@ -164,19 +164,51 @@ TEST(LookUp, APathIsFoundWhicheverWayItIsSpelled) {
     bool directoryFound, found;
     EntryKind kind;
   } cases[] = {
-      {{"Sub", "Inner", "File.txt"}, "Sub/Inner/File.txt", true, true, EntryKind::kFile},
-      {{"sub", "INNER", "file.txt"}, "Sub/Inner/File.txt", true, true, EntryKind::kFile},
-      {{"Sub", "Link", "File.txt"}, "Sub/Link/File.txt", true, true, EntryKind::kFile},
-      {{"Sub", "Inner"}, "Sub/Inner", true, true, EntryKind::kDirectory},
-      {{"Sub", "Dangling"}, "Sub/Dangling", true, true, EntryKind::kLink},
-      {{"Sub", "dangling"}, "Sub/Dangling", true, true, EntryKind::kLink},
-      {{"Sub", "Inner", "None.txt"}, "Sub/Inner/None.txt", true, false, EntryKind::kMissing},
-      {{"Sub", "None", "File.txt"}, "Sub/None/File.txt", false, false, EntryKind::kMissing},
-      {{"Sub", "Inner", "File.txt", "x"},
-       "Sub/Inner/File.txt/x",
-       false,
-       false,
-       EntryKind::kMissing},
+      {.components = {"Sub", "Inner", "File.txt"},
+       .path = "Sub/Inner/File.txt",
+       .directoryFound = true,
+       .found = true,
+       .kind = EntryKind::kFile},
+      {.components = {"sub", "INNER", "file.txt"},
+       .path = "Sub/Inner/File.txt",
+       .directoryFound = true,
+       .found = true,
+       .kind = EntryKind::kFile},
+      {.components = {"Sub", "Link", "File.txt"},
+       .path = "Sub/Link/File.txt",
+       .directoryFound = true,
+       .found = true,
+       .kind = EntryKind::kFile},
+      {.components = {"Sub", "Inner"},
+       .path = "Sub/Inner",
+       .directoryFound = true,
+       .found = true,
+       .kind = EntryKind::kDirectory},
+      {.components = {"Sub", "Dangling"},
+       .path = "Sub/Dangling",
+       .directoryFound = true,
+       .found = true,
+       .kind = EntryKind::kLink},
+      {.components = {"Sub", "dangling"},
+       .path = "Sub/Dangling",
+       .directoryFound = true,
+       .found = true,
+       .kind = EntryKind::kLink},
+      {.components = {"Sub", "Inner", "None.txt"},
+       .path = "Sub/Inner/None.txt",
+       .directoryFound = true,
+       .found = false,
+       .kind = EntryKind::kMissing},
+      {.components = {"Sub", "None", "File.txt"},
+       .path = "Sub/None/File.txt",
+       .directoryFound = false,
+       .found = false,
+       .kind = EntryKind::kMissing},
+      {.components = {"Sub", "Inner", "File.txt", "x"},
+       .path = "Sub/Inner/File.txt/x",
+       .directoryFound = false,
+       .found = false,
+       .kind = EntryKind::kMissing},
   };
   const host::Opened held = host::OpenDirectory(host::kWorkingDirectory, dir.path().c_str(),
                                                 host::DirectoryUse::kReading);
@@ -209,18 +241,22 @@ TEST(LookUp, ANameWithATrailingDotIsTheEntrySpelledSoBeforeItsDosReading) {
     std::string path;
     bool found;
   } cases[] = {
-      {{"apache.", "maven", "a"}, "apache./maven/a", true},
-      {{"APACHE.", "MAVEN", "A"}, "apache./maven/a", true},
-      {{"apache.", "maven", "b"}, "apache./maven/b", false},  // never its sibling's
-      {{"apache", "maven", "b"}, "apache/maven/b", true},
-      {{"Apache", "Maven"}, "apache/maven", true},
-      {{"readme."}, "readme", true},
-      {{"README.."}, "readme", true},
-      {{"notes."}, "NOTES.", true},
-      {{"notes"}, "notes", false},  // a name without the dot is only itself
-      {{"both."}, "both.", true},
-      {{"BOTH."}, "both.", true},  // as written, whatever its case, first
-      {{"none."}, "none", false},  // what matches nothing is its DOS reading
+      {.components = {"apache.", "maven", "a"}, .path = "apache./maven/a", .found = true},
+      {.components = {"APACHE.", "MAVEN", "A"}, .path = "apache./maven/a", .found = true},
+      // never its sibling's
+      {.components = {"apache.", "maven", "b"}, .path = "apache./maven/b", .found = false},
+      {.components = {"apache", "maven", "b"}, .path = "apache/maven/b", .found = true},
+      {.components = {"Apache", "Maven"}, .path = "apache/maven", .found = true},
+      {.components = {"readme."}, .path = "readme", .found = true},
+      {.components = {"README.."}, .path = "readme", .found = true},
+      {.components = {"notes."}, .path = "NOTES.", .found = true},
+      // a name without the dot is only itself
+      {.components = {"notes"}, .path = "notes", .found = false},
+      {.components = {"both."}, .path = "both.", .found = true},
+      // as written, whatever its case, first
+      {.components = {"BOTH."}, .path = "both.", .found = true},
+      // what matches nothing is its DOS reading
+      {.components = {"none."}, .path = "none", .found = false},
   };
   const host::Opened held = host::OpenDirectory(host::kWorkingDirectory, dir.path().c_str(),
                                                 host::DirectoryUse::kReading);

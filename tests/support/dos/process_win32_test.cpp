@@ -102,13 +102,19 @@ TEST(CommandTail, TakesTheCommandLineAsTyped) {
     std::string tail;
     const char* why;
   } cases[] = {
-      {{"index"}, "index", "one word"},
-      {{"index", "page"}, "index page", "two words, one blank"},
-      {{" index  page "}, "index  page ", "blanks stay but those after the name"},
-      {{"\"my page\""}, "\"my page\"", "quotes stay"},
-      {{"\xc3\xa9t\xc3\xa9"}, "\xc3\xa9t\xc3\xa9", "UTF-8 in, UTF-8 out"},
-      {{std::string(200, 'x')}, std::string(127, 'x'), "cut at DOS's limit"},
-      {{}, "", "nothing"},
+      {.arguments = {"index"}, .tail = "index", .why = "one word"},
+      {.arguments = {"index", "page"}, .tail = "index page", .why = "two words, one blank"},
+      {.arguments = {" index  page "},
+       .tail = "index  page ",
+       .why = "blanks stay but those after the name"},
+      {.arguments = {"\"my page\""}, .tail = "\"my page\"", .why = "quotes stay"},
+      {.arguments = {"\xc3\xa9t\xc3\xa9"},
+       .tail = "\xc3\xa9t\xc3\xa9",
+       .why = "UTF-8 in, UTF-8 out"},
+      {.arguments = {std::string(200, 'x')},
+       .tail = std::string(127, 'x'),
+       .why = "cut at DOS's limit"},
+      {.tail = "", .why = "nothing"},
   };
   for (const auto& c : cases) EXPECT_EQ(Captured(program, c.arguments), c.tail) << c.why;
 }
@@ -125,8 +131,9 @@ TEST(RunChild, CmdIsToldToRunNoAutoRunEntry) {
     const char* name;
     const char* tail;
   } cases[] = {
-      {"cmd.exe", "/D /C echo x"},   {"CMD.EXE", "/D /C echo x"},  {"Cmd", "/D /C echo x"},
-      {"tallycmd.exe", "/C echo x"}, {"cmd.exe.exe", "/C echo x"}, {"cmd2.exe", "/C echo x"},
+      {.name = "cmd.exe", .tail = "/D /C echo x"},  {.name = "CMD.EXE", .tail = "/D /C echo x"},
+      {.name = "Cmd", .tail = "/D /C echo x"},      {.name = "tallycmd.exe", .tail = "/C echo x"},
+      {.name = "cmd.exe.exe", .tail = "/C echo x"}, {.name = "cmd2.exe", .tail = "/C echo x"},
   };
   for (const auto& c : cases) {
     const std::string copy = folder + "\\" + c.name;
@@ -147,17 +154,32 @@ TEST(CommandTail, WordsAsTheCLibrarySplitsThemAndTheTailAfterThem) {
     std::string printed;
     const char* why;
   } cases[] = {
-      {{"-q", "index"}, "1", "-q|index|index", "two words"},
-      {{"-C", "\"D:\\my site\"", "index  page"},
-       "2",
-       "-C|D:\\my site|index|page|index  page",
-       "a quoted word keeps its blank, and the tail its runs of blanks"},
-      {{"-C", "a\"b c\"d", "x"}, "2", "-C|ab cd|x|x", "quotes inside a word"},
-      {{"-C", "\"a\\\"b\"", "x"}, "2", "-C|a\"b|x|x", "an escaped quote"},
-      {{"-C", "a\\\\\"b c\"", "x"}, "2", "-C|a\\b c|x|x", "a pair of backslashes"},
-      {{"-C", "C:\\dir\\", "x"}, "2", "-C|C:\\dir\\|x|x", "backslashes alone"},
-      {{"--check", "\"my page\""}, "1", "--check|my page|\"my page\"", "the tail keeps its quotes"},
-      {{"-q"}, "1", "-q|", "nothing after the options"},
+      {.arguments = {"-q", "index"}, .skip = "1", .printed = "-q|index|index", .why = "two words"},
+      {.arguments = {"-C", "\"D:\\my site\"", "index  page"},
+       .skip = "2",
+       .printed = "-C|D:\\my site|index|page|index  page",
+       .why = "a quoted word keeps its blank, and the tail its runs of blanks"},
+      {.arguments = {"-C", "a\"b c\"d", "x"},
+       .skip = "2",
+       .printed = "-C|ab cd|x|x",
+       .why = "quotes inside a word"},
+      {.arguments = {"-C", "\"a\\\"b\"", "x"},
+       .skip = "2",
+       .printed = "-C|a\"b|x|x",
+       .why = "an escaped quote"},
+      {.arguments = {"-C", "a\\\\\"b c\"", "x"},
+       .skip = "2",
+       .printed = "-C|a\\b c|x|x",
+       .why = "a pair of backslashes"},
+      {.arguments = {"-C", "C:\\dir\\", "x"},
+       .skip = "2",
+       .printed = "-C|C:\\dir\\|x|x",
+       .why = "backslashes alone"},
+      {.arguments = {"--check", "\"my page\""},
+       .skip = "1",
+       .printed = "--check|my page|\"my page\"",
+       .why = "the tail keeps its quotes"},
+      {.arguments = {"-q"}, .skip = "1", .printed = "-q|", .why = "nothing after the options"},
   };
   SetEnvironmentVariableW(L"TALLYUP_PROBE_WORDS", L"0");
   for (const auto& c : cases) {

@@ -34,36 +34,49 @@ TEST(RunFiles, OnlyAFileThatIsStillTheRunsOwnIsRemoved) {
     bool isPage = false;    // the file is the page
     bool rootOnly = false;  // needs root to give the file to another user
   } cases[] = {
-      {"the run's own file", [](const TempDir& d) { WriteFile(d / "spit.dog", "x"); }, true},
-      {"the very file the run made", [](const TempDir& d) { WriteFile(d / "spit.dog", "x"); }, true,
-       true},
-      {"a link, and what it leads to stays",
-       [](const TempDir& d) {
-         WriteFile(d / "target", "x");
-         ASSERT_EQ(symlink("target", (d / "spit.dog").c_str()), 0);
-       },
-       false},
-      {"a file with another name besides",
-       [](const TempDir& d) {
-         WriteFile(d / "spit.dog", "x");
-         ASSERT_EQ(link((d / "spit.dog").c_str(), (d / "other").c_str()), 0);
-       },
-       false},
-      {"a read-only file",
-       [](const TempDir& d) {
-         WriteFile(d / "spit.dog", "x");
-         ASSERT_EQ(chmod((d / "spit.dog").c_str(), 0444), 0);
-       },
-       false},
-      {"a directory", [](const TempDir& d) { test_tools::MakeDirectory(d / "spit.dog"); }, false},
-      {"the page itself", [](const TempDir& d) { WriteFile(d / "spit.dog", "x"); }, false, false,
-       true},
-      {"another user's file",
-       [](const TempDir& d) {
-         WriteFile(d / "spit.dog", "x");
-         ASSERT_EQ(chown((d / "spit.dog").c_str(), 1234, 1234), 0);
-       },
-       false, false, false, true},
+      {.why = "the run's own file",
+       .make = [](const TempDir& d) { WriteFile(d / "spit.dog", "x"); },
+       .removed = true},
+      {.why = "the very file the run made",
+       .make = [](const TempDir& d) { WriteFile(d / "spit.dog", "x"); },
+       .removed = true,
+       .known = true},
+      {.why = "a link, and what it leads to stays",
+       .make =
+           [](const TempDir& d) {
+             WriteFile(d / "target", "x");
+             ASSERT_EQ(symlink("target", (d / "spit.dog").c_str()), 0);
+           },
+       .removed = false},
+      {.why = "a file with another name besides",
+       .make =
+           [](const TempDir& d) {
+             WriteFile(d / "spit.dog", "x");
+             ASSERT_EQ(link((d / "spit.dog").c_str(), (d / "other").c_str()), 0);
+           },
+       .removed = false},
+      {.why = "a read-only file",
+       .make =
+           [](const TempDir& d) {
+             WriteFile(d / "spit.dog", "x");
+             ASSERT_EQ(chmod((d / "spit.dog").c_str(), 0444), 0);
+           },
+       .removed = false},
+      {.why = "a directory",
+       .make = [](const TempDir& d) { test_tools::MakeDirectory(d / "spit.dog"); },
+       .removed = false},
+      {.why = "the page itself",
+       .make = [](const TempDir& d) { WriteFile(d / "spit.dog", "x"); },
+       .removed = false,
+       .isPage = true},
+      {.why = "another user's file",
+       .make =
+           [](const TempDir& d) {
+             WriteFile(d / "spit.dog", "x");
+             ASSERT_EQ(chown((d / "spit.dog").c_str(), 1234, 1234), 0);
+           },
+       .removed = false,
+       .rootOnly = true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -26,16 +26,16 @@ TEST(WideText, Utf8AndWhatIsNot) {
     std::wstring wide;
     const char* why;
   } cases[] = {
-      {"C:\\FILES\\UTIL", L"C:\\FILES\\UTIL", "ASCII"},
-      {"\xc3\xa9", L"\u00e9", "two bytes"},
-      {"\xe2\x82\xac", L"\u20ac", "three bytes"},
-      {"\xf0\x9f\x98\x80", L"\U0001F600", "four bytes: a surrogate pair"},
-      {"\xff", L"\ufffd", "a byte that begins nothing"},
-      {"\xc3", L"\ufffd", "a sequence cut short at the end"},
-      {"\xc3x", L"\ufffdx", "a sequence cut short by the next character"},
-      {"\xc0\xaf", L"\ufffd\ufffd", "an overlong slash is no slash"},
-      {"\xe0\x80\xaf", L"\ufffd\ufffd\ufffd", "nor in three bytes"},
-      {"\xf4\x90\x80\x80", L"\ufffd\ufffd\ufffd\ufffd", "above U+10FFFF"},
+      {.utf8 = "C:\\FILES\\UTIL", .wide = L"C:\\FILES\\UTIL", .why = "ASCII"},
+      {.utf8 = "\xc3\xa9", .wide = L"\u00e9", .why = "two bytes"},
+      {.utf8 = "\xe2\x82\xac", .wide = L"\u20ac", .why = "three bytes"},
+      {.utf8 = "\xf0\x9f\x98\x80", .wide = L"\U0001F600", .why = "four bytes: a surrogate pair"},
+      {.utf8 = "\xff", .wide = L"\ufffd", .why = "a byte that begins nothing"},
+      {.utf8 = "\xc3", .wide = L"\ufffd", .why = "a sequence cut short at the end"},
+      {.utf8 = "\xc3x", .wide = L"\ufffdx", .why = "a sequence cut short by the next character"},
+      {.utf8 = "\xc0\xaf", .wide = L"\ufffd\ufffd", .why = "an overlong slash is no slash"},
+      {.utf8 = "\xe0\x80\xaf", .wide = L"\ufffd\ufffd\ufffd", .why = "nor in three bytes"},
+      {.utf8 = "\xf4\x90\x80\x80", .wide = L"\ufffd\ufffd\ufffd\ufffd", .why = "above U+10FFFF"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WideFromUtf8(c.utf8), c.wide) << c.why;
