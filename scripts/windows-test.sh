@@ -84,15 +84,35 @@ if [ "$listed" != "$expected" ]; then
   echo "windows-test: the zip holds $listed, not $expected" >&2
   exit 1
 fi
+# Wine fails now and then to start an interpreter on a loaded machine (5 at
+# a step that starts one, "Internal error"): such a run has changed nothing
+# and is made once more, as the tests make theirs.
+wine_failed_to_start() {
+  grep -q "cannot start the interpreter: Internal error" "$1"
+}
+run_once_more_where_wine_failed() {
+  errors=$(mktemp)
+  status=0
+  "$@" 2>"$errors" || status=$?
+  if [ "$status" -eq 5 ] && wine_failed_to_start "$errors"; then
+    echo "windows-test: wine failed to start the interpreter; the run made once more" >&2
+    status=0
+    "$@" 2>"$errors" || status=$?
+  fi
+  cat "$errors" >&2
+  rm -f "$errors"
+  return "$status"
+}
 for site in linux cmd tallycmd; do
   cp -R examples/site "$scratch/$site"
 done
 linux_program="$PWD/$host/bin/tallyup"
 (cd "$scratch/linux" && "$linux_program" index >/dev/null)
 unpacked="Z:$(echo "$scratch/$folder" | tr / '\\')"
-(cd "$scratch/cmd" && wine "$unpacked\\tallyup.exe" index >/dev/null)
+(cd "$scratch/cmd" && run_once_more_where_wine_failed wine "$unpacked\\tallyup.exe" index >/dev/null)
 (cd "$scratch/tallycmd" &&
-  wine cmd /c "set COMSPEC=$unpacked\\tallycmd.exe&& $unpacked\\tallyup.exe index" >/dev/null)
+  run_once_more_where_wine_failed \
+    wine cmd /c "set COMSPEC=$unpacked\\tallycmd.exe&& $unpacked\\tallyup.exe index" >/dev/null)
 for interpreter in cmd tallycmd; do
   if ! cmp "$scratch/linux/index.htm" "$scratch/$interpreter/index.htm"; then
     echo "windows-test: the zip's tallyup.exe with $interpreter as COMSPEC" \
@@ -106,8 +126,17 @@ if ! diff -r examples/site "$scratch/$folder/example" >/dev/null; then
 fi
 # The zip's own example, as its README says to run it.
 example_log="$scratch/run-example.log"
-if ! (cd "$scratch" && wine cmd /c "$unpacked\\run-example.cmd") >"$example_log" 2>&1 ||
-   ! grep -q "FINISHED!" "$example_log"; then
+run_example() {
+  (cd "$scratch" && wine cmd /c "$unpacked\\run-example.cmd") >"$example_log" 2>&1
+}
+example_status=0
+run_example || example_status=$?
+if ! grep -q "FINISHED!" "$example_log" && wine_failed_to_start "$example_log"; then
+  echo "windows-test: wine failed to start the interpreter; run-example.cmd run once more" >&2
+  example_status=0
+  run_example || example_status=$?
+fi
+if [ "$example_status" -ne 0 ] || ! grep -q "FINISHED!" "$example_log"; then
   echo "windows-test: the zip's run-example.cmd did not finish:" >&2
   cat "$example_log" >&2
   exit 1
