@@ -18,6 +18,52 @@ constexpr std::string_view kSyntaxBytes = "&|<>^%\r\n";
 constexpr std::string_view kWordEnds = " \t,;=";
 constexpr std::string_view kBlanks = " \t";
 
+// Whether `word` is made of DIR's switches alone, as a list file written
+// the DOS way puts them before the path ("/S FILES", "/A:-D/B FILES"):
+// single letters, and the three that take letters of their own. A host
+// path such as "/srv" is no switch.
+bool IsSwitchWord(std::string_view word) {
+  if (word.size() < 2 || word[0] != '/') return false;
+  for (std::size_t at = 0; at < word.size();) {
+    const std::size_t next = std::min(word.find('/', at + 1), word.size());
+    std::string_view piece = word.substr(at + 1, next - at - 1);
+    at = next;
+    if (piece.empty()) return false;
+    const char letter = static_cast<char>(piece[0] & ~0x20);
+    piece.remove_prefix(1);
+    if (piece.empty() &&
+        std::string_view("ABCDLNOPQRSTWX4").find(letter) != std::string_view::npos) {
+      continue;
+    }
+    const std::string_view takes = letter == 'A'   ? "DHSLRAIO"
+                                   : letter == 'O' ? "NSEDG"
+                                   : letter == 'T' ? "CAW"
+                                                   : "";
+    if (takes.empty()) return false;
+    if (piece.starts_with(':')) piece.remove_prefix(1);
+    for (const char c : piece) {
+      if (c != '-' && takes.find(static_cast<char>(c & ~0x20)) == std::string_view::npos) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The switches that stand before the path, with the blanks behind them.
+std::size_t LeadingSwitchesEnd(std::string_view path) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t blank = path.find_first_of(kBlanks, start);
+    if (blank == std::string_view::npos || !IsSwitchWord(path.substr(start, blank - start))) {
+      return start;
+    }
+    const std::size_t next = path.find_first_not_of(kBlanks, blank);
+    if (next == std::string_view::npos) return start;
+    start = next;
+  }
+}
+
 }  // namespace
 
 std::string SyntaxInListingPath(std::string_view path) {
@@ -31,8 +77,10 @@ std::string SyntaxInListingPath(std::string_view path) {
   return {};
 }
 
-std::string ListingArgument(std::string_view path) {
-  if (path.find('"') != std::string_view::npos) return std::string(path);
+std::string ListingArgument(std::string_view whole) {
+  if (whole.find('"') != std::string_view::npos) return std::string(whole);
+  const std::size_t start = LeadingSwitchesEnd(whole);
+  const std::string_view path = whole.substr(start);
   // The path ends before the blanks in front of its last words that begin
   // with "/", and before blanks of its own at its end (a trailing tab, which
   // the field reader keeps).
@@ -51,9 +99,10 @@ std::string ListingArgument(std::string_view path) {
     end = endOfText(blank);
   }
   const std::string_view named = path.substr(0, end);
-  if (named.find_first_of(kWordEnds) == std::string_view::npos) return std::string(path);
+  if (named.find_first_of(kWordEnds) == std::string_view::npos) return std::string(whole);
   std::string argument;
-  argument.reserve(path.size() + 2);
+  argument.reserve(whole.size() + 2);
+  argument += whole.substr(0, start);
   argument += '"';
   argument += named;
   argument += '"';

@@ -47,8 +47,8 @@ TEST(IsInertListingPath, NothingTheInterpreterReadsAsSyntax) {
 }
 
 // What cmd.exe would split into more than one path goes in quotes, the
-// switches behind the path staying switches; everything else is handed on
-// as written.
+// switches before and behind the path staying switches; everything else is
+// handed on as written.
 TEST(ListingArgument, APathOfMoreWordsIsQuotedAndItsSwitchesStayOutside) {
   const struct {
     std::string path;
@@ -83,6 +83,18 @@ TEST(ListingArgument, APathOfMoreWordsIsQuotedAndItsSwitchesStayOutside) {
        .argument = ".\\\"my files\"",
        .why = "a path with quotes of its own"},
       {.path = "\"a b\" \"c d\"", .argument = "\"a b\" \"c d\"", .why = "as written, two paths"},
+      {.path = "/s files", .argument = "/s files", .why = "a switch before one word"},
+      {.path = "/S my files",
+       .argument = "/S \"my files\"",
+       .why = "a switch before the path stays outside"},
+      {.path = "/a:-d /b/s  my files /o:n",
+       .argument = "/a:-d /b/s  \"my files\" /o:n",
+       .why = "switches on both sides"},
+      {.path = "/srv/my files", .argument = "\"/srv/my files\"", .why = "a host path is no switch"},
+      {.path = "/srv my files",
+       .argument = "\"/srv my files\"",
+       .why = "a word that is no switch of DIR's"},
+      {.path = "/s /a", .argument = "/s /a", .why = "switches alone, still"},
   };
   for (const auto& c : cases) EXPECT_EQ(ListingArgument(c.path), c.argument) << c.why;
 }

@@ -202,7 +202,8 @@ std::string RecordingInterpreter(const TempDir& dir) {
 }
 
 // A path that cmd.exe would split into words reaches the interpreter in
-// quotes, its switches behind them, and is listed as the one path it is.
+// quotes, its switches before or behind them, and is listed as the one
+// path it is.
 TEST(Counting, APathOfWordsIsHandedOnInQuotesAndListedAsOnePath) {
   TempDir site, tools;
   e2e::Fill(site / "my files", 3);
@@ -217,16 +218,17 @@ TEST(Counting, APathOfWordsIsHandedOnInQuotesAndListedAsOnePath) {
                            {"With its switches:", "my files\\*  /s /a:-d", "f"},
                            {"Separators:", "a;b=c", "f"},
                            {"A comma:", "\"d,e\"", "f"},
-                           {"One word:", "\"d,e\\f1 /b\"", "f"}}));
+                           {"One word:", "\"d,e\\f1 /b\"", "f"},
+                           {"Switches first:", "/s /a:-d my files\\*", "f"}}));
   WriteFile(site / "index.htm", e2e::Page({}, {"old"}, {"end"}));
   const auto result =
       e2e::RunTallyup(site.path(), {"index"}, {.env = {"COMSPEC=" + RecordingInterpreter(tools)}});
   ASSERT_FALSE(e2e::ErrorShown(result.out)) << result.out;
-  EXPECT_EQ(
-      ListSection(ReadFile(site / "index.htm")),
-      (std::vector<std::string>{"Plain: 4 f", "In the list file's quotes: 4 f",
-                                "Quoted for the interpreter: 4 f", "With its switches: 5 f",
-                                "Separators: 2 f", "A comma: 1 f", "One word: 1 f", "T: 21 t"}));
+  EXPECT_EQ(ListSection(ReadFile(site / "index.htm")),
+            (std::vector<std::string>{"Plain: 4 f", "In the list file's quotes: 4 f",
+                                      "Quoted for the interpreter: 4 f", "With its switches: 5 f",
+                                      "Separators: 2 f", "A comma: 1 f", "One word: 1 f",
+                                      "Switches first: 5 f", "T: 26 t"}));
   std::vector<std::string> listings;
   for (const std::string& command : e2e::Lines(ReadFile(tools / "commands"))) {
     if (command.starts_with("dir/b ")) listings.push_back(command);
@@ -239,6 +241,7 @@ TEST(Counting, APathOfWordsIsHandedOnInQuotesAndListedAsOnePath) {
                           "dir/b \"a;b=c\" >>spit.dog",
                           "dir/b \"d,e\" >>spit.dog",
                           "dir/b \"d,e\\f1\" /b >>spit.dog",
+                          "dir/b /s /a:-d \"my files\\*\" >>spit.dog",
                       }));
 }
 
