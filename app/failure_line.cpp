@@ -4,7 +4,6 @@
 #include "support/dos/common/host_failures.h"
 #include "support/dos/common/host_paths.h"
 #include "support/dos/terminal.h"
-#include "support/dos/working_directory.h"
 #include "support/errors/error_numbers.h"
 #include "support/lean/text.h"
 
@@ -14,21 +13,31 @@ namespace {
 // The working directory as a person names it; its name is only shown, never
 // used.
 std::string ShownWorkingDirectory() {
-  try {
-    std::string name;
-    for (const std::string& component : dos::CurrentDirectoryComponents(host::CurrentDrive()))
-      name += "/" + component;
-    return name.empty() ? "/" : name;
-  } catch (const host::DosError&) {
-    return ".";
+  host::Components components;
+  if (host::ReadCurrentDirectory(host::CurrentDrive(), components).failed()) return ".";
+  std::string name;
+  for (const lean::Text& component : components) {
+    name += '/';
+    name.append(component.data(), component.size());
   }
+  return name.empty() ? "/" : name;
+}
+
+// A host path as a person reads it in a message: a path relative to the
+// working directory gets the directory's path in front. For showing only:
+// nothing is ever opened by it.
+std::string ShownHostPath(std::string_view hostPath) {
+  if (hostPath.empty() || !host::IsRelativeLongPath(hostPath)) return std::string(hostPath);
+  lean::Text directory;
+  if (host::ReadCurrentDirectory(directory).failed()) return std::string(hostPath);
+  return host::JoinHostPath(directory, hostPath);
 }
 
 std::string FilledName(std::string_view name, int number, const errors::FailureDetail& detail) {
   if (name == "file") {
     if (detail.dosName.empty()) return {};
     if (detail.hostPath.empty()) return detail.dosName;
-    return detail.dosName + " (" + dos::ShownHostPath(detail.hostPath) + ")";
+    return detail.dosName + " (" + ShownHostPath(detail.hostPath) + ")";
   }
   if (name == "host") {
     return std::string(detail.hostError.failed()

@@ -39,11 +39,9 @@ std::string CommandRunner::Said() const {
 
 // Where the program is installed is asked once: a run starts its
 // interpreter three times for every directory.
-const std::string& CommandRunner::InstalledInterpreter() {
-  if (installedInterpreter_.empty()) {
-    installedInterpreter_ = dos::ProgramBeside(kCompanionInterpreter);
-  }
-  return installedInterpreter_;
+host::HostError CommandRunner::FindInstalledInterpreter() {
+  if (!installedInterpreter_.empty()) return {};
+  return dos::ProgramBeside(kCompanionInterpreter, installedInterpreter_);
 }
 
 void CommandRunner::RunCommand(std::string_view command) {
@@ -66,19 +64,15 @@ void CommandRunner::RunCommand(std::string_view command) {
   }
   std::string interpreter;
   std::optional<host::Failure> notStarted;
-  try {
-    interpreter = comspec ? dos::ProgramPath(*comspec) : InstalledInterpreter();
-  } catch (const host::DosError& error) {
-    if (comspec) {
-      // The name's directories cannot be looked through: it is tried as it
-      // stands.
-      interpreter = *comspec;
-    } else {
-      // Where the program is installed is not known: the companion
-      // interpreter is not found, and never looked for in the working
-      // directory, where anyone who may write it could put one.
-      notStarted = error.failure;
-    }
+  if (comspec) {
+    interpreter = dos::ProgramPath(*comspec);
+  } else if (const host::HostError error = FindInstalledInterpreter(); error.failed()) {
+    // Where the program is installed is not known: the companion
+    // interpreter is not found, and never looked for in the working
+    // directory, where anyone who may write it could put one.
+    notStarted = host::FailureOf(error);
+  } else {
+    interpreter = installedInterpreter_;
   }
 
   console_.BeforeCommand();
@@ -91,7 +85,7 @@ void CommandRunner::RunCommand(std::string_view command) {
         apart_ ? dos::ChildScreen::kCapturedApart : dos::ChildScreen::kCaptured;
     dos::CommandTextToLog log;
     try {
-      dos::RunChild(
+      const dos::NotStarted failed = dos::RunChild(
           interpreter, {"/C", std::string(command)}, workingDirectory_, screen,
           [&](std::string_view bytes) {
             said_.append(bytes.substr(0, kSaidLimit - std::min(kSaidLimit, said_.size())));
@@ -104,8 +98,10 @@ void CommandRunner::RunCommand(std::string_view command) {
               screenText.append(bytes);
             }
           });
-    } catch (const host::DosError& error) {
-      notStarted = error.failure;
+      if (failed.error.failed()) {
+        notStarted = host::FailureOf(failed.error, failed.starting ? host::HostService::kChildStart
+                                                                   : host::HostService::kFiles);
+      }
     } catch (const dos::ChildKilled& ended) {
       killed = ended;
     }

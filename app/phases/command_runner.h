@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/dos/common/host_error.h"
 #include "support/dos/common/host_handle.h"
 
 namespace console {
@@ -41,8 +42,9 @@ class CommandRunner {
   void ForgetSaid() { said_.clear(); }
 
  private:
-  // The companion interpreter beside the program.
-  const std::string& InstalledInterpreter();
+  // The companion interpreter beside the program, into
+  // installedInterpreter_; the host's error when it cannot tell where that is.
+  host::HostError FindInstalledInterpreter();
 
   console::Console& console_;
   host::Handle workingDirectory_;

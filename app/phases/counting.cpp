@@ -12,7 +12,7 @@
 #include "app/screens.h"
 #include "app/texts.h"
 #include "support/dos/common/entry_status.h"
-#include "support/dos/host_files.h"
+#include "support/dos/common/file_handles.h"
 #include "support/dos/run_files.h"
 #include "support/dos/write_room.h"
 #include "support/errors/raise.h"
@@ -48,11 +48,9 @@ constexpr std::string_view kScratchListing = "spit.dog";
 // change, as the directory's own file system tells the time. Nothing where
 // it cannot tell.
 std::optional<host::EntryTime> PassBegins(const Run& run) {
-  try {
-    return dos::StatusOf(run.channels.WorkingDirectory()).changed;
-  } catch (const host::DosError&) {
-    return std::nullopt;
-  }
+  host::EntryStatus status;
+  if (host::StatusOf(run.channels.WorkingDirectory(), status).failed()) return std::nullopt;
+  return status.changed;
 }
 
 bool Before(const host::EntryTime& a, const host::EntryTime& b) {

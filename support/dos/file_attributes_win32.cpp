@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "support/dos/common/host_handle_win32.h"
-#include "support/dos/dos_error.h"
 #include "support/dos/file_attributes.h"
 
 namespace dos {
@@ -21,14 +20,14 @@ constexpr SECURITY_INFORMATION kCarried =
 constexpr DWORD kPlainAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-std::vector<char> SecurityOf(HANDLE file, SECURITY_INFORMATION parts) {
+host::HostError SecurityOf(HANDLE file, SECURITY_INFORMATION parts, std::vector<char>& descriptor) {
   DWORD needed = 0;
   GetKernelObjectSecurity(file, parts, nullptr, 0, &needed);
-  std::vector<char> descriptor(needed);
+  descriptor.assign(needed, 0);
   if (needed == 0 || !GetKernelObjectSecurity(file, parts, descriptor.data(), needed, &needed)) {
-    ThrowHostError(host::LastHostError());
+    return host::LastHostError();
   }
-  return descriptor;
+  return {};
 }
 
 PSID OwnerOf(std::vector<char>& descriptor) {
@@ -82,20 +81,49 @@ class RestorePrivilege {
   bool adjusted_ = false;
 };
 
-bool SetSecurity(HANDLE file, SECURITY_INFORMATION parts, std::vector<char>& descriptor) {
-  if (SetKernelObjectSecurity(file, parts, descriptor.data())) return true;
-  if (Refusal(GetLastError())) return false;
-  ThrowHostError(host::LastHostError());
+host::HostError SetSecurity(HANDLE file, SECURITY_INFORMATION parts, std::vector<char>& descriptor,
+                            bool& set) {
+  set = SetKernelObjectSecurity(file, parts, descriptor.data());
+  if (set || Refusal(GetLastError())) return {};
+  return host::LastHostError();
 }
 
 }  // namespace
 
-bool CarryAttributes(host::Handle fromFile, host::Handle toFile) {
+// Windows has a creation time, but gives a file made under a name removed
+// moments before the removed file's own (file system tunneling): every
+// listing made after a delete would seem older than its pass.
+std::optional<host::EntryTime> BirthTimeOf(host::Handle) { return std::nullopt; }
+
+host::HostError CheckRemovalRights(host::Handle base, const char* path, bool& forbidden) {
+  forbidden = false;
+  // The right to remove the entry itself (a link, not what it leads to).
+  // Another process that holds it without sharing its deletion keeps it
+  // only for as long as it holds it: the replacement waits for that.
+  std::wstring wide;
+  host::HostError error;
+  if (!host::WidePathUnder(base, path, wide, error)) return error;
+  const HANDLE entry =
+      CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) return {};
+    return host::LastHostError();
+  }
+  CloseHandle(entry);
+  return {};
+}
+
+host::HostError CarryAttributes(host::Handle fromFile, host::Handle toFile, bool& carried) {
+  carried = false;
   const HANDLE from = host::NativeOf(fromFile);
-  std::vector<char> wanted = SecurityOf(from, kCarried);
+  std::vector<char> wanted;
+  if (const host::HostError error = SecurityOf(from, kCarried, wanted); error.failed()) {
+    return error;
+  }
   FILE_BASIC_INFO source{};
   if (!GetFileInformationByHandleEx(from, FileBasicInfo, &source, sizeof source)) {
-    ThrowHostError(host::LastHostError());
+    return host::LastHostError();
   }
   // The new page is held for reading; its descriptor is set through a
   // handle of its own with the rights for that.
@@ -104,23 +132,35 @@ bool CarryAttributes(host::Handle fromFile, host::Handle toFile) {
       READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
   if (!to) {
-    if (Refusal(GetLastError())) return false;
-    ThrowHostError(host::LastHostError());
+    if (Refusal(GetLastError())) return {};
+    return host::LastHostError();
   }
   // The owner is given only where it differs: a process may keep a file's
   // owner, but give a file another user's only with the restore privilege.
-  std::vector<char> present = SecurityOf(to.get(), OWNER_SECURITY_INFORMATION);
+  std::vector<char> present;
+  if (const host::HostError error = SecurityOf(to.get(), OWNER_SECURITY_INFORMATION, present);
+      error.failed()) {
+    return error;
+  }
   const PSID owner = OwnerOf(wanted);
   const PSID own = OwnerOf(present);
+  bool set = false;
   if (owner != nullptr && own != nullptr && EqualSid(owner, own)) {
-    if (!SetSecurity(to.get(), kCarried & ~OWNER_SECURITY_INFORMATION, wanted)) return false;
+    if (const host::HostError error =
+            SetSecurity(to.get(), kCarried & ~OWNER_SECURITY_INFORMATION, wanted, set);
+        error.failed() || !set) {
+      return error;
+    }
   } else {
     const RestorePrivilege privilege;
-    if (!SetSecurity(to.get(), kCarried, wanted)) return false;
+    if (const host::HostError error = SetSecurity(to.get(), kCarried, wanted, set);
+        error.failed() || !set) {
+      return error;
+    }
   }
   FILE_BASIC_INFO target{};
   if (!GetFileInformationByHandleEx(to.get(), FileBasicInfo, &target, sizeof target)) {
-    ThrowHostError(host::LastHostError());
+    return host::LastHostError();
   }
   const DWORD attributes =
       (target.FileAttributes & ~kPlainAttributes) | (source.FileAttributes & kPlainAttributes);
@@ -128,10 +168,11 @@ bool CarryAttributes(host::Handle fromFile, host::Handle toFile) {
     FILE_BASIC_INFO change{};  // times of 0 stay as they are
     change.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
     if (!SetFileInformationByHandle(to.get(), FileBasicInfo, &change, sizeof change)) {
-      ThrowHostError(host::LastHostError());
+      return host::LastHostError();
     }
   }
-  return true;
+  carried = true;
+  return {};
 }
 
 }  // namespace dos

@@ -1,8 +1,7 @@
 #include "support/dos/held_files.h"
 
-#include "support/dos/common/entry_changes.h"
-#include "support/dos/common/host_failures.h"
-#include "support/dos/dos_error.h"
+#include "support/dos/common/entry_status.h"
+#include "support/dos/common/file_handles.h"
 
 namespace dos {
 
@@ -17,31 +16,6 @@ DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
     other.handle_ = host::kNoHandle;
   }
   return *this;
-}
-
-DirectoryHandle OpenDirectoryAt(host::Handle base, const std::string& path) {
-  const host::Opened opened = host::OpenDirectory(base, path.c_str(), host::DirectoryUse::kNaming);
-  ThrowIfFailed(opened.error);
-  return DirectoryHandle(opened.handle);
-}
-
-std::optional<host::EntryStatus> StatusIn(const DirectoryHandle& directory,
-                                          const std::string& name) {
-  host::EntryStatus status;
-  const host::HostError error =
-      host::StatusAt(directory.handle(), name.c_str(), host::Links::kNotFollowed, status);
-  if (!error.failed()) return status;
-  if (host::FailureOf(error).code == host::kFileNotFound) return std::nullopt;
-  ThrowHostError(error);
-}
-
-host::Handle OpenFileIn(const DirectoryHandle& directory, const std::string& name,
-                        host::Access access) {
-  host::OpenRequest request{access};
-  request.refuseLink = true;
-  const host::Opened opened = host::OpenFile(directory.handle(), name.c_str(), request);
-  ThrowIfFailed(opened.error);
-  return opened.handle;
 }
 
 void SyncHeldDirectory(const DirectoryHandle& directory) noexcept {

@@ -3,15 +3,11 @@
 // Files and directories held by handle from the moment a run opens them, so
 // that what it later checks, renames or changes is what it opened: whoever
 // renames or links names in the directory meanwhile cannot send the run to
-// another file. Failures are thrown as host::DosError.
+// another file. A failure answers the host's error.
 
-#include <functional>
-#include <optional>
-#include <string>
-
-#include "support/dos/common/entry_status.h"
-#include "support/dos/common/file_handles.h"
 #include "support/dos/common/host_handle.h"
+#include "support/dos/common/path_walk.h"
+#include "support/lean/text.h"
 
 namespace dos {
 
@@ -35,38 +31,12 @@ class DirectoryHandle {
   host::Handle handle_;
 };
 
-// The directory at `path` under `base` (links followed: it is the directory
-// itself that is held from now on), held to name entries by.
-DirectoryHandle OpenDirectoryAt(host::Handle base, const std::string& path);
-
 // Where what `path` under `base` names really stands: the directory that
-// holds its entry and the entry's name, every symbolic link on the way
-// resolved, the last one included, each from the directory it stands in.
-// The way is the run's own ground: a step the ground rules refuse throws
-// NotFollowed (host_files.h).
-struct HeldEntry {
-  DirectoryHandle directory;
-  std::string name;
-};
-HeldEntry HoldEntryAt(host::Handle base, const std::string& path);
-
-// What stands under `name` in the directory, a link not followed (a link
-// is an entry of its own); nothing when the name is free.
-std::optional<host::EntryStatus> StatusIn(const DirectoryHandle& directory,
-                                          const std::string& name);
-
-// Opens the file `name` of the directory, never through a link.
-host::Handle OpenFileIn(const DirectoryHandle& directory, const std::string& name,
-                        host::Access access);
-
-// Gives `fromName` of one directory the name `toName` in another, in one
-// step; an existing `toName` is replaced. On Windows, a `toName` that another
-// process holds, and so keeps from being replaced, is tried again for a few
-// seconds, with waits that grow, `beforeTryingAgain` (where given) run
-// before each new try (it throws to stop); then a sharing violation.
-void RenameBetween(const DirectoryHandle& from, const std::string& fromName,
-                   const DirectoryHandle& to, const std::string& toName,
-                   const std::function<void()>& beforeTryingAgain = {});
+// holds its entry (held, the caller's to close) and the entry's name, every
+// symbolic link on the way resolved, the last one included, each from the
+// directory it stands in. The way is the run's own ground: a step the
+// ground rules refuse ends the walk with the refusal (path_walk.h).
+host::Walk HoldEntryAt(host::Handle base, lean::View path);
 
 // Asks the host to put the directory's entries on stable storage (after a
 // rename in it). A failure is not reported: the rename has been made and

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/dos/common/host_error.h"
 #include "support/dos/common/host_handle.h"
 
 namespace dos {
@@ -16,14 +17,14 @@ namespace dos {
 // `prefix` (such as "COMSPEC="), up to the entry's end.
 std::optional<std::string> EnvironmentValue(std::string_view prefix);
 
-// The directory that holds the running executable, as the host tells it.
-// Throws host::DosError when the host cannot tell.
-std::string ExecutableDirectory();
+// The directory that holds the running executable, as the host tells it;
+// the host's error when it cannot tell.
+host::HostError ExecutableDirectory(std::string& directory);
 
 // The host path of the program `name` installed beside the running
-// executable (on Windows, `name` with ".exe"). Throws host::DosError when
-// the host cannot tell where that is.
-std::string ProgramBeside(std::string_view name);
+// executable (on Windows, `name` with ".exe"); the host's error when it
+// cannot tell where that is.
+host::HostError ProgramBeside(std::string_view name, std::string& path);
 
 // The host path of the program a person names by an absolute name (as
 // COMSPEC names the command interpreter): on POSIX in DOS or host form, each
@@ -65,6 +66,15 @@ struct ChildKilled {
   std::string signalName;  // for a person: "signal 9 (SIGKILL)"
 };
 
+// Why a child program was not started: the host's error, in the start
+// itself (`starting`: a child program's start runs out of other things than
+// a file service does) or in what it needed first (its pipe, the null
+// device). No error: the child ran.
+struct NotStarted {
+  host::HostError error;
+  bool starting = false;
+};
+
 // Starts `program` with `arguments` (argv[1] on) in the directory of the
 // handle `workingDirectory` (the current one for kWorkingDirectory) with the
 // current environment, and waits until it has ended. The child gets its
@@ -74,11 +84,11 @@ struct ChildKilled {
 // run's lock while one is held (directory_lock.h), so that the child holds
 // the directory until it has ended, else the null device. On Windows
 // cmd.exe is told /D before the arguments. An exit status is not looked at;
-// an end by a signal throws ChildKilled. Throws host::DosError when it
-// cannot be started, its failure sorted as the start of a child program's.
-void RunChild(const std::string& program, const std::vector<std::string>& arguments,
-              host::Handle workingDirectory, ChildScreen screen,
-              const std::function<void(std::string_view)>& onOutput);
+// an end by a signal throws ChildKilled. A child that cannot be started
+// answers why.
+NotStarted RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                    host::Handle workingDirectory, ChildScreen screen,
+                    const std::function<void(std::string_view)>& onOutput);
 
 // Ends the child that RunChild waits for, if any, at once, and returns when
 // it has ended: for the path of a signal (on Windows a console event) that

@@ -14,7 +14,6 @@
 #include "support/dos/common/host_paths.h"
 #include "support/dos/common/name_lookup.h"
 #include "support/dos/common/path_walk.h"
-#include "support/dos/dos_error.h"
 #include "support/dos/process.h"
 #include "support/dos/terminal.h"
 #include "support/lean/text.h"
@@ -39,10 +38,10 @@ struct RunOutputPipe {
 };
 RunOutputPipe g_outputPipe;
 
-const RunOutputPipe& TheRunOutputPipe() {
-  if (g_outputPipe.childEnded >= 0) return g_outputPipe;
+host::HostError MakeRunOutputPipe() {
+  if (g_outputPipe.childEnded >= 0) return {};
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) ThrowHostError(host::LastHostError());
+  if (pipe2(ends, O_CLOEXEC) != 0) return host::LastHostError();
   sigset_t childEnded;
   sigemptyset(&childEnded);
   sigaddset(&childEnded, SIGCHLD);
@@ -54,10 +53,10 @@ const RunOutputPipe& TheRunOutputPipe() {
     close(ends[0]);
     close(ends[1]);
     sigprocmask(SIG_UNBLOCK, &childEnded, nullptr);
-    ThrowHostError(error);
+    return error;
   }
   g_outputPipe = {ends[0], ends[1], signals};
-  return g_outputPipe;
+  return {};
 }
 
 // Takes the SIGCHLD waiting (a signal that is not real-time waits once,
@@ -81,10 +80,6 @@ void DrainRunOutputPipe(const std::function<void(std::string_view)>& onOutput) {
       return;
     }
   }
-}
-
-[[noreturn]] void ThrowNotStarted(int error) {
-  throw host::DosError{host::FailureOf(host::HostError{error}, host::HostService::kChildStart)};
 }
 
 // The null device, for a child's standard input.
@@ -191,11 +186,11 @@ std::optional<std::string> EnvironmentValue(std::string_view prefix) {
   return std::nullopt;
 }
 
-std::string ExecutableDirectory() {
+host::HostError ExecutableDirectory(std::string& directory) {
   std::string path(4096, '\0');
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0) ThrowHostError(host::LastHostError());
+    if (n < 0) return host::LastHostError();
     // A path that filled the buffer may have been cut short.
     if (static_cast<std::size_t>(n) < path.size()) {
       path.resize(static_cast<std::size_t>(n));
@@ -205,12 +200,16 @@ std::string ExecutableDirectory() {
   }
   // The host names its programs by paths; anything else is no place to look
   // for the interpreter.
-  if (path.find('/') == std::string::npos) ThrowHostError(host::HostError{ENOENT});
-  return host::ParentOfHostPath(path);
+  if (path.find('/') == std::string::npos) return host::NoSuchEntryError();
+  directory = host::ParentOfHostPath(path);
+  return {};
 }
 
-std::string ProgramBeside(std::string_view name) {
-  return host::JoinHostPath(ExecutableDirectory(), name);
+host::HostError ProgramBeside(std::string_view name, std::string& path) {
+  std::string directory;
+  if (const host::HostError error = ExecutableDirectory(directory); error.failed()) return error;
+  path = host::JoinHostPath(directory, name);
+  return {};
 }
 
 std::string ProgramPath(std::string_view written) {
@@ -220,9 +219,9 @@ std::string ProgramPath(std::string_view written) {
   return host::LookUp(host::kWorkingDirectory, host::RootPath(path.drive), path.components).path;
 }
 
-void RunChild(const std::string& program, const std::vector<std::string>& arguments,
-              host::Handle workingDirectory, ChildScreen screen,
-              const std::function<void(std::string_view)>& onOutput) {
+NotStarted RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                    host::Handle workingDirectory, ChildScreen screen,
+                    const std::function<void(std::string_view)>& onOutput) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -241,7 +240,7 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   start.input = ChildrenInput();
   if (start.input < 0) {
     nullDevice.emplace();
-    if (nullDevice->handle < 0) ThrowHostError(host::LastHostError());
+    if (nullDevice->handle < 0) return NotStarted{host::LastHostError()};
     start.input = nullDevice->handle;
   }
   if (screen == ChildScreen::kCapturedApart) {
@@ -249,12 +248,13 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
     start.environment = ApartEnvironment();
   }
   if (screen != ChildScreen::kStandardError) {
+    if (const host::HostError error = MakeRunOutputPipe(); error.failed()) return {error};
     start.output = ChildOutput::kToHandle;
-    start.handle = TheRunOutputPipe().write;
+    start.handle = g_outputPipe.write;
   }
 
   const StartedChild started = StartChild(start);
-  if (started.pid < 0) ThrowNotStarted(started.error);
+  if (started.pid < 0) return NotStarted{host::HostError{started.error}, true};
   WaitedChild child{started.pid};
 
   std::optional<int> status;
@@ -263,7 +263,7 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
       pollfd waits[2] = {{g_outputPipe.read, POLLIN, 0}, {g_outputPipe.childEnded, POLLIN, 0}};
       if (poll(waits, 2, -1) < 0) {
         if (errno == EINTR) continue;
-        ThrowHostError(host::LastHostError());
+        return {host::LastHostError()};
       }
       const bool ended = waits[1].revents != 0;
       if (ended) TakeChildEnded();
@@ -275,6 +275,7 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   }
   if (!status) status = child.Wait();
   if (WIFSIGNALED(*status)) throw ChildKilled{WTERMSIG(*status), SignalName(WTERMSIG(*status))};
+  return {};
 }
 
 }  // namespace dos

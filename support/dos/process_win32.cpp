@@ -7,7 +7,6 @@
 #include "support/dos/common/host_handle_win32.h"
 #include "support/dos/common/host_paths.h"
 #include "support/dos/common/wide_text.h"
-#include "support/dos/dos_error.h"
 #include "support/dos/process.h"
 #include "support/dos/terminal.h"
 #include "support/lean/text.h"
@@ -16,12 +15,6 @@ namespace dos {
 namespace {
 
 using host::OwnedHandle;
-
-// Sorted as the start of a child program's failure, by the one table.
-[[noreturn]] void ThrowNotStarted(DWORD error) {
-  throw host::DosError{
-      host::FailureOf(host::HostError{static_cast<int>(error)}, host::HostService::kChildStart)};
-}
 
 // A copy of `handle` that the child inherits, or none when the program has
 // no such handle.
@@ -189,24 +182,28 @@ std::optional<std::string> EnvironmentValue(std::string_view prefix) {
   return value;
 }
 
-std::string ExecutableDirectory() {
+host::HostError ExecutableDirectory(std::string& directory) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) ThrowHostError(host::LastHostError());
+    if (n == 0) return host::LastHostError();
     if (n < path.size()) {
       path.resize(n);
       break;
     }
     path.resize(path.size() * 2);
   }
-  return std::string(host::ParentOfHostPath(host::Utf8FromWide(path)));
+  directory = host::ParentOfHostPath(host::Utf8FromWide(path));
+  return {};
 }
 
-std::string ProgramBeside(std::string_view name) {
+host::HostError ProgramBeside(std::string_view name, std::string& path) {
+  std::string directory;
+  if (const host::HostError error = ExecutableDirectory(directory); error.failed()) return error;
   std::string program(name);
   program += ".exe";
-  return std::string(host::JoinHostPath(ExecutableDirectory(), program));
+  path = host::JoinHostPath(directory, program);
+  return {};
 }
 
 // Windows finds a program's name whatever its case, and reads its own
@@ -224,9 +221,9 @@ std::string ProgramPath(std::string_view written) { return std::string(written);
 // new process), and in the run's job, which ends it if the
 // program is killed. What it shows comes through a pipe either way: to the
 // caller, or to standard error as a log takes it.
-void RunChild(const std::string& program, const std::vector<std::string>& arguments,
-              host::Handle /*workingDirectory*/, ChildScreen screen,
-              const std::function<void(std::string_view)>& onOutput) {
+NotStarted RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                    host::Handle /*workingDirectory*/, ChildScreen screen,
+                    const std::function<void(std::string_view)>& onOutput) {
   const std::wstring written = host::WideFromUtf8(program);
   const std::wstring application = host::LongPathForm(written);
   std::wstring commandLine = QuotedProgram(written);
@@ -237,7 +234,7 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   OwnedHandle output;
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   if (!CreatePipe(readEnd.out(), output.out(), &inheritable, 0)) {
-    ThrowHostError(host::LastHostError());
+    return NotStarted{host::LastHostError()};
   }
   // Only the child's end is inherited.
   SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
@@ -264,7 +261,7 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
                       nullptr, directory.empty() ? nullptr : directory.c_str(),
                       &startup.StartupInfo, &child)) {
-    ThrowNotStarted(GetLastError());
+    return NotStarted{host::LastHostError(), true};
   }
   OwnedHandle process(child.hProcess);
   OwnedHandle thread(child.hThread);
@@ -295,6 +292,7 @@ void RunChild(const std::string& program, const std::vector<std::string>& argume
   }
   log.Finish();
   WaitForSingleObject(process.get(), INFINITE);
+  return {};
 }
 
 // The job's processes are ended, the child among them.

@@ -1,4 +1,3 @@
-#include "support/dos/dos_error.h"
 #include "support/dos/process.h"
 #include "support/dos/settings_places.h"
 
@@ -6,10 +5,9 @@ namespace dos {
 
 std::vector<std::string> SettingsFiles() {
   std::vector<std::string> files;
-  try {
-    files.push_back(ExecutableDirectory() + "\\tallyup.conf");
-  } catch (const host::DosError&) {
-    // Where the program is installed is not known: no system settings.
+  // Where the program is installed is not known: no system settings.
+  if (std::string directory; !ExecutableDirectory(directory).failed()) {
+    files.push_back(directory + "\\tallyup.conf");
   }
   const std::optional<std::string> appData = EnvironmentValue("APPDATA=");
   if (appData && !appData->empty()) files.push_back(*appData + "\\tallyup\\tallyup.conf");

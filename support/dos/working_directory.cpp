@@ -1,23 +1,8 @@
 #include "support/dos/working_directory.h"
 
 #include "support/dos/common/file_handles.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/dos_error.h"
 
 namespace dos {
-
-std::vector<std::string> CurrentDirectoryComponents(char drive) {
-  host::Components components;
-  ThrowIfFailed(host::ReadCurrentDirectory(drive, components));
-  return std::vector<std::string>(components.begin(), components.end());
-}
-
-std::string ShownHostPath(std::string_view hostPath) {
-  if (hostPath.empty() || !host::IsRelativeLongPath(hostPath)) return std::string(hostPath);
-  lean::Text directory;
-  if (host::ReadCurrentDirectory(directory).failed()) return std::string(hostPath);
-  return host::JoinHostPath(directory, hostPath);
-}
 
 WorkingDirectory WorkingDirectory::Take() {
   // Open for reading where the directory may be read, so that its

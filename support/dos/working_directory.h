@@ -5,25 +5,10 @@
 // putting a link in its place changes nothing the run touches, and the
 // command interpreter starts in it.
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "support/dos/common/host_error.h"
 #include "support/dos/common/host_handle.h"
 
 namespace dos {
-
-// The components of the current directory of `drive` (the working
-// directory's, for the current drive), as the host spells them, for the
-// full names a person reads. Throws host::DosError when the host cannot say
-// (the directory was removed, say).
-std::vector<std::string> CurrentDirectoryComponents(char drive);
-
-// A host path as a person reads it in a message: a path relative to the
-// working directory gets the directory's path in front. For showing only:
-// nothing is ever opened by it.
-std::string ShownHostPath(std::string_view hostPath);
 
 class WorkingDirectory {
  public:

@@ -16,10 +16,12 @@ void RaiseError(int number, Cause cause, std::string_view why) {
   throw error;
 }
 
-void RaiseHostFailure(int number, const host::Failure& failure) {
+void RaiseHostFailure(int number, const host::Failure& failure, std::string_view dosName,
+                      std::string_view hostPath) {
   RaisedError error(number);
   error.detail.hostError = failure.hostError;
   if (host::IsHandleLimit(failure)) error.detail.cause = Cause::kHandleLimit;
+  NameFile(error, dosName, hostPath);
   throw error;
 }
 

@@ -70,20 +70,11 @@ inline constexpr int kPathNotFound = 76;
 [[noreturn]] void RaiseError(int number, Cause cause, std::string_view why = {});
 
 // The number that a failure of the host comes to, raised with the host's
-// own report, so that the end of the run can say why in the host's words.
-[[noreturn]] void RaiseHostFailure(int number, const host::Failure& failure);
-
-// Runs a call of the host layer: a host failure it throws is raised as the
-// error number that `numberOf` (a table of failure_tables.h) gives it. The
-// one place where a host failure becomes an error number.
-template <typename NumberOf, typename Call>
-auto WithErrorNumbers(NumberOf numberOf, Call call) -> decltype(call()) {
-  try {
-    return call();
-  } catch (const host::DosError& error) {
-    RaiseHostFailure(numberOf(error.failure), error.failure);
-  }
-}
+// own report, so that the end of the run can say why in the host's words:
+// the one place where a host failure becomes an error number. The failing
+// site names the file it met, where it knows one.
+[[noreturn]] void RaiseHostFailure(int number, const host::Failure& failure,
+                                   std::string_view dosName = {}, std::string_view hostPath = {});
 
 // Names the file that an error met, on its way out, unless an operation
 // nearer the failure named one already. With no memory to spare the error

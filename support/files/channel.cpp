@@ -1,14 +1,31 @@
 #include "support/files/channel.h"
 
-#include "support/dos/host_files.h"
+#include "support/dos/common/file_handles.h"
+#include "support/dos/common/host_failures.h"
+#include "support/errors/failure_tables.h"
+#include "support/errors/raise.h"
 
 namespace files {
 
+void RaiseOn(int number, const Channel& channel) {
+  errors::RaisedError error(number);
+  errors::NameFile(error, channel.givenName, channel.hostPath);
+  throw error;
+}
+
+void FailOn(const Channel& channel, host::HostError error) {
+  const host::Failure failure = host::FailureOf(error);
+  errors::RaiseHostFailure(errors::ChannelIoErrorNumber(failure, channel.device), failure,
+                           channel.givenName, channel.hostPath);
+}
+
 bool Refill(Channel& channel) {
-  const std::size_t count = OnChannelFile(channel, [&] {
-    return dos::ReadSome(channel.handle, reinterpret_cast<char*>(channel.buffer.data()),
-                         channel.bufferSize);
-  });
+  std::size_t count = 0;
+  if (const host::HostError error =
+          host::ReadSome(channel.handle, channel.buffer.data(), channel.bufferSize, count);
+      error.failed()) {
+    FailOn(channel, error);
+  }
   if (count == 0) {
     channel.moreData = false;
     return false;

@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/dos/common/host_error.h"
 #include "support/dos/common/host_handle.h"
-#include "support/errors/failure_tables.h"
-#include "support/errors/raise.h"
 
 namespace files {
 
@@ -57,16 +56,12 @@ struct Channel {
   std::string hostPath;
 };
 
-// A call of the host layer on the channel's file: a host failure it meets is
-// raised as the channel's I/O error number, on a disk file or a device.
-template <typename Call>
-auto OnChannelFile(const Channel& channel, Call call) -> decltype(call()) {
-  return errors::WithErrorNumbers(
-      [&](const host::Failure& failure) {
-        return errors::ChannelIoErrorNumber(failure, channel.device);
-      },
-      call);
-}
+// A failure of the channel's own (62 at the end of its text, say), naming
+// the file: the name the program opened it by, and the host path it reached.
+[[noreturn]] void RaiseOn(int number, const Channel& channel);
+// A host failure on the channel's file: its I/O error number, on a disk
+// file or a device, naming the file.
+[[noreturn]] void FailOn(const Channel& channel, host::HostError error);
 
 // Reads the channel's next block into its buffer; false at the physical end,
 // which clears MoreData. A refused read raises its error number and leaves

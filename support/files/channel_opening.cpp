@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "support/dos/common/entry_changes.h"
+#include "support/dos/common/entry_status.h"
+#include "support/dos/file_attributes.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -17,100 +20,197 @@ bool Is(const host::Failure& failure, int code) {
   return failure.critical == host::Critical::kNone && failure.code == code;
 }
 
-[[noreturn]] void FailAppend(AppendStep step, const host::Failure& failure) {
-  errors::RaiseHostFailure(errors::OpenForAppendErrorNumber(step, failure), failure);
+[[noreturn]] void FailAppend(std::string_view name, const ResolvedName& full, AppendStep step,
+                             const host::Failure& failure) {
+  errors::RaiseHostFailure(errors::OpenForAppendErrorNumber(step, failure), failure, name,
+                           full.hostPath);
 }
 
-// Each step's host failures in its own numbers.
-template <typename Call>
-auto AtStep(AppendStep step, Call call) -> decltype(call()) {
-  return errors::WithErrorNumbers(
-      [step](const host::Failure& failure) {
-        return errors::OpenForAppendErrorNumber(step, failure);
-      },
-      call);
+[[noreturn]] void FailAppend(std::string_view name, const ResolvedName& full, AppendStep step,
+                             host::HostError error) {
+  FailAppend(name, full, step, host::FailureOf(error));
+}
+
+// A name in the base directory itself, which a walk would only look at
+// for a link before the open.
+bool InBase(const std::string& path) {
+  return !path.empty() && path != "." && path != ".." &&
+         path.find_first_of("/\\") == std::string::npos;
+}
+
+// An existing file opened over the run's own ground (path_walk.h): a link on
+// the way (the last one too, where it is followed) or a directory that the
+// ground rules refuse raises 70; any other failure is the open's to number.
+host::Opened OpenExisting(std::string_view name, const ResolvedName& full,
+                          host::OpenRequest request) {
+  request.creation = host::Creation::kExistingOnly;
+  // Most names are of a file in the base directory, no link: opened as no
+  // link at once, as the walk would have them opened. Anything else (a link,
+  // a failure) is walked to, the walk judging it and saying why.
+  if (InBase(full.hostPath)) {
+    host::OpenRequest direct = request;
+    direct.refuseLink = true;
+    const host::Opened opened = host::OpenFile(full.base, full.hostPath.c_str(), direct);
+    if (opened.handle.open()) return opened;
+  }
+  const host::Walk walk =
+      host::WalkPath(full.base, full.hostPath,
+                     request.refuseLink ? host::LastLink::kNotFollowed : host::LastLink::kFollowed);
+  if (walk.refusal.trespass != host::Trespass::kNone) {
+    RaiseNotFollowed(walk.refusal, name, full.hostPath);
+  }
+  if (walk.error.failed()) {
+    host::Opened failed;
+    failed.error = walk.error;
+    return failed;
+  }
+  // A link that took the resolved name since leads nowhere the walk judged.
+  request.refuseLink = request.refuseLink || walk.lastResolved;
+  const host::Opened opened = host::OpenFile(walk.directory, walk.name.c_str(), request);
+  host::CloseHandle(walk.directory);
+  return opened;
 }
 
 // After access denied: a file that can be opened for writing alone still
 // cannot be appended to, so this try never gives a handle. The first
 // refusal is the host's reason then.
-[[noreturn]] void RetryWriteOnly(const ResolvedName& name, const host::Failure& denied) {
+[[noreturn]] void RetryWriteOnly(std::string_view name, const ResolvedName& full,
+                                 const host::Failure& denied) {
   host::OpenRequest request{host::Access::kWriteOnly};
   request.refuseLink = true;
-  const dos::OpenFile opened = AtStep(AppendStep::kWriteOnlyRetry, [&] {
-    return dos::OpenExisting(name.base, name.hostPath, request);
-  });
-  dos::CloseQuietly(opened.handle);
-  errors::RaiseHostFailure(errors::WriteOnlyFileErrorNumber(), denied);
+  const host::Opened opened = OpenExisting(name, full, request);
+  if (!opened.handle.open()) FailAppend(name, full, AppendStep::kWriteOnlyRetry, opened.error);
+  host::CloseHandle(opened.handle);
+  errors::RaiseHostFailure(errors::WriteOnlyFileErrorNumber(), denied, name, full.hostPath);
 }
 
 // The file made is the file kept open: opening it again by name could
-// reach whatever took the name meanwhile.
-std::optional<dos::OpenFile> Create(const ResolvedName& name) {
-  return AtStep(AppendStep::kCreate, [&] { return dos::CreateNew(name.base, name.hostPath); });
+// reach whatever took the name meanwhile. A name that is taken gives
+// nothing.
+std::optional<host::Opened> Create(std::string_view name, const ResolvedName& full) {
+  const host::Opened made = host::CreateNewFile(full.base, full.hostPath.c_str());
+  if (made.handle.open()) return made;
+  const host::Failure failure = host::FailureOf(made.error);
+  if (failure.fileExists) return std::nullopt;
+  FailAppend(name, full, AppendStep::kCreate, failure);
 }
 
 }  // namespace
 
-void RaiseNotFollowed(const dos::NotFollowed& refused) {
-  errors::FailureDetail detail;
-  detail.cause = errors::Cause::kNotFollowed;
-  detail.why = host::RefusalText(refused.refusal);
-  errors::RaiseError(errors::kPermissionDenied, std::move(detail));
+void RaiseNotFollowed(const host::Refusal& refusal, std::string_view name,
+                      std::string_view hostPath) {
+  errors::RaisedError error(errors::kPermissionDenied);
+  error.detail.cause = errors::Cause::kNotFollowed;
+  error.detail.why = host::RefusalText(refusal);
+  errors::NameFile(error, name, hostPath);
+  throw error;
 }
 
-dos::OpenFile OpenForInput(const ResolvedName& name, Source source) {
-  if (!name.directoryFound) {
-    errors::RaiseError(errors::OpenForInputErrorNumber(host::FailureWithCode(host::kPathNotFound)));
+void FailOn(std::string_view name, std::string_view hostPath, int (*numberOf)(const host::Failure&),
+            host::HostError error) {
+  const host::Failure failure = host::FailureOf(error);
+  errors::RaiseHostFailure(numberOf(failure), failure, name, hostPath);
+}
+
+host::Opened OpenForInput(std::string_view name, const ResolvedName& full, Source source) {
+  if (!full.directoryFound) {
+    const host::Failure missing = host::FailureWithCode(host::kPathNotFound);
+    errors::RaiseHostFailure(errors::OpenForInputErrorNumber(missing), missing, name,
+                             full.hostPath);
   }
   host::OpenRequest request{host::Access::kRead};
-  request.seen = name.kind;
+  request.seen = full.kind;
   request.refuseLink = source == Source::kNoLink;
   if (source == Source::kRegularFile) request.expected = host::Expected::kRegularFile;
-  return errors::WithErrorNumbers(errors::OpenForInputErrorNumber, [&] {
-    return dos::OpenExisting(name.base, name.hostPath, request);
-  });
+  const host::Opened opened = OpenExisting(name, full, request);
+  if (!opened.handle.open()) {
+    FailOn(name, full.hostPath, errors::OpenForInputErrorNumber, opened.error);
+  }
+  return opened;
 }
 
-dos::OpenFile OpenForAppend(const ResolvedName& name) {
-  if (!name.directoryFound) {
-    FailAppend(AppendStep::kOpen, host::FailureWithCode(host::kPathNotFound));
+host::Opened OpenForAppend(std::string_view name, const ResolvedName& full) {
+  if (!full.directoryFound) {
+    FailAppend(name, full, AppendStep::kOpen, host::FailureWithCode(host::kPathNotFound));
   }
-  try {
-    host::OpenRequest request{host::Access::kReadWrite};
-    request.refuseLink = true;
-    return dos::OpenExisting(name.base, name.hostPath, request);
-  } catch (const host::DosError& error) {
-    if (Is(error.failure, host::kFileNotFound)) {
-      // A file that took the name in this moment is not appended to.
-      if (const std::optional<dos::OpenFile> made = Create(name)) return *made;
-      FailAppend(AppendStep::kOpen, host::FailureWithCode(host::kAccessDenied));
-    }
-    if (Is(error.failure, host::kAccessDenied)) RetryWriteOnly(name, error.failure);
-    FailAppend(AppendStep::kOpen, error.failure);
+  host::OpenRequest request{host::Access::kReadWrite};
+  request.refuseLink = true;
+  const host::Opened opened = OpenExisting(name, full, request);
+  if (opened.handle.open()) return opened;
+  const host::Failure failure = host::FailureOf(opened.error);
+  if (Is(failure, host::kFileNotFound)) {
+    // A file that took the name in this moment is not appended to.
+    if (const std::optional<host::Opened> made = Create(name, full)) return *made;
+    FailAppend(name, full, AppendStep::kOpen, host::FailureWithCode(host::kAccessDenied));
   }
+  if (Is(failure, host::kAccessDenied)) RetryWriteOnly(name, full, failure);
+  FailAppend(name, full, AppendStep::kOpen, failure);
 }
 
-std::optional<dos::OpenFile> CreateForAppend(const ResolvedName& name) {
-  if (!name.directoryFound) {
-    FailAppend(AppendStep::kOpen, host::FailureWithCode(host::kPathNotFound));
+std::optional<host::Opened> CreateForAppend(std::string_view name, const ResolvedName& full) {
+  if (!full.directoryFound) {
+    FailAppend(name, full, AppendStep::kOpen, host::FailureWithCode(host::kPathNotFound));
   }
-  return Create(name);
+  return Create(name, full);
 }
 
-void SeekWritingPosition(const Channel& channel, std::uint64_t size) {
-  if (size == 0) return;
+void CheckNoForeignLink(std::string_view name, const ResolvedName& full) {
+  const host::Walk walk = host::WalkPath(full.base, full.hostPath, host::LastLink::kNotFollowed);
+  if (walk.refusal.trespass != host::Trespass::kNone) {
+    RaiseNotFollowed(walk.refusal, name, full.hostPath);
+  }
+  if (walk.error.failed()) FailAppend(name, full, AppendStep::kOpen, walk.error);
+  host::CloseHandle(walk.directory);
+}
+
+host::HostError SeekWritingPosition(const Channel& channel, std::uint64_t size) {
+  if (size == 0) return {};
   const std::uint64_t start = size > kEndSearch ? size - kEndSearch : 0;
-  dos::SeekTo(channel.handle, start);
+  if (const host::HostError error = host::SeekTo(channel.handle, start); error.failed()) {
+    return error;
+  }
   char tail[kEndSearch];
   std::size_t got = 0;
   while (got < sizeof tail) {
-    const std::size_t n = dos::ReadSome(channel.handle, tail + got, sizeof tail - got);
+    std::size_t n = 0;
+    if (const host::HostError error =
+            host::ReadSome(channel.handle, tail + got, sizeof tail - got, n);
+        error.failed()) {
+      return error;
+    }
     if (n == 0) break;
     got += n;
   }
   const char* end = std::find(tail, tail + got, static_cast<char>(kTextEnd));
-  dos::SeekTo(channel.handle, start + static_cast<std::uint64_t>(end - tail));
+  return host::SeekTo(channel.handle, start + static_cast<std::uint64_t>(end - tail));
+}
+
+void CheckRemovable(host::Handle base, const std::string& hostPath, std::string_view name) {
+  host::EntryStatus status;
+  if (const host::HostError error =
+          host::StatusAt(base, hostPath.c_str(), host::Links::kFollowed, status);
+      error.failed()) {
+    FailOn(name, hostPath, errors::DeleteErrorNumber, error);
+  }
+  bool forbidden = status.kind == host::EntryKind::kDirectory ||
+                   (status.kind == host::EntryKind::kFile && status.readOnly);
+  if (!forbidden) {
+    if (const host::HostError error = dos::CheckRemovalRights(base, hostPath.c_str(), forbidden);
+        error.failed()) {
+      FailOn(name, hostPath, errors::DeleteErrorNumber, error);
+    }
+  }
+  if (forbidden) {
+    const host::Failure denied = host::FailureWithCode(host::kAccessDenied);
+    errors::RaiseHostFailure(errors::DeleteErrorNumber(denied), denied, name, hostPath);
+  }
+}
+
+void RemoveFile(host::Handle base, const std::string& hostPath, std::string_view name) {
+  CheckRemovable(base, hostPath, name);
+  if (const host::HostError error = host::RemoveEntry(base, hostPath.c_str()); error.failed()) {
+    FailOn(name, hostPath, errors::DeleteErrorNumber, error);
+  }
 }
 
 }  // namespace files

@@ -5,10 +5,11 @@
 #include <new>
 #include <optional>
 
+#include "support/dos/common/file_handles.h"
 #include "support/dos/common/file_search.h"
+#include "support/dos/common/host_failures.h"
 #include "support/dos/common/host_paths.h"
-#include "support/dos/dos_error.h"
-#include "support/dos/host_files.h"
+#include "support/dos/file_attributes.h"
 #include "support/dos/write_room.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
@@ -35,9 +36,6 @@ std::string_view BytesOf(LineEnding end) { return end == LineEnding::kLf ? kLf :
   errors::NameFile(error, name, hostPath);
   throw error;
 }
-[[noreturn]] void RaiseOn(int number, const Channel& channel) {
-  RaiseOn(number, channel.givenName, channel.hostPath);
-}
 
 // Runs `operation`; a failure it raises names `name` and `hostPath`.
 template <typename Operation>
@@ -58,14 +56,29 @@ struct FileMatch {
   std::string fullName;
 };
 
+// A write of the channel's file: the bytes the host stored, all of them
+// unless the disk filled first (a full disk, a quota or a file size limit:
+// fewer bytes than asked, as DOS reports it). A write the host refuses for
+// another reason raises its number.
+std::size_t WriteUntilDiskFull(const Channel& channel, const void* bytes, std::size_t size) {
+  const host::WriteOutcome outcome = host::WriteEveryByte(channel.handle, bytes, size);
+  if (outcome.error.failed() && !host::FailureOf(outcome.error).diskFull) {
+    FailOn(channel, outcome.error);
+  }
+  return outcome.stored;
+}
+
 // Normal and read-only files only: hidden and system files, directories,
-// devices and sockets never match. In byte order of the host's names. Throws
-// host::DosError when the directory cannot be read.
-std::vector<FileMatch> MatchFiles(const ResolvedName& name) {
+// devices and sockets never match. In byte order of the host's names. A
+// directory that cannot be read raises the delete's number.
+std::vector<FileMatch> MatchFiles(std::string_view given, const ResolvedName& name) {
   std::vector<FileMatch> matches;
   if (!name.directoryFound || (!name.wildcards && !name.found)) return matches;
   host::FileSearch search;
-  dos::ThrowIfFailed(search.Start(name.base, name.hostDirectory, name.lastComponent));
+  if (const host::HostError error = search.Start(name.base, name.hostDirectory, name.lastComponent);
+      error.failed()) {
+    FailOn(given, name.hostPath, errors::DeleteErrorNumber, error);
+  }
   host::FoundEntry entry;
   while (search.Next(entry)) {
     if (entry.kind != host::EntryKind::kFile || entry.hidden || entry.system) continue;
@@ -83,7 +96,7 @@ Channels::Channels(host::Handle workingDirectory) : workingDirectory_(workingDir
 
 Channels::~Channels() {
   for (auto& channel : table_) {
-    if (channel) dos::CloseQuietly(channel->handle);
+    if (channel) host::CloseHandle(channel->handle);
   }
 }
 
@@ -100,9 +113,11 @@ bool Channels::IsOpenOn(const std::string& fullName) const {
 host::EntryStatus Channels::StatusOf(int number) const {
   if (number < 1 || number > kMaxChannel || !table_[number]) Raise(errors::kBadFileNameOrNumber);
   const Channel& channel = *table_[number];
-  return NamingFile(channel.givenName, channel.hostPath, [&] {
-    return OnChannelFile(channel, [&] { return dos::StatusOf(channel.handle); });
-  });
+  host::EntryStatus status;
+  if (const host::HostError error = host::StatusOf(channel.handle, status); error.failed()) {
+    FailOn(channel, error);
+  }
+  return status;
 }
 
 std::optional<host::EntryTime> Channels::BirthTimeOf(int number) const {
@@ -133,9 +148,8 @@ void Channels::CheckChannelFor(const ResolvedName& full, int number, Mode mode) 
 void Channels::OpenChannel(std::string_view name, int number, Mode mode, Source source) {
   const ResolvedName full = CheckedName(name, number, mode);
   NamingFile(name, full.hostPath, [&] {
-    Install(number, mode, full, name, OnOwnGround([&] {
-              return mode == Mode::kInput ? OpenForInput(full, source) : OpenForAppend(full);
-            }));
+    Install(number, mode, full, name,
+            mode == Mode::kInput ? OpenForInput(name, full, source) : OpenForAppend(name, full));
   });
 }
 
@@ -145,19 +159,10 @@ void Channels::OpenNewChannel(std::string_view name, int number) {
   const ResolvedName full = CheckedName(name, number, Mode::kAppend);
   // Whatever stands under the name is removed before the file is made; a
   // link of another user's is left alone, as one that leads there would be.
-  NamingFile(name, full.hostPath, [&] {
-    OnOwnGround([&] {
-      errors::WithErrorNumbers(
-          [](const host::Failure& failure) {
-            return errors::OpenForAppendErrorNumber(errors::AppendStep::kOpen, failure);
-          },
-          [&] { dos::CheckNoForeignLink(full.base, full.hostPath); });
-    });
-  });
+  CheckNoForeignLink(name, full);
   for (int tries = 1;; ++tries) {
     if (AnyFileMatches(name)) DeleteFile(name);
-    const std::optional<dos::OpenFile> made =
-        NamingFile(name, full.hostPath, [&] { return CreateForAppend(full); });
+    const std::optional<host::Opened> made = CreateForAppend(name, full);
     if (made) return Install(number, Mode::kAppend, full, name, *made);
     // Whoever keeps making the name is a sharing violation that did not end.
     if (tries == kTries) {
@@ -167,7 +172,7 @@ void Channels::OpenNewChannel(std::string_view name, int number) {
 }
 
 void Channels::Install(int number, Mode mode, const ResolvedName& full, std::string_view name,
-                       const dos::OpenFile& opened) {
+                       const host::Opened& opened) {
   std::unique_ptr<Channel> channel;
   try {
     // The buffer is not cleared: a channel of the scratch listing is opened
@@ -177,7 +182,7 @@ void Channels::Install(int number, Mode mode, const ResolvedName& full, std::str
     channel->givenName = name;
     channel->hostPath = full.hostPath;
   } catch (const std::bad_alloc&) {
-    dos::CloseQuietly(opened.handle);
+    host::CloseHandle(opened.handle);
     Raise(errors::kOutOfMemory);
   }
   channel->mode = mode;
@@ -188,13 +193,10 @@ void Channels::Install(int number, Mode mode, const ResolvedName& full, std::str
     channel->device = true;
     channel->bufferSize = 1;
   } else if (mode == Mode::kAppend) {
-    try {
-      NamingFile(name, full.hostPath, [&] {
-        OnChannelFile(*channel, [&] { SeekWritingPosition(*channel, opened.status.size); });
-      });
-    } catch (...) {
-      dos::CloseQuietly(opened.handle);
-      throw;
+    if (const host::HostError error = SeekWritingPosition(*channel, opened.status.size);
+        error.failed()) {
+      host::CloseHandle(opened.handle);
+      FailOn(*channel, error);
     }
   }
   channel->next = 0;
@@ -203,7 +205,9 @@ void Channels::Install(int number, Mode mode, const ResolvedName& full, std::str
 
 void Channels::Rewind(int number) {
   Channel& channel = ChannelFor(number, Mode::kInput);
-  OnFile(channel, [](Channel& c) { OnChannelFile(c, [&] { dos::SeekTo(c.handle, 0); }); });
+  if (const host::HostError error = host::SeekTo(channel.handle, 0); error.failed()) {
+    FailOn(channel, error);
+  }
   channel.moreData = true;
   channel.filled = 0;
   channel.next = 0;
@@ -312,22 +316,17 @@ void Channels::WriteWaiting(int number) {
 // disk did not take in full closes and releases it before the error.
 void Channels::WriteBufferStart(int number, std::size_t count) {
   Channel& channel = *table_[number];
-  std::size_t stored = 0;
-  try {
-    stored = OnFile(channel, [count](Channel& c) {
-      return OnChannelFile(c, [&] {
-        return dos::WriteUntilDiskFull(c.handle, reinterpret_cast<const char*>(c.buffer.data()),
-                                       count);
-      });
-    });
-  } catch (...) {
+  const host::WriteOutcome outcome =
+      host::WriteEveryByte(channel.handle, channel.buffer.data(), count);
+  if (outcome.error.failed() && !host::FailureOf(outcome.error).diskFull) {
     channel.held = 0;
     channel.next = 0;
-    throw;
+    FailOn(channel, outcome.error);
   }
+  const std::size_t stored = outcome.stored;
   channel.room = channel.room > stored ? channel.room - stored : 0;
   if (stored < count) {
-    dos::CloseQuietly(channel.handle);
+    host::CloseHandle(channel.handle);
     const std::unique_ptr<Channel> released = std::move(table_[number]);
     RaiseOn(errors::ShortWriteErrorNumber(false), *released);
   }
@@ -343,12 +342,8 @@ void Channels::WriteToDevice(int number, std::string_view text, std::string_view
     if (static_cast<unsigned char>(c) != kTextEnd) line += c;
   }
   line.append(lineEnd);
-  const std::size_t stored = OnFile(channel, [&](Channel& c) {
-    return OnChannelFile(
-        c, [&] { return dos::WriteUntilDiskFull(c.handle, line.data(), line.size()); });
-  });
-  if (stored < line.size()) {
-    dos::CloseQuietly(channel.handle);
+  if (WriteUntilDiskFull(channel, line.data(), line.size()) < line.size()) {
+    host::CloseHandle(channel.handle);
     const std::unique_ptr<Channel> released = std::move(table_[number]);
     RaiseOn(errors::ShortWriteErrorNumber(true), *released);
   }
@@ -360,31 +355,24 @@ void Channels::WriteToDevice(int number, std::string_view text, std::string_view
 void Channels::Close(int number) {
   const std::unique_ptr<Channel> channel = std::move(table_[number]);
   if (channel->mode == Mode::kAppend && !channel->device) {
-    bool stored = false;
-    try {
-      stored = OnFile(*channel, [](Channel& c) {
-        return OnChannelFile(c, [&] {
-          // The held blocks first, then the waiting bytes as a write of their own.
-          const char* const bytes = reinterpret_cast<const char*>(c.buffer.data());
-          const std::size_t held = c.held;
-          std::size_t written = dos::WriteUntilDiskFull(c.handle, bytes, held);
-          if (written == held) written += dos::WriteUntilDiskFull(c.handle, bytes + held, c.next);
-          return written == held + c.next && dos::SyncHandle(c.handle);
-        });
-      });
-    } catch (...) {
-      dos::CloseQuietly(channel->handle);
-      throw;
+    // The held blocks first, then the waiting bytes as a write of their own.
+    const unsigned char* const bytes = channel->buffer.data();
+    host::WriteOutcome outcome = host::WriteEveryByte(channel->handle, bytes, channel->held);
+    if (!outcome.error.failed()) {
+      outcome = host::WriteEveryByte(channel->handle, bytes + channel->held, channel->next);
     }
-    if (!stored) {
-      dos::CloseQuietly(channel->handle);
+    if (!outcome.error.failed()) outcome.error = host::SyncHandle(channel->handle);
+    if (outcome.error.failed()) {
+      host::CloseHandle(channel->handle);
+      if (!host::FailureOf(outcome.error).diskFull) FailOn(*channel, outcome.error);
       RaiseOn(errors::ShortWriteErrorNumber(false), *channel);
     }
   }
-  const bool closed = OnFile(*channel, [](Channel& c) {
-    return OnChannelFile(c, [&] { return dos::CloseFile(c.handle); });
-  });
-  if (!closed) RaiseOn(errors::ShortWriteErrorNumber(channel->device), *channel);
+  // A full disk the host reports only now.
+  if (const host::HostError error = host::CloseHandle(channel->handle); error.failed()) {
+    if (!host::FailureOf(error).diskFull) FailOn(*channel, error);
+    RaiseOn(errors::ShortWriteErrorNumber(channel->device), *channel);
+  }
 }
 
 void Channels::CloseChannels(std::initializer_list<int> numbers) {
@@ -410,21 +398,15 @@ void Channels::CloseAll() {
 void Channels::DeleteMatches(std::string_view name, bool remove) const {
   const ResolvedName full =
       NamingFile(name, {}, [&] { return MakeFullName(name, workingDirectory_); });
-  const std::vector<FileMatch> matches = NamingFile(name, full.hostPath, [&] {
-    return errors::WithErrorNumbers(errors::DeleteErrorNumber, [&] { return MatchFiles(full); });
-  });
+  const std::vector<FileMatch> matches = MatchFiles(name, full);
   if (matches.empty()) RaiseOn(errors::kFileNotFound, name, full.hostPath);
   for (const auto& match : matches) {
     if (IsOpenOn(match.fullName)) RaiseOn(errors::kFileAlreadyOpen, name, match.hostPath);
-    NamingFile(name, match.hostPath, [&] {
-      errors::WithErrorNumbers(errors::DeleteErrorNumber, [&] {
-        if (remove) {
-          dos::RemoveFile(full.base, match.hostPath);
-        } else {
-          dos::CheckRemovable(full.base, match.hostPath);
-        }
-      });
-    });
+    if (remove) {
+      RemoveFile(full.base, match.hostPath, name);
+    } else {
+      CheckRemovable(full.base, match.hostPath, name);
+    }
   }
 }
 
@@ -439,10 +421,7 @@ bool Channels::NameIsTaken(std::string_view name) const {
 bool Channels::AnyFileMatches(std::string_view name) const {
   const ResolvedName full =
       NamingFile(name, {}, [&] { return MakeFullName(name, workingDirectory_); });
-  return NamingFile(name, full.hostPath, [&] {
-    return errors::WithErrorNumbers(errors::DeleteErrorNumber,
-                                    [&] { return !MatchFiles(full).empty(); });
-  });
+  return !MatchFiles(name, full).empty();
 }
 
 }  // namespace files

@@ -157,7 +157,7 @@ class Channels {
   ResolvedName CheckedName(std::string_view name, int number, Mode mode) const;
   void CheckChannelFor(const ResolvedName& full, int number, Mode mode) const;
   void Install(int number, Mode mode, const ResolvedName& full, std::string_view name,
-               const dos::OpenFile& opened);
+               const host::Opened& opened);
 
   host::Handle workingDirectory_;
   std::array<std::unique_ptr<Channel>, kMaxChannel + 1> table_;

@@ -4,7 +4,6 @@
 #include "support/dos/common/host_failures.h"
 #include "support/dos/common/host_paths.h"
 #include "support/dos/common/name_lookup.h"
-#include "support/dos/working_directory.h"
 #include "support/errors/raise.h"
 
 namespace files {
@@ -74,20 +73,18 @@ std::string Joined(const std::vector<NameComponent>& components, bool programsOn
 
 }  // namespace
 
-DosName ApplyNameRules(std::string_view name,
-                       const std::function<std::vector<std::string>()>& workingDirectory) {
+DosName ApplyNameRules(
+    std::string_view name,
+    const std::function<std::optional<std::vector<std::string>>()>& workingDirectory) {
   const host::WrittenName written = host::ParseWrittenName(name);
   DosName result;
   result.drive = written.driveGiven ? written.drive : host::CurrentDrive();
   result.fromRoot = written.fromRoot;
   if (!written.fromRoot) {
     if (!host::DriveExists(result.drive)) errors::RaiseError(errors::kDeviceUnavailable);
-    std::vector<std::string> directory;
-    try {
-      directory = workingDirectory();
-    } catch (const host::DosError&) {
-      errors::RaiseError(errors::kDeviceUnavailable);
-    }
+    std::optional<std::vector<std::string>> told = workingDirectory();
+    if (!told) errors::RaiseError(errors::kDeviceUnavailable);
+    std::vector<std::string>& directory = *told;
     result.components.reserve(directory.size() + written.components.size());
     for (auto& component : directory) {
       result.components.push_back({Folded(component), std::move(component), true});
@@ -144,7 +141,11 @@ host::HostLookup LookUpAt(host::Handle base, const std::string& start,
 ResolvedName MakeFullName(std::string_view name, host::Handle base) {
   const char drive = host::WrittenDrive(name);
   const DosName dosName =
-      ApplyNameRules(name, [drive] { return dos::CurrentDirectoryComponents(drive); });
+      ApplyNameRules(name, [drive]() -> std::optional<std::vector<std::string>> {
+        host::Components components;
+        if (host::ReadCurrentDirectory(drive, components).failed()) return std::nullopt;
+        return std::vector<std::string>(components.begin(), components.end());
+      });
   ResolvedName resolved;
   if (!host::DriveExists(dosName.drive)) errors::RaiseError(errors::kDeviceUnavailable);
   resolved.fullName = dosName.fullName;

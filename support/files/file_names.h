@@ -11,6 +11,7 @@
 // elsewhere.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,13 @@ struct DosName {
   std::size_t climbs = 0;                 // components of the working directory ".." took away
 };
 
-// The rules alone. `workingDirectory`, the current directory of the name's
-// drive, is asked only for a name without a leading separator on an
-// existing drive; a host::DosError from it (the
-// host cannot say) is error 68 like a missing drive. Raises 64 and 68.
-DosName ApplyNameRules(std::string_view name,
-                       const std::function<std::vector<std::string>()>& workingDirectory);
+// The rules alone. `workingDirectory`, the components of the current
+// directory of the name's drive, is asked only for a name without a leading
+// separator on an existing drive; nothing from it (the host cannot say) is
+// error 68 like a missing drive. Raises 64 and 68.
+DosName ApplyNameRules(
+    std::string_view name,
+    const std::function<std::optional<std::vector<std::string>>()>& workingDirectory);
 
 // A full name and where it stands on the host.
 struct ResolvedName {

@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "support/dos/dos_error.h"
+#include "support/dos/clock.h"
+#include "support/dos/common/entry_changes.h"
+#include "support/dos/common/file_handles.h"
+#include "support/dos/common/host_failures.h"
 #include "support/dos/file_attributes.h"
 #include "support/dos/held_files.h"
-#include "support/dos/host_files.h"
 #include "support/dos/run_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
+#include "support/files/channel_opening.h"
 
 namespace files {
 namespace {
@@ -32,15 +35,36 @@ bool Unchanged(const host::EntryStatus& then, const host::EntryStatus& now) {
          then.changed == now.changed;
 }
 
+// What stands under `name` in the held directory, a link not followed (a
+// link is an entry of its own).
+host::HostError StatusIn(const dos::DirectoryHandle& directory, const std::string& name,
+                         host::EntryStatus& status) {
+  return host::StatusAt(directory.handle(), name.c_str(), host::Links::kNotFollowed, status);
+}
+
 // Whether a regular file stands under the name, a link not followed; a
 // name the host cannot look at holds none.
 bool IsFileIn(const dos::DirectoryHandle& directory, const std::string& name) {
-  try {
-    const auto there = dos::StatusIn(directory, name);
-    return there && there->kind == host::EntryKind::kFile;
-  } catch (const host::DosError&) {
-    return false;
+  host::EntryStatus there;
+  return !StatusIn(directory, name, there).failed() && there.kind == host::EntryKind::kFile;
+}
+
+// What a handle the run holds is now; a failure is the handle's I/O error.
+host::EntryStatus StatusOf(host::Handle handle) {
+  host::EntryStatus status;
+  if (const host::HostError error = host::StatusOf(handle, status); error.failed()) {
+    const host::Failure failure = host::FailureOf(error);
+    errors::RaiseHostFailure(errors::ChannelIoErrorNumber(failure, false), failure);
   }
+  return status;
+}
+
+// The file `name` of the held directory opened for reading, never through a
+// link.
+host::Opened OpenFileIn(const dos::DirectoryHandle& directory, const std::string& name) {
+  host::OpenRequest request{host::Access::kRead};
+  request.refuseLink = true;
+  return host::OpenFile(directory.handle(), name.c_str(), request);
 }
 
 // Another process changed a file the run holds: DOS's sharing violation.
@@ -71,17 +95,19 @@ Held HoldOpenFile(const Channels& channels, int number, std::string_view name) {
   const ResolvedName resolved = MakeFullName(name, channels.WorkingDirectory());
   Held held;
   held.status = channels.StatusOf(number);
-  try {
-    dos::HeldEntry entry =
-        OnOwnGround([&] { return dos::HoldEntryAt(resolved.base, resolved.hostPath); });
-    held.directory = std::move(entry.directory);
-    held.entry = std::move(entry.name);
-    const auto there = dos::StatusIn(held.directory, held.entry);
-    if (!there || there->identity != held.status.identity) Changed();
-  } catch (const host::DosError& error) {
-    if (host::IsHandleLimit(error.failure)) {
-      errors::RaiseHostFailure(errors::kTooManyFiles, error.failure);
-    }
+  const host::Walk walk = dos::HoldEntryAt(resolved.base, resolved.hostPath);
+  if (walk.refusal.trespass != host::Trespass::kNone) RaiseNotFollowed(walk.refusal);
+  host::HostError error = walk.error;
+  if (!error.failed()) {
+    held.directory = dos::DirectoryHandle(walk.directory);
+    held.entry = walk.name;
+    host::EntryStatus there;
+    error = StatusIn(held.directory, held.entry, there);
+    if (!error.failed() && there.identity != held.status.identity) Changed();
+  }
+  if (error.failed()) {
+    const host::Failure failure = host::FailureOf(error);
+    if (host::IsHandleLimit(failure)) errors::RaiseHostFailure(errors::kTooManyFiles, failure);
     Changed();
   }
   return held;
@@ -89,14 +115,22 @@ Held HoldOpenFile(const Channels& channels, int number, std::string_view name) {
 
 constexpr std::size_t kPiece = 64 * 1024;
 
+// How long a page that another process holds is waited for.
+constexpr long long kMostWaitedMilliseconds = 5000;
+constexpr int kFirstWaitMilliseconds = 10;
+constexpr int kLongestWaitMilliseconds = 500;
+
 // Reads up to `size` bytes through `handle`, a held file, fewer only at
 // its end.
 std::size_t ReadUpTo(host::Handle handle, char* buffer, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
-    const std::size_t more = errors::WithErrorNumbers(
-        [](const host::Failure& failure) { return errors::ChannelIoErrorNumber(failure, false); },
-        [&] { return dos::ReadSome(handle, buffer + got, size - got); });
+    std::size_t more = 0;
+    if (const host::HostError error = host::ReadSome(handle, buffer + got, size - got, more);
+        error.failed()) {
+      const host::Failure failure = host::FailureOf(error);
+      errors::RaiseHostFailure(errors::ChannelIoErrorNumber(failure, false), failure);
+    }
     if (more == 0) break;
     got += more;
   }
@@ -108,24 +142,24 @@ std::size_t ReadUpTo(host::Handle handle, char* buffer, std::size_t size) {
 host::Handle OpenHeld(const dos::DirectoryHandle& directory, const std::string& entry,
                       const host::EntryStatus& held) {
   if (!directory.held()) Changed();
-  host::Handle handle;
-  try {
-    handle = dos::OpenFileIn(directory, entry, host::Access::kRead);
-  } catch (const host::DosError& error) {
-    if (host::IsHandleLimit(error.failure)) errors::RaiseError(errors::kTooManyFiles);
+  const host::Opened opened = OpenFileIn(directory, entry);
+  if (!opened.handle.open()) {
+    if (host::IsHandleLimit(host::FailureOf(opened.error))) {
+      errors::RaiseError(errors::kTooManyFiles);
+    }
     Changed();
   }
-  if (dos::StatusOf(handle).identity != held.identity) {
-    dos::CloseQuietly(handle);
+  if (StatusOf(opened.handle).identity != held.identity) {
+    host::CloseHandle(opened.handle);
     Changed();
   }
-  return handle;
+  return opened.handle;
 }
 
 // Closes a handle however the reading through it ends.
 struct ClosedAtEnd {
   host::Handle handle;
-  ~ClosedAtEnd() { dos::CloseQuietly(handle); }
+  ~ClosedAtEnd() { host::CloseHandle(handle); }
 };
 
 std::string BytesOfHeld(const dos::DirectoryHandle& directory, const std::string& entry,
@@ -146,7 +180,7 @@ bool PageReplacement::NewPageIsThePage() const {
   NamingFile(pageName_, pageHostPath_, [&] {
     const ClosedAtEnd page{OpenHeld(pageDirectory_, pageEntry_, page_)};
     const ClosedAtEnd temporary{OpenHeld(temporaryDirectory_, temporaryEntry_, temporary_)};
-    if (dos::StatusOf(page.handle).size != dos::StatusOf(temporary.handle).size) return;
+    if (StatusOf(page.handle).size != StatusOf(temporary.handle).size) return;
     std::vector<char> old(kPiece), made(kPiece);
     for (;;) {
       const std::size_t got = ReadUpTo(page.handle, old.data(), kPiece);
@@ -178,16 +212,12 @@ std::string PageReplacement::NewPageBytes() const {
 void PageReplacement::RemoveTemporaryPage() const {
   NamingFile(temporaryEntry_, "", [&] {
     if (!temporaryDirectory_.held()) Changed();
-    std::optional<host::EntryStatus> now;
-    try {
-      now = dos::StatusIn(temporaryDirectory_, temporaryEntry_);
-    } catch (const host::DosError&) {
+    host::EntryStatus now;
+    if (StatusIn(temporaryDirectory_, temporaryEntry_, now).failed() ||
+        now.identity != temporary_.identity) {
       Changed();
     }
-    if (!now || now->identity != temporary_.identity) Changed();
-    errors::WithErrorNumbers(errors::DeleteErrorNumber, [&] {
-      dos::RemoveFile(temporaryDirectory_.handle(), temporaryEntry_);
-    });
+    RemoveFile(temporaryDirectory_.handle(), temporaryEntry_);
     dos::DisownRunFile(dos::RunFile::kTemporaryPage);
   });
 }
@@ -224,13 +254,8 @@ void PageReplacement::CheckPageUnchanged() const {
 
 void PageReplacement::CheckUnchanged() const {
   if (!pageDirectory_.held()) Changed();
-  std::optional<host::EntryStatus> now;
-  try {
-    now = dos::StatusIn(pageDirectory_, pageEntry_);
-  } catch (const host::DosError&) {
-    Changed();
-  }
-  if (!now || !Unchanged(page_, *now)) Changed();
+  host::EntryStatus now;
+  if (StatusIn(pageDirectory_, pageEntry_, now).failed() || !Unchanged(page_, now)) Changed();
 }
 
 void PageReplacement::Replace(const Channels& channels, std::string_view temporaryName,
@@ -256,47 +281,73 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
   host::Handle newPage;
   host::Handle oldPage;
   bool carried = false;
+  const auto closeBoth = [&] {
+    if (newPage.open()) host::CloseHandle(newPage);
+    if (oldPage.open()) host::CloseHandle(oldPage);
+  };
+  host::HostError error;
   try {
-    newPage = dos::OpenFileIn(temporaryDirectory_, temporaryEntry_, host::Access::kRead);
-    if (dos::StatusOf(newPage).identity != temporary_.identity) Changed();
-    oldPage = dos::OpenFileIn(pageDirectory_, pageEntry_, host::Access::kRead);
-    carried = dos::CarryAttributes(oldPage, newPage);
-  } catch (const host::DosError& error) {
-    if (newPage.open()) dos::CloseQuietly(newPage);
-    if (oldPage.open()) dos::CloseQuietly(oldPage);
-    if (error.failure.code == host::kFileNotFound || error.failure.code == host::kAccessDenied) {
-      Changed();  // the temporary page was taken away or replaced by a link
+    const host::Opened newOpened = OpenFileIn(temporaryDirectory_, temporaryEntry_);
+    newPage = newOpened.handle;
+    error = newOpened.error;
+    if (!error.failed()) {
+      host::EntryStatus made;
+      error = host::StatusOf(newPage, made);
+      if (!error.failed() && made.identity != temporary_.identity) Changed();
     }
-    FailRename(error.failure);
+    if (!error.failed()) {
+      const host::Opened oldOpened = OpenFileIn(pageDirectory_, pageEntry_);
+      oldPage = oldOpened.handle;
+      error = oldOpened.error;
+    }
+    if (!error.failed()) error = dos::CarryAttributes(oldPage, newPage, carried);
   } catch (...) {
-    if (newPage.open()) dos::CloseQuietly(newPage);
-    if (oldPage.open()) dos::CloseQuietly(oldPage);
+    closeBoth();
     throw;
   }
-  dos::CloseQuietly(oldPage);
-  dos::CloseQuietly(newPage);
+  closeBoth();
+  if (error.failed()) {
+    const host::Failure failure = host::FailureOf(error);
+    if (failure.code == host::kFileNotFound || failure.code == host::kAccessDenied) {
+      Changed();  // the temporary page was taken away or replaced by a link
+    }
+    FailRename(failure);
+  }
   if (!carried) {
     errors::RaiseError(errors::kPermissionDenied, errors::Cause::kAttributesNotCarried);
   }
 
-  try {
-    // While another process held the page it may have changed it: a page
-    // changed meanwhile is never replaced.
-    dos::RenameBetween(temporaryDirectory_, temporaryEntry_, pageDirectory_, pageEntry_, [&] {
-      try {
-        CheckUnchanged();
-      } catch (errors::RaisedError& error) {
-        error.detail.cause = errors::Cause::kChangedWhileInUse;
-        throw;
-      }
-    });
-  } catch (const host::DosError& error) {
+  // A page that another process holds (Windows) is tried again for a few
+  // seconds, the waits doubling from the first to the longest: a reader
+  // lets a page go soon. While it held the page it may have changed it: a
+  // page changed meanwhile is never replaced.
+  const auto rename = [&] {
+    return host::RenameEntry(temporaryDirectory_.handle(), temporaryEntry_.c_str(),
+                             pageDirectory_.handle(), pageEntry_.c_str());
+  };
+  host::HostError renamed = rename();
+  const long long start = dos::MonotonicMilliseconds();
+  int wait = kFirstWaitMilliseconds;
+  while (host::HeldElsewhere(renamed) &&
+         dos::MonotonicMilliseconds() - start < kMostWaitedMilliseconds) {
+    dos::SleepMilliseconds(wait);
+    wait = std::min(wait * 2, kLongestWaitMilliseconds);
+    try {
+      CheckUnchanged();
+    } catch (errors::RaisedError& error) {
+      error.detail.cause = errors::Cause::kChangedWhileInUse;
+      throw;
+    }
+    renamed = rename();
+  }
+  if (renamed.failed()) {
     // A sharing violation: another process held the page, and kept holding
     // it while the host tried again.
+    const host::Failure failure = host::FailureOf(renamed);
     errors::FailureDetail detail;
-    detail.hostError = error.failure.hostError;
-    if (error.failure.sharingOrLock) detail.cause = errors::Cause::kPageInUse;
-    errors::RaiseError(errors::RenameErrorNumber(error.failure), std::move(detail));
+    detail.hostError = failure.hostError;
+    if (failure.sharingOrLock) detail.cause = errors::Cause::kPageInUse;
+    errors::RaiseError(errors::RenameErrorNumber(failure), std::move(detail));
   }
   // The page is replaced from here on, whatever the host answers: its old
   // entry can come back only through a crash, and then whole.

@@ -81,6 +81,14 @@ struct Opened {
 // permissions of the process. No handle is inherited by a child program.
 Opened OpenFile(Handle base, const char* path, const OpenRequest& request);
 
+// Makes a file that does not exist yet, empty, open for reading and
+// writing, never through a link. The name is taken (EEXIST, or the Windows
+// code for it) by an entry of any kind, a link among them, and by the new
+// file's having had another name besides the moment it was made: it is
+// closed again then, and stays, so that nothing is ever written that
+// another name leads to.
+Opened CreateNewFile(Handle base, const char* path);
+
 enum class DirectoryUse {
   kReading,          // its entries are read, and it can be locked
   kNaming,           // only names under it are reached: it need not be readable

@@ -181,6 +181,14 @@ Opened OpenFile(Handle base, const char* path, const OpenRequest& request) {
   return opened;
 }
 
+Opened CreateNewFile(Handle base, const char* path) {
+  OpenRequest request{Access::kReadWrite, Creation::kNewOnly};
+  request.refuseLink = true;
+  const Opened made = OpenFile(base, path, request);
+  if (made.handle.open() && made.status.links != 1) return Refused(made.handle, EEXIST);
+  return made;
+}
+
 Opened OpenDirectory(Handle base, const char* path, DirectoryUse use, Links links) {
   const int kDirectory = O_DIRECTORY | O_CLOEXEC | (links == Links::kNotFollowed ? O_NOFOLLOW : 0);
   // A handle to name entries by: the directory need not be readable.

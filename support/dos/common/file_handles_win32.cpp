@@ -153,6 +153,16 @@ Opened OpenFile(Handle base, const char* path, const OpenRequest& request) {
   return opened;
 }
 
+Opened CreateNewFile(Handle base, const char* path) {
+  OpenRequest request{Access::kReadWrite, Creation::kNewOnly};
+  request.refuseLink = true;
+  const Opened made = OpenFile(base, path, request);
+  if (made.handle.open() && made.status.links != 1) {
+    return Refused(NativeOf(made.handle), ERROR_FILE_EXISTS);
+  }
+  return made;
+}
+
 Opened OpenDirectory(Handle base, const char* path, DirectoryUse use, Links links) {
   Opened opened;
   std::wstring wide;

@@ -24,4 +24,8 @@ HostError OutOfMemoryError();
 // The host's own error for a name that leads nowhere.
 HostError NoSuchEntryError();
 
+// Another process holds the entry, and keeps it from being replaced for as
+// long as it holds it (Windows); never on POSIX, where nothing holds a name.
+bool HeldElsewhere(HostError error);
+
 }  // namespace host

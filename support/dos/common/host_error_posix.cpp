@@ -11,4 +11,6 @@ HostError OutOfMemoryError() { return HostError{ENOMEM}; }
 
 HostError NoSuchEntryError() { return HostError{ENOENT}; }
 
+bool HeldElsewhere(HostError) { return false; }
+
 }  // namespace host

@@ -32,4 +32,6 @@ HostError OutOfMemoryError() { return HostError{ERROR_NOT_ENOUGH_MEMORY}; }
 
 HostError NoSuchEntryError() { return HostError{ERROR_PATH_NOT_FOUND}; }
 
+bool HeldElsewhere(HostError error) { return error.code == ERROR_SHARING_VIOLATION; }
+
 }  // namespace host

@@ -67,11 +67,4 @@ inline Failure FailureWithCode(int code) {
 // The host's limit on open handles: too many open files, whatever the call.
 inline bool IsHandleLimit(const Failure& failure) { return failure.code == kTooManyOpenFiles; }
 
-// A host failure as the program meets it: thrown by its host services
-// (support/dos), and turned into an error number where an operation knows
-// which. The companion interpreter never throws.
-struct DosError {
-  Failure failure;
-};
-
 }  // namespace host

@@ -61,7 +61,9 @@ TEST(CarryAttributes, TheNewPageTakesThePagesDescriptorAndAttributes) {
 
   const host::Handle from = OpenRead(dir / "index.htm");
   const host::Handle to = OpenRead(dir / "tallyup.aaa");
-  EXPECT_TRUE(CarryAttributes(from, to));
+  bool carried = false;
+  EXPECT_FALSE(CarryAttributes(from, to, carried).failed());
+  EXPECT_TRUE(carried);
   host::CloseHandle(from);
   host::CloseHandle(to);
   EXPECT_EQ(SecurityText(dir / "tallyup.aaa"), SecurityText(dir / "index.htm"));

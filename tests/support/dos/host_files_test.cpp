@@ -1,5 +1,3 @@
-#include "support/dos/host_files.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,8 +6,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <functional>
-
+#include "support/dos/common/entry_changes.h"
+#include "support/dos/common/file_handles.h"
 #include "support/dos/common/host_failures.h"
 #include "support/dos/common/host_handle_posix.h"
 #include "support/dos/file_attributes.h"
@@ -28,25 +26,25 @@ using host::kNotSameDevice;
 using host::kPathNotFound;
 using host::kWorkingDirectory;
 
-host::Handle Open(const std::string& path, Access access, bool refuseLink = false) {
+// The DOS code of a host failure, or -1 for none.
+int CodeOf(host::HostError error) { return error.failed() ? host::FailureOf(error).code : -1; }
+
+host::Opened Open(const std::string& path, Access access, bool refuseLink = false) {
   host::OpenRequest request{access};
   request.refuseLink = refuseLink;
-  return OpenExisting(kWorkingDirectory, path, request).handle;
+  return host::OpenFile(kWorkingDirectory, path.c_str(), request);
+}
+
+DirectoryHandle Held(const std::string& path) {
+  return DirectoryHandle(
+      host::OpenDirectory(kWorkingDirectory, path.c_str(), host::DirectoryUse::kNaming).handle);
 }
 
 bool IsFileIn(const DirectoryHandle& directory, const std::string& name) {
-  const auto status = StatusIn(directory, name);
-  return status && status->kind == host::EntryKind::kFile;
-}
-
-// The DOS code of the DosError `action` threw, or -1 when it threw none.
-int CodeThrownBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const host::DosError& error) {
-    return error.failure.code;
-  }
-  return -1;
+  host::EntryStatus status;
+  return !host::StatusAt(directory.handle(), name.c_str(), host::Links::kNotFollowed, status)
+              .failed() &&
+         status.kind == host::EntryKind::kFile;
 }
 
 TEST(HostFiles, WritingAFileWithoutTheOwnersWriteBitIsDeniedAlsoForRoot) {
@@ -54,27 +52,33 @@ TEST(HostFiles, WritingAFileWithoutTheOwnersWriteBitIsDeniedAlsoForRoot) {
   const std::string path = dir / "locked";
   test_tools::WriteFile(path, "keep");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  EXPECT_EQ(CodeThrownBy([&] { Open(path, Access::kReadWrite); }), kAccessDenied);
-  EXPECT_EQ(CodeThrownBy([&] { Open(path, Access::kWriteOnly); }), kAccessDenied);
-  EXPECT_EQ(CodeThrownBy([&] { RemoveFile(kWorkingDirectory, path); }), kAccessDenied);
-  EXPECT_EQ(CodeThrownBy([&] { CheckRemovable(kWorkingDirectory, path); }), kAccessDenied);
-  const host::Handle handle = Open(path, Access::kRead);
+  EXPECT_EQ(CodeOf(Open(path, Access::kReadWrite).error), kAccessDenied);
+  EXPECT_EQ(CodeOf(Open(path, Access::kWriteOnly).error), kAccessDenied);
+  const host::Opened opened = Open(path, Access::kRead);
+  ASSERT_TRUE(opened.handle.open());
   char buffer[8];
-  EXPECT_EQ(ReadSome(handle, buffer, sizeof buffer), 4u);
-  EXPECT_TRUE(CloseFile(handle));
+  std::size_t got = 0;
+  EXPECT_FALSE(host::ReadSome(opened.handle, buffer, sizeof buffer, got).failed());
+  EXPECT_EQ(got, 4u);
+  EXPECT_FALSE(host::CloseHandle(opened.handle).failed());
 }
 
 TEST(HostFiles, FailuresComeInDosCodes) {
   TempDir dir;
   test_tools::WriteFile(dir / "file", "");
-  EXPECT_EQ(CodeThrownBy([&] { Open(dir / "none", Access::kRead); }), kFileNotFound);
-  EXPECT_EQ(CodeThrownBy([&] { Open(dir / "file/x", Access::kRead); }), kPathNotFound);
+  EXPECT_EQ(CodeOf(Open(dir / "none", Access::kRead).error), kFileNotFound);
+  EXPECT_EQ(CodeOf(Open(dir / "file/x", Access::kRead).error), kPathNotFound);
   // A directory opens on the host, but it is no file.
-  EXPECT_EQ(CodeThrownBy([&] { Open(dir.path(), Access::kRead); }), kAccessDenied);
-  const DirectoryHandle held = OpenDirectoryAt(kWorkingDirectory, dir.path());
-  EXPECT_EQ(CodeThrownBy([&] { RenameBetween(held, "none", held, "new"); }), kFileNotFound);
-  EXPECT_FALSE(StatusIn(held, "none"));
-  EXPECT_EQ(CodeThrownBy([&] { OpenDirectoryAt(kWorkingDirectory, dir / "none"); }), kFileNotFound);
+  EXPECT_EQ(CodeOf(Open(dir.path(), Access::kRead).error), kAccessDenied);
+  const DirectoryHandle held = Held(dir.path());
+  EXPECT_EQ(CodeOf(host::RenameEntry(held.handle(), "none", held.handle(), "new")), kFileNotFound);
+  host::EntryStatus none;
+  EXPECT_EQ(CodeOf(host::StatusAt(held.handle(), "none", host::Links::kNotFollowed, none)),
+            kFileNotFound);
+  EXPECT_EQ(CodeOf(host::OpenDirectory(kWorkingDirectory, (dir / "none").c_str(),
+                                       host::DirectoryUse::kNaming)
+                       .error),
+            kFileNotFound);
 }
 
 // A file the program makes or writes is never reached through a link.
@@ -83,15 +87,20 @@ TEST(HostFiles, LinksAreRefusedWhereTheProgramWritesItsOwnFiles) {
   test_tools::WriteFile(dir / "target", "keep");
   ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
   ASSERT_EQ(symlink((dir / "missing").c_str(), (dir / "dangling").c_str()), 0);
-  EXPECT_EQ(CodeThrownBy([&] { CreateNew(kWorkingDirectory, dir / "link"); }), kAccessDenied);
-  EXPECT_EQ(CodeThrownBy([&] { CreateNew(kWorkingDirectory, dir / "dangling"); }), kAccessDenied);
+  EXPECT_EQ(CodeOf(host::CreateNewFile(kWorkingDirectory, (dir / "link").c_str()).error),
+            kAccessDenied);
+  EXPECT_EQ(CodeOf(host::CreateNewFile(kWorkingDirectory, (dir / "dangling").c_str()).error),
+            kAccessDenied);
   EXPECT_FALSE(test_tools::Exists(dir / "missing"));
-  EXPECT_EQ(CodeThrownBy([&] { Open(dir / "link", Access::kReadWrite, true); }), kAccessDenied);
-  const DirectoryHandle held = OpenDirectoryAt(kWorkingDirectory, dir.path());
-  EXPECT_EQ(CodeThrownBy([&] { OpenFileIn(held, "link", Access::kRead); }), kAccessDenied);
+  EXPECT_EQ(CodeOf(Open(dir / "link", Access::kReadWrite, true).error), kAccessDenied);
+  const DirectoryHandle held = Held(dir.path());
+  host::OpenRequest noLink{Access::kRead};
+  noLink.refuseLink = true;
+  EXPECT_EQ(CodeOf(host::OpenFile(held.handle(), "link", noLink).error), kAccessDenied);
   EXPECT_FALSE(IsFileIn(held, "link"));
-  const host::Handle followed = Open(dir / "link", Access::kRead);
-  EXPECT_TRUE(CloseFile(followed));
+  const host::Opened followed = Open(dir / "link", Access::kRead);
+  ASSERT_TRUE(followed.handle.open());
+  EXPECT_FALSE(host::CloseHandle(followed.handle).failed());
   EXPECT_EQ(test_tools::ReadFile(dir / "target"), "keep");
 }
 
@@ -101,16 +110,19 @@ TEST(HostFiles, ANewFileIsMadeWhereNothingStandsOrNotAtAll) {
   TempDir dir;
   test_tools::WriteFile(dir / "someone's", "theirs");
   ASSERT_EQ(link((dir / "someone's").c_str(), (dir / "linked").c_str()), 0);
-  EXPECT_FALSE(CreateNew(kWorkingDirectory, dir / "someone's"));
-  EXPECT_FALSE(CreateNew(kWorkingDirectory, dir / "linked"));
+  const auto taken = [](const host::Opened& opened) {
+    return !opened.handle.open() && host::FailureOf(opened.error).fileExists;
+  };
+  EXPECT_TRUE(taken(host::CreateNewFile(kWorkingDirectory, (dir / "someone's").c_str())));
+  EXPECT_TRUE(taken(host::CreateNewFile(kWorkingDirectory, (dir / "linked").c_str())));
   EXPECT_EQ(test_tools::ReadFile(dir / "someone's"), "theirs");
-  const std::optional<OpenFile> made = CreateNew(kWorkingDirectory, dir / "new");
-  ASSERT_TRUE(made);
+  const host::Opened made = host::CreateNewFile(kWorkingDirectory, (dir / "new").c_str());
+  ASSERT_TRUE(made.handle.open());
   struct stat st {};
-  ASSERT_EQ(fstat(host::DescriptorOf(made->handle), &st), 0);
+  ASSERT_EQ(fstat(host::DescriptorOf(made.handle), &st), 0);
   EXPECT_EQ(st.st_nlink, 1u);
   EXPECT_EQ(st.st_size, 0);
-  EXPECT_TRUE(CloseFile(made->handle));
+  EXPECT_FALSE(host::CloseHandle(made.handle).failed());
 }
 
 // A held directory renamed away, and a link to another directory put in its
@@ -121,20 +133,22 @@ TEST(HostFiles, RelativeNamesStartAtTheHeldDirectoryWhateverItsNameLeadsTo) {
   test_tools::MakeDirectory(base / "other");
   test_tools::WriteFile(base / "site/page", "mine");
   test_tools::WriteFile(base / "other/page", "theirs");
-  const DirectoryHandle site = OpenDirectoryAt(kWorkingDirectory, base / "site");
+  const DirectoryHandle site = Held(base / "site");
   ASSERT_EQ(rename((base / "site").c_str(), (base / "away").c_str()), 0);
   ASSERT_EQ(symlink("other", (base / "site").c_str()), 0);
 
-  const host::Handle page = OpenExisting(site.handle(), "page", host::OpenRequest{}).handle;
+  const host::Handle page = host::OpenFile(site.handle(), "page", host::OpenRequest{}).handle;
   char bytes[8] = {};
-  EXPECT_EQ(ReadSome(page, bytes, sizeof bytes), 4u);
+  std::size_t got = 0;
+  EXPECT_FALSE(host::ReadSome(page, bytes, sizeof bytes, got).failed());
+  EXPECT_EQ(got, 4u);
   EXPECT_EQ(std::string(bytes), "mine");
-  CloseQuietly(page);
-  const std::optional<OpenFile> made = CreateNew(site.handle(), "new");
-  ASSERT_TRUE(made);
-  CloseQuietly(made->handle);
+  host::CloseHandle(page);
+  const host::Opened made = host::CreateNewFile(site.handle(), "new");
+  ASSERT_TRUE(made.handle.open());
+  host::CloseHandle(made.handle);
   EXPECT_TRUE(test_tools::Exists(base / "away/new"));
-  RemoveFile(site.handle(), "new");
+  EXPECT_FALSE(host::RemoveEntry(site.handle(), "new").failed());
   EXPECT_FALSE(test_tools::Exists(base / "away/new"));
   EXPECT_EQ(test_tools::ReadFile(base / "other/page"), "theirs");
   EXPECT_EQ(test_tools::ListNames(base / "other"), std::vector<std::string>{"page"});
@@ -149,15 +163,17 @@ TEST(HostFiles, AnEntryIsHeldWhereItsLinksLead) {
   test_tools::WriteFile(base / "pages/deep/real.htm", "");
   ASSERT_EQ(symlink("../pages/hop.htm", (base / "site/index.htm").c_str()), 0);
   ASSERT_EQ(symlink("deep/real.htm", (base / "pages/hop.htm").c_str()), 0);
-  const DirectoryHandle site = OpenDirectoryAt(kWorkingDirectory, base / "site");
-  const HeldEntry held = HoldEntryAt(site.handle(), "index.htm");
-  EXPECT_EQ(held.name, "real.htm");
-  EXPECT_TRUE(IsFileIn(held.directory, "real.htm"));
-  const DirectoryHandle deep = OpenDirectoryAt(kWorkingDirectory, base / "pages/deep");
-  EXPECT_TRUE(SameDirectory(held.directory, deep));
+  const DirectoryHandle site = Held(base / "site");
+  const host::Walk walk = HoldEntryAt(site.handle(), "index.htm");
+  ASSERT_FALSE(walk.ended());
+  const DirectoryHandle held(walk.directory);
+  EXPECT_EQ(walk.name, "real.htm");
+  EXPECT_TRUE(IsFileIn(held, "real.htm"));
+  const DirectoryHandle deep = Held(base / "pages/deep");
+  EXPECT_TRUE(SameDirectory(held, deep));
 
   ASSERT_EQ(symlink("loop", (base / "site/loop").c_str()), 0);
-  EXPECT_EQ(CodeThrownBy([&] { HoldEntryAt(site.handle(), "loop"); }), kPathNotFound);
+  EXPECT_EQ(CodeOf(HoldEntryAt(site.handle(), "loop").error), kPathNotFound);
 }
 
 TEST(HostFiles, ARenameOntoAnotherFileSystemIsNotTheSameDevice) {
@@ -169,10 +185,8 @@ TEST(HostFiles, ARenameOntoAnotherFileSystemIsNotTheSameDevice) {
   ASSERT_EQ(stat(there.path().c_str(), &b), 0);
   if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is not another file system here";
   test_tools::WriteFile(here / "page", "page");
-  EXPECT_EQ(CodeThrownBy([&] {
-              RenameBetween(OpenDirectoryAt(kWorkingDirectory, here.path()), "page",
-                            OpenDirectoryAt(kWorkingDirectory, there.path()), "page");
-            }),
+  EXPECT_EQ(CodeOf(host::RenameEntry(Held(here.path()).handle(), "page",
+                                     Held(there.path()).handle(), "page")),
             kNotSameDevice);
   EXPECT_TRUE(test_tools::Exists(here / "page"));
 }
@@ -185,15 +199,13 @@ TEST(HostFiles, AFullDiskIsAShortWriteNotAFailure) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{700, 700};
     setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-      const host::Handle handle = CreateNew(kWorkingDirectory, path).value().handle;
-      const std::string bytes(1000, 'b');
-      const std::size_t first = WriteUntilDiskFull(handle, bytes.data(), bytes.size());
-      const std::size_t second = WriteUntilDiskFull(handle, bytes.data(), bytes.size());
-      _exit(first == 700 && second == 0 ? 0 : 1);
-    } catch (const host::DosError&) {
-      _exit(2);
-    }
+    const host::Handle handle = host::CreateNewFile(kWorkingDirectory, path.c_str()).handle;
+    const std::string bytes(1000, 'b');
+    const host::WriteOutcome first = host::WriteEveryByte(handle, bytes.data(), bytes.size());
+    const host::WriteOutcome second = host::WriteEveryByte(handle, bytes.data(), bytes.size());
+    const bool full =
+        host::FailureOf(first.error).diskFull && host::FailureOf(second.error).diskFull;
+    _exit(first.stored == 700 && second.stored == 0 ? (full ? 0 : 2) : 1);
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -212,11 +224,13 @@ TEST(HostFiles, OwnerModeAndAttributesGoOverToAnotherFile) {
   }
   const bool attributes = setxattr((dir / "page").c_str(), "user.kept", "yes", 3, 0) == 0;
   setxattr((dir / "new").c_str(), "user.dropped", "no", 2, 0);
-  const host::Handle from = Open(dir / "page", Access::kRead);
-  const host::Handle to = Open(dir / "new", Access::kRead);
-  EXPECT_TRUE(CarryAttributes(from, to));
-  CloseQuietly(from);
-  CloseQuietly(to);
+  const host::Handle from = Open(dir / "page", Access::kRead).handle;
+  const host::Handle to = Open(dir / "new", Access::kRead).handle;
+  bool carried = false;
+  EXPECT_FALSE(CarryAttributes(from, to, carried).failed());
+  EXPECT_TRUE(carried);
+  host::CloseHandle(from);
+  host::CloseHandle(to);
   struct stat st {};
   ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0604u);

@@ -6,7 +6,6 @@
 #include "support/dos/common/host_failures.h"
 #include "support/dos/common/host_handle.h"
 #include "support/dos/common/wide_text.h"
-#include "support/dos/dos_error.h"
 #include "support/dos/process.h"
 
 namespace dos {
@@ -25,13 +24,21 @@ std::string Captured(const std::string& program, const std::vector<std::string>&
   return screen;
 }
 
+// The DOS code of a start that failed, sorted as a child program's start;
+// -1 when it started.
 int CodeOfFailedStart(const std::string& program) {
-  try {
-    Captured(program, {"/C", "echo never"});
-  } catch (const host::DosError& error) {
-    return error.failure.code;
-  }
-  return -1;
+  const NotStarted failed = RunChild(program, {"/C", "echo never"}, host::kWorkingDirectory,
+                                     ChildScreen::kCaptured, [](std::string_view) {});
+  if (!failed.error.failed()) return -1;
+  return host::FailureOf(failed.error, failed.starting ? host::HostService::kChildStart
+                                                       : host::HostService::kFiles)
+      .code;
+}
+
+std::string ExecutablesDirectory() {
+  std::string directory;
+  EXPECT_FALSE(ExecutableDirectory(directory).failed());
+  return directory;
 }
 
 TEST(EnvironmentValue, NamesHaveNoCaseOnWindowsButMustBeWhole) {
@@ -84,13 +91,13 @@ TEST(RunChild, ScreenOutputGoesToStandardErrorWhenNotCaptured) {
   EXPECT_EQ(std::string(bytes, n), "to the screen\n");
 }
 
-TEST(RunChild, AProgramThatCannotBeStartedIsADosError) {
+TEST(RunChild, AProgramThatCannotBeStartedSaysWhyInDosCodes) {
   EXPECT_EQ(CodeOfFailedStart("C:\\no\\such\\interpreter.exe"), host::kPathNotFound);
-  EXPECT_EQ(CodeOfFailedStart(ExecutableDirectory() + "\\no-such-interpreter.exe"),
+  EXPECT_EQ(CodeOfFailedStart(ExecutablesDirectory() + "\\no-such-interpreter.exe"),
             host::kFileNotFound);
   // A directory: Windows says access denied, wine an invalid handle; either
   // way the program is not started for want of something else than memory.
-  const int code = CodeOfFailedStart(ExecutableDirectory());
+  const int code = CodeOfFailedStart(ExecutablesDirectory());
   EXPECT_NE(code, -1);
   EXPECT_NE(code, host::kInsufficientMemory);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "support/dos/common/file_handles.h"
 #include "support/dos/held_files.h"
 #include "tests/tools/test_tools.h"
 
@@ -23,6 +24,12 @@ host::FileIdentity IdentityOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+DirectoryHandle Held(const std::string& path) {
+  return DirectoryHandle(
+      host::OpenDirectory(host::kWorkingDirectory, path.c_str(), host::DirectoryUse::kNaming)
+          .handle);
 }
 
 TEST(RunFiles, OnlyAFileThatIsStillTheRunsOwnIsRemoved) {
@@ -83,7 +90,7 @@ TEST(RunFiles, OnlyAFileThatIsStillTheRunsOwnIsRemoved) {
     if (c.rootOnly && geteuid() != 0) continue;
     TempDir dir;
     c.make(dir);
-    const DirectoryHandle held = OpenDirectoryAt(host::kWorkingDirectory, dir.path());
+    const DirectoryHandle held = Held(dir.path());
     const host::FileIdentity identity = IdentityOf(dir / "spit.dog");
     if (c.isPage) KeepFile(identity);
     OwnRunFile(RunFile::kScratchListing, held.handle(), "spit.dog", c.known ? &identity : nullptr);
@@ -104,7 +111,7 @@ TEST(RunFiles, OnlyAFileThatIsStillTheRunsOwnIsRemoved) {
 // user's: the other stays. Once removed, or disowned, nothing more goes.
 TEST(RunFiles, AnotherFileUnderTheNameStaysAndNothingIsRemovedTwice) {
   TempDir dir;
-  const DirectoryHandle held = OpenDirectoryAt(host::kWorkingDirectory, dir.path());
+  const DirectoryHandle held = Held(dir.path());
   WriteFile(dir / "tallyup.aaa", "made");
   const host::FileIdentity made = IdentityOf(dir / "tallyup.aaa");
   OwnRunFile(RunFile::kTemporaryPage, held.handle(), "tallyup.aaa", &made);

@@ -195,6 +195,7 @@ TEST_F(Channels, AReadOnlyFileIsNeverWrittenNorDeletedAlsoForRoot) {
   MakeReadOnly("page.htm");
   EXPECT_EQ(Open("page.htm", 1, Mode::kAppend), 75);
   EXPECT_EQ(RaisedBy([&] { channels_.DeleteFile("page.htm"); }), 75);
+  EXPECT_EQ(RaisedBy([&] { channels_.CheckDeletable("page.htm"); }), 75);
   EXPECT_EQ(Read("page.htm"), "keep\r\n");
   EXPECT_EQ(Open("page.htm", 1, Mode::kInput), 0);
   EXPECT_EQ(channels_.ReadItem(1), "keep");

@@ -151,7 +151,7 @@ TEST(NameRules, KeepTheProgramsSpellingForTheHost) {
 }
 
 TEST(NameRules, AWorkingDirectoryTheHostCannotGiveIs68) {
-  const auto gone = []() -> std::vector<std::string> { throw host::DosError{}; };
+  const auto gone = []() -> std::optional<std::vector<std::string>> { return std::nullopt; };
   EXPECT_EQ(RaisedBy([&] { ApplyNameRules("x.dat", gone); }), 68);
   EXPECT_EQ(ApplyNameRules("\\x.dat", gone).fullName, "C:\\X.DAT");
 }
