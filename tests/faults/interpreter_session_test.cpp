@@ -452,17 +452,37 @@ std::optional<std::string> NoTracingHere() {
   return std::nullopt;
 }
 
+// Stops the traced process `pid` where it has just made a system call, the
+// instruction CallIn runs its calls through. A stop anywhere else (while it
+// still starts, between two calls of its wait) lets it go on and stops it
+// again, for at most ten seconds.
+bool StopAfterSystemCall(pid_t pid) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr);
+    int status = 0;
+    if (waitpid(pid, &status, __WALL) != pid || !WIFSTOPPED(status)) return false;
+    user_regs_struct registers{};
+    if (ptrace(PTRACE_GETREGS, pid, nullptr, &registers) == 0 &&
+        (ptrace(PTRACE_PEEKTEXT, pid, registers.rip - 2, nullptr) & 0xffff) == 0x050f) {
+      return true;
+    }
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < giveUp);
+  return false;
+}
+
 // The co-tenant `tenant`, as itself, stops its process `pid` and has it do
 // `attack`, in a child of the test: 0 when it did, 1 when the host refused
-// every try, 2 when it could not trace the process at all.
+// every try, 2 when it could not trace the process at all, 3 when it never
+// caught it at a system call.
 int AsTracer(const User& tenant, pid_t pid, const std::function<bool()>& attack) {
   const pid_t attacker = fork();
   if (attacker == 0) {
     Become(tenant);
     if (ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0) _exit(2);
-    ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr);
-    int status = 0;
-    waitpid(pid, &status, __WALL);
+    if (!StopAfterSystemCall(pid)) _exit(3);
     const bool done = attack();
     ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
     _exit(done ? 0 : 1);
@@ -522,6 +542,7 @@ TEST_F(FaultInterpreterSession, ACoTenantWhoTracesTheInterpreterCannotTypeIntoRo
   });
   probe.Release();
   if (traced == 2) GTEST_SKIP() << "the host lets no user trace its own processes here";
+  ASSERT_NE(traced, 3) << "the interpreter was never stopped at a system call";
   EXPECT_EQ(traced, 1) << "a push into the terminal went through";
   // Whatever the terminal's input held comes before this line.
   ASSERT_TRUE(tmux.WaitFor("RUN ENDED"));
@@ -569,6 +590,7 @@ TEST_F(FaultInterpreterSession, ACoTenantWhoTracesTheInterpreterSendsNoControlBy
     });
     probe.Release();
     if (traced == 2) GTEST_SKIP() << "the host lets no user trace its own processes here";
+    ASSERT_NE(traced, 3) << "the interpreter was never stopped at a system call";
     ASSERT_EQ(traced, 0) << "the traced interpreter could not write";
     ASSERT_TRUE(tmux.WaitFor("RUN ENDED"));
     const std::string raw = tmux.RawOutput();
