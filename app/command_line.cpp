@@ -4,9 +4,9 @@
 #include "app/run.h"
 #include "app/screens.h"
 #include "app/texts.h"
-#include "support/dos/common/host_failures.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/terminal.h"
+#include "dos/failures.h"
+#include "host/host_paths.h"
+#include "host/terminal.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -20,7 +20,7 @@ std::string_view WithoutLeadingBlanks(std::string_view word) {
   return start == std::string_view::npos ? std::string_view() : word.substr(start);
 }
 
-void WriteOut(std::string_view text) { dos::WriteIgnoringFailures(dos::kStandardOutput, text); }
+void WriteOut(std::string_view text) { host::WriteIgnoringFailures(host::kStandardOutput, text); }
 void WriteError(std::string_view line) { WriteStandardErrorLine(Severity::kError, line); }
 
 constexpr std::string_view kOptions =
@@ -124,7 +124,7 @@ void CheckDirectoryEntered(Run& run) {
   run.Step(20);
   if (!run.options.notEntered) return;
   const DirectoryNotEntered& notEntered = *run.options.notEntered;
-  const host::Failure failure = host::FailureOf(notEntered.error);
+  const dos::Failure failure = dos::FailureOf(notEntered.error);
   errors::RaisedError error(errors::DirectoryChangeErrorNumber(failure));
   error.detail.hostError = failure.hostError;
   error.detail.cause = errors::Cause::kDirectoryNotEntered;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/installation_settings.h"
-#include "support/dos/common/host_error.h"
+#include "host/host_error.h"
 
 namespace app {
 

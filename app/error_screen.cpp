@@ -7,9 +7,9 @@
 
 #include "app/run.h"
 #include "app/run_ending.h"
+#include "host/clock.h"
 #include "support/console/colours.h"
 #include "support/console/number_forms.h"
-#include "support/dos/clock.h"
 
 namespace app {
 namespace {
@@ -21,7 +21,7 @@ constexpr std::string_view kSecondDialUpLead = "         28.8 : ";
 constexpr std::string_view kTelnetWebLead = "Telnet/Web : ";
 constexpr std::string_view kEmailLead = "e-mail : ";
 
-int ClockSeconds() { return SecondsValue(ClockText(dos::ReadTimeOfDay())); }
+int ClockSeconds() { return SecondsValue(ClockText(host::ReadTimeOfDay())); }
 
 void ShowErrorNumber(Run& run) {
   run.console.PrintText("Error   : ", false);
@@ -35,7 +35,7 @@ void ShowStepNumber(Run& run) {
 
 }  // namespace
 
-std::string ClockText(const dos::TimeOfDay& time) {
+std::string ClockText(const host::TimeOfDay& time) {
   long total = time.hours * 3600L + time.minutes * 60L + time.seconds;
   if (time.hundredths >= 50) ++total;
   char text[32];
@@ -129,7 +129,7 @@ int ShowErrorScreen(Run& run) {
         run.Step(1244);
         pauseNow = ClockSeconds();
         run.Step(1245);
-        if (pauseNow == pauseMark) dos::PauseBriefly();
+        if (pauseNow == pauseMark) host::PauseBriefly();
       } while (pauseNow == pauseMark);
     }
     run.Step(1246);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/installation_settings.h"
-#include "support/dos/clock.h"
+#include "host/clock.h"
 
 namespace app {
 
@@ -22,7 +22,7 @@ std::size_t ErrorScreenWidth(const InstallationSettings& settings);
 // The time of day as "HH:MM:SS", as the pause reads the clock: hundredths
 // of 50 or more round up to the next second, carrying on; the hours are not
 // wrapped (23:59:59.50 reads "24:00:00").
-std::string ClockText(const dos::TimeOfDay& time);
+std::string ClockText(const host::TimeOfDay& time);
 
 // The number that characters 7 and 8 of the clock text read as.
 int SecondsValue(const std::string& clockText);

@@ -1,9 +1,10 @@
 #include "app/failure_line.h"
 
-#include "support/dos/common/host_error.h"
-#include "support/dos/common/host_failures.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/terminal.h"
+#include "dos/failures.h"
+#include "dos/names.h"
+#include "host/host_error.h"
+#include "host/host_paths.h"
+#include "host/terminal.h"
 #include "support/errors/error_numbers.h"
 #include "support/lean/text.h"
 
@@ -27,7 +28,7 @@ std::string ShownWorkingDirectory() {
 // working directory gets the directory's path in front. For showing only:
 // nothing is ever opened by it.
 std::string ShownHostPath(std::string_view hostPath) {
-  if (hostPath.empty() || !host::IsRelativeLongPath(hostPath)) return std::string(hostPath);
+  if (hostPath.empty() || !dos::IsRelativeLongPath(hostPath)) return std::string(hostPath);
   lean::Text directory;
   if (host::ReadCurrentDirectory(directory).failed()) return std::string(hostPath);
   return host::JoinHostPath(directory, hostPath);
@@ -95,7 +96,7 @@ std::string VerdictLine(errors::Verdict verdict, const errors::FailureDetail& de
 }
 
 std::string_view JournalPrefix(Severity severity) {
-  return dos::StandardErrorIsJournal() ? PriorityOf(severity) : std::string_view();
+  return host::StandardErrorIsJournal() ? PriorityOf(severity) : std::string_view();
 }
 
 std::string StandardErrorText(Severity severity, std::string_view line, bool toJournal) {
@@ -107,8 +108,8 @@ std::string StandardErrorText(Severity severity, std::string_view line, bool toJ
 }
 
 void WriteStandardErrorLine(Severity severity, std::string_view line) {
-  dos::WriteIgnoringFailures(dos::kStandardError,
-                             StandardErrorText(severity, line, dos::StandardErrorIsJournal()));
+  host::WriteIgnoringFailures(host::kStandardError,
+                              StandardErrorText(severity, line, host::StandardErrorIsJournal()));
 }
 
 }  // namespace app

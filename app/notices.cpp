@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "support/dos/terminal.h"
+#include "host/terminal.h"
 
 namespace app {
 
@@ -11,7 +11,7 @@ void Notices::Add(Severity severity, std::string_view line) noexcept {
   try {
     lines_.push_back(Notice{severity, std::string(line)});
     // Written too if a signal ends the run before its end tells them.
-    dos::AddToSignalReport(StandardErrorText(severity, line, dos::StandardErrorIsJournal()));
+    host::AddToSignalReport(StandardErrorText(severity, line, host::StandardErrorIsJournal()));
   } catch (const std::bad_alloc&) {
   }
 }

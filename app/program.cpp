@@ -16,12 +16,12 @@
 #include "app/run_trap.h"
 #include "app/screens.h"
 #include "app/settings_loading.h"
+#include "dos/command_line.h"
+#include "host/directory_lock.h"
+#include "host/file_handles.h"
+#include "host/path_walk.h"
+#include "host/terminal.h"
 #include "support/console/console.h"
-#include "support/dos/command_tail.h"
-#include "support/dos/common/file_handles.h"
-#include "support/dos/common/path_walk.h"
-#include "support/dos/directory_lock.h"
-#include "support/dos/terminal.h"
 #include "support/errors/error_numbers.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
@@ -65,9 +65,9 @@ int RunTallyup(std::string_view commandTail, const RunOptions& options,
   errors::ErrorTrap trap;
   files::Channels channels(directory.held.handle());
   CommandRunner commands(*console, directory.held.handle(),
-                         directory.rights.run == dos::RootRun::kAsOwner);
+                         directory.rights.run == host::RootRun::kAsOwner);
   RunState state;
-  dos::WorkingDirectoryLock lock(directory.held.handle());
+  host::WorkingDirectoryLock lock(directory.held.handle());
   files::PageReplacement replacement;
   Notices notices;
   Run run{*console,    trap,     channels, commands,  state,   lock,
@@ -83,26 +83,27 @@ int RunTallyup(std::string_view commandTail, const RunOptions& options,
 int ReportWithoutConsole(int number, bool silent) {
   char line[kFatalReportLineLimit];
   const std::size_t length = FormatFatalReportLine(number, 0, 0, line);
-  const std::string_view lineEnd = dos::IsTerminal(dos::kStandardOutput) ? "\r\n" : "\n";
-  dos::GiveTerminalBackNow();
+  const std::string_view lineEnd = host::IsTerminal(host::kStandardOutput) ? "\r\n" : "\n";
+  host::GiveTerminalBackNow();
   if (!silent) {
-    dos::WriteIgnoringFailures(dos::kStandardOutput, lineEnd);
-    dos::WriteIgnoringFailures(dos::kStandardOutput, std::string_view(line, length));
-    dos::WriteIgnoringFailures(dos::kStandardOutput, lineEnd);
+    host::WriteIgnoringFailures(host::kStandardOutput, lineEnd);
+    host::WriteIgnoringFailures(host::kStandardOutput, std::string_view(line, length));
+    host::WriteIgnoringFailures(host::kStandardOutput, lineEnd);
   }
-  if (!silent && dos::IsTerminal(dos::kStandardInput) && dos::IsTerminal(dos::kStandardOutput)) {
-    dos::WriteIgnoringFailures(dos::kStandardOutput, "\r\nHit any key to return to system");
-    dos::FlushKeysAndWaitForOne();
-    dos::WriteIgnoringFailures(dos::kStandardOutput, "\r\n");
+  if (!silent && host::IsTerminal(host::kStandardInput) &&
+      host::IsTerminal(host::kStandardOutput)) {
+    host::WriteIgnoringFailures(host::kStandardOutput, "\r\nHit any key to return to system");
+    host::FlushKeysAndWaitForOne();
+    host::WriteIgnoringFailures(host::kStandardOutput, "\r\n");
   }
   char failure[96];
   const int failureLength = std::snprintf(
       failure, sizeof failure, "%s: error %d at step 0: %.*s\n", kProgramName, number,
       static_cast<int>(errors::ErrorMessage(number).size()), errors::ErrorMessage(number).data());
   if (failureLength > 0) {
-    dos::WriteIgnoringFailures(dos::kStandardError, JournalPrefix(Severity::kError));
-    dos::WriteIgnoringFailures(
-        dos::kStandardError,
+    host::WriteIgnoringFailures(host::kStandardError, JournalPrefix(Severity::kError));
+    host::WriteIgnoringFailures(
+        host::kStandardError,
         std::string_view(failure,
                          std::min(sizeof failure - 1, static_cast<std::size_t>(failureLength))));
   }
@@ -114,18 +115,18 @@ int RunTallyupProgram(int argc, char** argv) {
   // handle's number.
   host::MakeStandardHandlesSafe();
   // Names and texts are UTF-8, on the screen and on standard error alike.
-  const dos::ConsoleCodePage codePage;
+  const host::ConsoleCodePage codePage;
   // A closed standard output is a failed write that goes unnoticed, and a
   // file size limit is a full disk: neither is a reason to die.
-  dos::IgnoreFailureSignals();
+  host::IgnoreFailureSignals();
   if (!KeepMemoryReserve()) return ReportWithoutConsole(errors::kOutOfMemory);
   bool silent = false;
   try {
     // However a signal ends the run, standard error says so once the
     // terminal is given back.
-    dos::SetSignalReport({}, std::string(JournalPrefix(Severity::kError)) + kProgramName + ": " +
-                                 std::string(errors::kInterruptedText));
-    dos::ReportOnEndingSignals();
+    host::SetSignalReport({}, std::string(JournalPrefix(Severity::kError)) + kProgramName + ": " +
+                                  std::string(errors::kInterruptedText));
+    host::ReportOnEndingSignals();
     // The settings are the user's who starts the program: a link on their
     // way is followed only where it is that user's or root's.
     host::GroundRules rules;

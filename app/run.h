@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/installation_settings.h"
+#include "host/terminal.h"
 #include "support/console/console.h"
-#include "support/dos/terminal.h"
 #include "support/errors/error_trap.h"
 #include "support/errors/step_table.h"
 
-namespace dos {
+namespace host {
 class WorkingDirectoryLock;
 }
 namespace files {
@@ -59,7 +59,7 @@ struct Run {
   files::Channels& channels;
   CommandRunner& commands;
   RunState& state;
-  dos::WorkingDirectoryLock& lock;
+  host::WorkingDirectoryLock& lock;
   files::PageReplacement& replacement;
   const InstallationSettings& settings;
   Notices& notices;
@@ -71,7 +71,7 @@ struct Run {
   // The run enters the statement that carries this step number.
   void Step(errors::StepNumber step) {
     trap.Enter(step.value());
-    dos::RecordStep(step.value());
+    host::RecordStep(step.value());
   }
 };
 

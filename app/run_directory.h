@@ -4,16 +4,16 @@
 // that every file of the run is reached from, and, when root runs, whose
 // rights the run takes there; and its lock, one run at a time in it.
 
-#include "support/dos/root_rights.h"
-#include "support/dos/working_directory.h"
+#include "host/root_rights.h"
+#include "host/working_directory.h"
 
 namespace app {
 
 struct Run;
 
 struct RunDirectory {
-  dos::WorkingDirectory held;
-  dos::RootRights rights;
+  host::WorkingDirectory held;
+  host::RootRights rights;
 };
 
 // First thing in the program, before any file of the run is opened or made.

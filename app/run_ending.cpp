@@ -7,10 +7,10 @@
 #include "app/failure_line.h"
 #include "app/notices.h"
 #include "app/run.h"
+#include "host/directory_lock.h"
+#include "host/run_files.h"
+#include "host/terminal.h"
 #include "support/console/console.h"
-#include "support/dos/directory_lock.h"
-#include "support/dos/run_files.h"
-#include "support/dos/terminal.h"
 #include "support/errors/error_numbers.h"
 #include "support/errors/error_trap.h"
 #include "support/errors/step_table.h"
@@ -31,11 +31,11 @@ void CloseAll(Run& run) {
   try {
     run.channels.CloseAll();
   } catch (...) {
-    dos::RemoveRunFiles();
+    host::RemoveRunFiles();
     run.lock.Release();
     throw;
   }
-  dos::RemoveRunFiles();
+  host::RemoveRunFiles();
   run.lock.Release();
 }
 
@@ -55,14 +55,14 @@ void CloseEverythingQuietly(Run& run) {
 // Standard input and standard output are both the console. A silent
 // console (-q) shows nobody the prompt, so no key is awaited.
 bool BothHandlesAreConsole(const Run& run) {
-  return run.console.Watched() && dos::IsTerminal(dos::kStandardInput) &&
-         dos::IsTerminal(dos::kStandardOutput);
+  return run.console.Watched() && host::IsTerminal(host::kStandardInput) &&
+         host::IsTerminal(host::kStandardOutput);
 }
 
 // A short fixed pause, the keys typed so far discarded, one key awaited.
 void WaitForKey(Run& run) {
   run.console.Flush();
-  dos::FlushKeysAndWaitForOne();
+  host::FlushKeysAndWaitForOne();
 }
 
 // With no memory to spare, the numbers alone.
@@ -75,11 +75,11 @@ void TellFailure(const errors::ErrorTrap::Recorded& failure) {
     const int length = std::snprintf(line, sizeof line, "%s: error %d at step %u", kProgramName,
                                      failure.number, static_cast<unsigned>(failure.step));
     if (length > 0) {
-      dos::WriteIgnoringFailures(dos::kStandardError, JournalPrefix(Severity::kError));
-      dos::WriteIgnoringFailures(
-          dos::kStandardError,
+      host::WriteIgnoringFailures(host::kStandardError, JournalPrefix(Severity::kError));
+      host::WriteIgnoringFailures(
+          host::kStandardError,
           std::string_view(line, std::min(sizeof line - 1, static_cast<std::size_t>(length))));
-      dos::WriteIgnoringFailures(dos::kStandardError, "\n");
+      host::WriteIgnoringFailures(host::kStandardError, "\n");
     }
   }
 }
@@ -93,7 +93,7 @@ void TellStandardError(const Run& run) {
   if (run.trap.Trapped()) TellFailure(*run.trap.Trapped());
   if (run.trap.Fatal()) TellFailure(*run.trap.Fatal());
   // Told once: a signal from here on adds nothing.
-  dos::SetSignalReport({}, {});
+  host::SetSignalReport({}, {});
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ int FatalReport(Run& run) {
 
 void PrepareSignalReport(const Run& run) {
   try {
-    const bool journal = dos::StandardErrorIsJournal();
+    const bool journal = host::StandardErrorIsJournal();
     std::string text;
     for (const Notices::Notice& notice : run.notices.Lines()) {
       text += StandardErrorText(notice.severity, notice.line, journal);
@@ -170,7 +170,7 @@ void PrepareSignalReport(const Run& run) {
             journal);
       }
     }
-    dos::SetSignalReport(text, {});
+    host::SetSignalReport(text, {});
   } catch (const std::bad_alloc&) {
     // The report stays as it was: the lines so far, and that the run was
     // interrupted.

@@ -4,11 +4,88 @@
 #include <string>
 
 #include "app/failure_line.h"
-#include "support/dos/settings_places.h"
-#include "support/dos/whole_files.h"
+#include "dos/failures.h"
+#include "host/file_handles.h"
+#include "host/path_walk.h"
+#include "host/settings_places.h"
 
 namespace app {
 namespace {
+
+// A file that is there but cannot be read: the host's reason, in words.
+struct UnreadableFile {
+  std::string reason;
+};
+
+[[noreturn]] void ThrowReason(host::HostError error) {
+  throw UnreadableFile{std::string(host::HostErrorText(error))};
+}
+
+struct ClosedAtEnd {
+  host::Handle handle;
+  ~ClosedAtEnd() { host::CloseHandle(handle); }
+};
+
+[[noreturn]] void ThrowRefused(const host::Refusal& refusal) {
+  std::string reason = "not read: ";
+  reason += refusal.path.empty() ? std::string(host::RefusalReason(refusal))
+                                 : std::string(host::RefusalText(refusal));
+  throw UnreadableFile{reason};
+}
+
+// The bytes of the regular file at `path`, at most `limit` + 1 of them (one
+// more than the limit shows that the file is longer), or nothing when no
+// file has that name (a missing component or a component that is no
+// directory). A directory, a device, a pipe or a socket, and a file the host
+// refuses to open or read, throw UnreadableFile; so do a link on the way
+// that is neither the user's nor root's, and a file that is neither or that
+// others may write (OpenSSH's StrictModes), of which nothing is read.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
+  // Reached over the user's own ground: a link of another's on the way is
+  // not followed.
+  const host::Walk walk = host::WalkPath(host::kWorkingDirectory, path, host::LastLink::kFollowed);
+  if (walk.refusal.trespass != host::Trespass::kNone) ThrowRefused(walk.refusal);
+  if (walk.error.failed()) {
+    if (dos::LeadsNowhere(walk.error)) return std::nullopt;
+    ThrowReason(walk.error);
+  }
+  // Whatever stands there, opened without waiting: a named pipe must not
+  // hold the run before it starts. What it is, is judged on the handle.
+  host::OpenRequest request;
+  request.expected = host::Expected::kAnything;
+  request.refuseLink = walk.lastResolved;
+  const host::Opened opened = host::OpenFile(walk.directory, walk.name.c_str(), request);
+  host::CloseHandle(walk.directory);
+  if (!opened.handle.open()) {
+    if (dos::LeadsNowhere(opened.error)) return std::nullopt;
+    ThrowReason(opened.error);
+  }
+  const ClosedAtEnd closed{opened.handle};
+  host::EntryStatus status;
+  if (const host::HostError error = host::StatusOf(opened.handle, status); error.failed()) {
+    ThrowReason(error);
+  }
+  if (status.kind == host::EntryKind::kDirectory) throw UnreadableFile{"Is a directory"};
+  if (status.kind != host::EntryKind::kFile) throw UnreadableFile{"not a regular file"};
+  // A file that another may have written is none of the user's settings:
+  // not a byte of it is read.
+  host::Refusal refusal;
+  if (!host::JudgeOwnFile(opened.handle, refusal)) ThrowRefused(refusal);
+
+  std::string bytes;
+  char buffer[4096];
+  while (bytes.size() <= limit) {
+    std::size_t got = 0;
+    if (const host::HostError error = host::ReadSome(opened.handle, buffer, sizeof buffer, got);
+        error.failed()) {
+      ThrowReason(error);
+    }
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  if (bytes.size() > limit + 1) bytes.resize(limit + 1);
+  return bytes;
+}
 
 struct Key {
   std::string_view name;
@@ -48,8 +125,8 @@ std::string Quoted(std::string_view name) {
 void ReadSettingsFile(const std::string& path, InstallationSettings& settings) {
   std::optional<std::string> text;
   try {
-    text = dos::ReadWholeFile(path, kSettingsFileLimit);
-  } catch (const dos::UnreadableFile& unreadable) {
+    text = ReadWholeFile(path, kSettingsFileLimit);
+  } catch (const UnreadableFile& unreadable) {
     throw SettingsError(path, 0, unreadable.reason);
   }
   if (!text) return;
@@ -105,7 +182,7 @@ void ReadSettingsText(std::string_view text, const std::string& fileName,
   }
 }
 
-std::vector<std::string> SettingsFiles() { return dos::SettingsFiles(); }
+std::vector<std::string> SettingsFiles() { return host::SettingsFiles(); }
 
 InstallationSettings LoadSettings(const std::vector<std::string>& files) {
   InstallationSettings settings;

@@ -37,7 +37,7 @@ void ReadSettingsText(std::string_view text, const std::string& fileName,
 inline constexpr std::size_t kSettingsFileLimit = 65536;
 
 // The files that settings are read from, in order: the system's, then the
-// user's, whose settings win (where they stand on this host: dos::SettingsFiles).
+// user's, whose settings win (where they stand on this host: host::SettingsFiles).
 std::vector<std::string> SettingsFiles();
 
 // The build's settings, then what each file sets in turn. A file that is not

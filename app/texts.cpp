@@ -1,6 +1,6 @@
 #include "app/texts.h"
 
-#include "support/dos/common/dos_names.h"
+#include "dos/names.h"
 #include "support/errors/raise.h"
 
 namespace app {

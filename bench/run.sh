@@ -126,7 +126,7 @@ done
 tools=$build/bench-tools
 mkdir -p "$tools"
 # The floor starts programs with the program's own start primitive.
-start_primitive=$top/support/dos/child_start_posix.cpp
+start_primitive=$top/host/child_start_posix.cpp
 tool() { # name source compiler flags...
   tool_name=$1
   tool_source=$2

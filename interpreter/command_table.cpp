@@ -1,7 +1,7 @@
 #include "interpreter/command_table.h"
 
+#include "dos/names.h"
 #include "interpreter/messages.h"
-#include "support/dos/common/dos_names.h"
 
 namespace tallycmd {
 namespace {

@@ -1,7 +1,8 @@
+#include "dos/failures.h"
+#include "host/entry_changes.h"
 #include "interpreter/command_table.h"
 #include "interpreter/messages.h"
 #include "interpreter/path_resolution.h"
-#include "support/dos/common/entry_changes.h"
 
 namespace tallycmd {
 
@@ -14,7 +15,7 @@ void RunDel(const Command& command, const Redirection&, Session& session) {
                                       /*readOnly=*/true);
   if (named.otherDrive) return session.Report(Message::kInvalidDrive);
   if (named.hostError.failed()) {
-    return session.Report(MessageOf(host::FailureOf(named.hostError), HostOperation::kFinding));
+    return session.Report(MessageOf(dos::FailureOf(named.hostError), HostOperation::kFinding));
   }
   bool matched = false;
   for (const NamedFile& file : named.files) {
@@ -26,7 +27,7 @@ void RunDel(const Command& command, const Redirection&, Session& session) {
     }
     const host::HostError error = host::RemoveEntry(host::kWorkingDirectory, file.hostPath.c_str());
     if (error.failed()) {
-      session.Report(MessageOf(host::FailureOf(error), HostOperation::kRemoving));
+      session.Report(MessageOf(dos::FailureOf(error), HostOperation::kRemoving));
     }
   }
   if (!matched) session.Report(Message::kFileNotFound);

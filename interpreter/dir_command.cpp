@@ -1,14 +1,15 @@
+#include "dos/failures.h"
+#include "dos/lookup.h"
+#include "dos/names.h"
+#include "host/entry_status.h"
+#include "host/file_handles.h"
+#include "host/host_paths.h"
+#include "host/name_lookup.h"
+#include "host/path_walk.h"
 #include "interpreter/command_table.h"
 #include "interpreter/dir_switches.h"
 #include "interpreter/messages.h"
 #include "interpreter/path_resolution.h"
-#include "support/dos/common/dos_names.h"
-#include "support/dos/common/entry_status.h"
-#include "support/dos/common/file_handles.h"
-#include "support/dos/common/file_search.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/common/name_lookup.h"
-#include "support/dos/common/path_walk.h"
 
 namespace tallycmd {
 namespace {
@@ -37,12 +38,12 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan,
     session.Report(refusal);
     return false;
   }
-  const host::LongPath& path = reached.path;
+  const dos::LongPath& path = reached.path;
   if (path.aboveRoot) {
     session.Report(Message::kFileNotFound);
     return false;
   }
-  const host::HostLookup whole = LookUpComponents(reached, path.components.size());
+  const dos::HostLookup whole = LookUpComponents(reached, path.components.size());
   if (whole.found && whole.kind == host::EntryKind::kDirectory) {
     plan = ListingPlan{host::kWorkingDirectory, whole.path, Selection::kAll, "*.*", {}};
     return true;
@@ -52,7 +53,7 @@ bool PlanListing(View text, bool recursive, Session& session, ListingPlan& plan,
     return false;
   }
   const Text& last = path.components.back();
-  if (host::HasWildcards(last)) {
+  if (dos::HasWildcards(last)) {
     // DIR adds the extension a pattern leaves out: "*" is "*.*".
     Text pattern = last;
     if (pattern.find('.') == Text::npos) pattern += ".*";
@@ -129,7 +130,7 @@ class Lister {
       start.handle = host::kNoHandle;
     }
     if (!start.handle.open()) {
-      session_.Report(MessageOf(host::FailureOf(start.error), HostOperation::kFinding));
+      session_.Report(MessageOf(dos::FailureOf(start.error), HostOperation::kFinding));
       return false;
     }
     levels_.push_back({start.handle, status.identity});
@@ -160,7 +161,7 @@ class Lister {
   // by.
   bool ListOne(host::Handle base, const Text& directory, const Text& shown, const ListingPlan& plan,
                lean::List<Text>* below, bool top) {
-    host::FileSearch entries;
+    dos::FileSearch entries;
     host::HostError error;
     do {
       error = entries.Start(base, directory, plan.pattern, search_);
@@ -170,11 +171,11 @@ class Lister {
         NotListed(shown, error);
         return true;
       }
-      session_.Report(MessageOf(host::FailureOf(error), HostOperation::kFinding));
+      session_.Report(MessageOf(dos::FailureOf(error), HostOperation::kFinding));
       return false;
     }
     headed_ = false;
-    host::FoundEntry entry;
+    dos::FoundEntry entry;
     while (entries.Next(entry)) {
       if (entry.matches && request_.attributes.Admits(entry)) Show(shown, entry);
       if (below != nullptr && entry.kind == host::EntryKind::kDirectory &&
@@ -236,7 +237,7 @@ class Lister {
     } while (HandleLimit(walk.error) && GiveBackOldest());
     error = walk.error;
     if (walk.refusal.trespass != host::Trespass::kNone) {
-      Text detail = host::DosFormOf(shown);
+      Text detail = dos::DosFormOf(shown);
       detail += ": ";
       detail += host::RefusalReason(walk.refusal);
       session_.Report(Message::kNotFollowed, detail);
@@ -256,7 +257,7 @@ class Lister {
   }
 
   static bool HandleLimit(host::HostError error) {
-    return error.failed() && host::IsHandleLimit(host::FailureOf(error));
+    return error.failed() && dos::IsHandleLimit(dos::FailureOf(error));
   }
 
   // Gives back the handle of the highest directory still held but the one
@@ -304,32 +305,32 @@ class Lister {
 
   // `shown` is the directory as a person reads it.
   void NotListed(const Text& shown, host::HostError error) {
-    Text detail = host::DosFormOf(shown);
+    Text detail = dos::DosFormOf(shown);
     detail += ": ";
-    detail += TextOf(MessageOf(host::FailureOf(error), HostOperation::kFinding));
+    detail += TextOf(MessageOf(dos::FailureOf(error), HostOperation::kFinding));
     session_.Report(Message::kDirectoryNotListed, detail);
   }
 
   // `shown` is the entry's directory as a person reads it.
-  void Show(const Text& shown, const host::FoundEntry& entry) {
+  void Show(const Text& shown, const dos::FoundEntry& entry) {
     ++shown_;
     OutputStream& out = session_.out();
     if (request_.bare) {
       if (request_.recursive) {
-        out.Line(host::DosFormOf(host::JoinHostPath(shown, entry.name)));
+        out.Line(dos::DosFormOf(host::JoinHostPath(shown, entry.name)));
       } else {
-        host::MakeDosSafeName(entry.name, line_);
+        dos::MakeDosSafeName(entry.name, line_);
         out.Line(line_);
       }
       return;
     }
     if (!headed_) {
       out.Line("");
-      out.Line(" Directory of " + host::DosFormOf(shown));
+      out.Line(" Directory of " + dos::DosFormOf(shown));
       out.Line("");
       headed_ = true;
     }
-    host::MakeDosSafeName(entry.name, line_);
+    dos::MakeDosSafeName(entry.name, line_);
     const Text size =
         entry.kind == host::EntryKind::kDirectory ? Text("<DIR>") : lean::Decimal(entry.size);
     line_.append(line_.size() < 24 ? 24 - line_.size() : 1, ' ');
@@ -340,7 +341,7 @@ class Lister {
 
   const DirRequest& request_;
   Session& session_;
-  host::SearchRequest search_;
+  dos::SearchRequest search_;
   size_t shown_ = 0;
   bool headed_ = false;  // the directory's heading is written
   Text line_;
@@ -366,7 +367,7 @@ void RunDir(const Command& command, const Redirection&, Session& session) {
     if (const host::HostError error =
             ShownPath(reached, plan.directory, session.currentDirectory(), plan.shown);
         error.failed()) {
-      return session.Report(MessageOf(host::FailureOf(error), HostOperation::kFinding));
+      return session.Report(MessageOf(dos::FailureOf(error), HostOperation::kFinding));
     }
   }
   // Root's run lists a directory only over its own ground, and from the
@@ -383,7 +384,7 @@ void RunDir(const Command& command, const Redirection&, Session& session) {
       return session.Report(Message::kNotFollowed, host::RefusalText(walk.refusal));
     }
     if (walk.error.failed()) {
-      return session.Report(MessageOf(host::FailureOf(walk.error), HostOperation::kFinding));
+      return session.Report(MessageOf(dos::FailureOf(walk.error), HostOperation::kFinding));
     }
     plan.base = walk.directory;
     plan.directory = ".";

@@ -1,6 +1,7 @@
 #include "interpreter/dir_switches.h"
 
-#include "support/dos/common/dos_names.h"
+#include "dos/lookup.h"
+#include "dos/names.h"
 
 namespace tallycmd {
 namespace {
@@ -70,7 +71,7 @@ bool ApplySwitchWord(View word, DirRequest& request) {
   return true;
 }
 
-unsigned AttributesOf(const host::FoundEntry& entry) {
+unsigned AttributesOf(const dos::FoundEntry& entry) {
   unsigned attributes = 0;
   if (entry.kind == host::EntryKind::kDirectory) attributes |= kDirectoryAttribute;
   if (entry.kind == host::EntryKind::kFile) attributes |= kArchiveAttribute;
@@ -82,7 +83,7 @@ unsigned AttributesOf(const host::FoundEntry& entry) {
 
 }  // namespace
 
-bool AttributeRule::Admits(const host::FoundEntry& entry) const {
+bool AttributeRule::Admits(const dos::FoundEntry& entry) const {
   if (entry.kind != host::EntryKind::kFile && entry.kind != host::EntryKind::kDirectory) {
     return false;
   }

@@ -2,9 +2,9 @@
 
 // DIR's switches and the entries they let through. Pure.
 
+#include "dos/lookup.h"
 #include "interpreter/command_parser.h"
 #include "interpreter/texts.h"
-#include "support/dos/common/file_search.h"
 
 namespace tallycmd {
 
@@ -28,7 +28,7 @@ struct AttributeRule {
   bool operator==(const AttributeRule&) const = default;
   bool NeedsReadOnly() const { return ((required | excluded) & kReadOnlyAttribute) != 0; }
   // Files and directories only: other host objects are never listed.
-  bool Admits(const host::FoundEntry& entry) const;
+  bool Admits(const dos::FoundEntry& entry) const;
 };
 
 struct DirRequest {

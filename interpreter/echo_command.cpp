@@ -1,5 +1,5 @@
+#include "dos/names.h"
 #include "interpreter/command_table.h"
-#include "support/dos/common/dos_names.h"
 
 namespace tallycmd {
 namespace {

@@ -1,3 +1,4 @@
+#include "dos/failures.h"
 #include "interpreter/command_table.h"
 #include "interpreter/messages.h"
 #include "interpreter/path_resolution.h"
@@ -10,7 +11,7 @@ void RunIf(const Command& command, const Redirection& redirection, Session& sess
   const NamedFiles named =
       FilesNamed(conditional.name, session.currentDirectory(), /*readOnly=*/false);
   if (named.hostError.failed() && !named.otherDrive) {
-    return session.Report(MessageOf(host::FailureOf(named.hostError), HostOperation::kFinding));
+    return session.Report(MessageOf(dos::FailureOf(named.hostError), HostOperation::kFinding));
   }
   const bool exists = !named.otherDrive && !named.files.empty();
   if (exists != conditional.negated) RunCommand(conditional.command, redirection, session);

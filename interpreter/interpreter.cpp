@@ -1,12 +1,12 @@
 #include "interpreter/interpreter.h"
 
+#include "host/command_line.h"
+#include "host/file_handles.h"
+#include "host/process_exit.h"
 #include "interpreter/command_parser.h"
 #include "interpreter/command_table.h"
 #include "interpreter/messages.h"
 #include "interpreter/session.h"
-#include "support/dos/common/command_line.h"
-#include "support/dos/common/file_handles.h"
-#include "support/dos/common/process_exit.h"
 
 namespace tallycmd {
 namespace {

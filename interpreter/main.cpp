@@ -1,9 +1,9 @@
 // tallycmd: the small command interpreter that TALLYUP runs its commands
 // through, as "tallycmd /C command".
 
+#include "host/host_handle.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/output_stream.h"
-#include "support/dos/common/host_handle.h"
 
 // Nothing is set up before the command: a closed standard handle and a file
 // size limit are taken care of where a handle is opened or written

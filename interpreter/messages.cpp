@@ -1,5 +1,7 @@
 #include "interpreter/messages.h"
 
+#include "dos/failures.h"
+
 namespace tallycmd {
 namespace {
 
@@ -39,25 +41,25 @@ View TextOf(Message message) {
   return {};
 }
 
-Message MessageOf(const host::Failure& failure, HostOperation operation) {
+Message MessageOf(const dos::Failure& failure, HostOperation operation) {
   switch (operation) {
     case HostOperation::kFinding:
       break;
     case HostOperation::kRemoving:
-      return failure.code == host::kFileNotFound ? Message::kFileNotFound : Message::kAccessDenied;
+      return failure.code == dos::kFileNotFound ? Message::kFileNotFound : Message::kAccessDenied;
     case HostOperation::kCreating:
-      return failure.code == host::kAccessDenied ? Message::kAccessDenied
-                                                 : Message::kFileCreationError;
+      return failure.code == dos::kAccessDenied ? Message::kAccessDenied
+                                                : Message::kFileCreationError;
     case HostOperation::kWriting:
       return failure.diskFull ? Message::kDiskFull : Message::kWriteFailure;
   }
   switch (failure.code) {
-    case host::kFileNotFound:
-    case host::kPathNotFound:
+    case dos::kFileNotFound:
+    case dos::kPathNotFound:
       return Message::kFileNotFound;
-    case host::kAccessDenied:
+    case dos::kAccessDenied:
       return failure.noDirectoryEntry ? Message::kDiskFull : Message::kAccessDenied;
-    case host::kInsufficientMemory:
+    case dos::kInsufficientMemory:
       return Message::kOutOfMemory;
     default:
       return Message::kGeneralFailure;

@@ -4,8 +4,8 @@
 // where a failure of the host becomes one of them. Each goes to standard
 // error as one line with the host's line end (host::StandardLineEnd).
 
+#include "dos/failures.h"
 #include "interpreter/texts.h"
-#include "support/dos/common/host_failures.h"
 
 namespace tallycmd {
 
@@ -45,6 +45,6 @@ enum class HostOperation {
   kWriting,   // writing the output
 };
 
-Message MessageOf(const host::Failure& failure, HostOperation operation);
+Message MessageOf(const dos::Failure& failure, HostOperation operation);
 
 }  // namespace tallycmd

@@ -1,6 +1,6 @@
 #include "interpreter/output_stream.h"
 
-#include "support/dos/common/file_handles.h"
+#include "host/file_handles.h"
 
 namespace tallycmd {
 namespace {

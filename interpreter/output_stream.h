@@ -5,9 +5,9 @@
 // interpreter inherits gets the host's own (host::StandardLineEnd), so that
 // a log on a POSIX host is a Unix text.
 
+#include "host/host_error.h"
+#include "host/host_handle.h"
 #include "interpreter/texts.h"
-#include "support/dos/common/host_error.h"
-#include "support/dos/common/host_handle.h"
 
 namespace tallycmd {
 

@@ -1,9 +1,10 @@
 #include "interpreter/path_resolution.h"
 
-#include "support/dos/common/file_search.h"
-#include "support/dos/common/host_failures.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/common/name_lookup.h"
+#include "dos/failures.h"
+#include "dos/lookup.h"
+#include "dos/names.h"
+#include "host/host_paths.h"
+#include "host/name_lookup.h"
 
 namespace tallycmd {
 
@@ -18,13 +19,13 @@ const host::Components* CurrentDirectory::Components(char drive) {
 
 host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, ReachedPath& reached) {
   reached = ReachedPath{};
-  reached.path = host::ParseLongPath(text, {});
-  if (!host::IsRelativeLongPath(text)) {
+  reached.path = dos::ParseLongPath(text, {});
+  if (!dos::IsRelativeLongPath(text)) {
     reached.start = host::RootPath(reached.path.drive);
     reached.fromRoot = true;
     return {};
   }
-  const char drive = host::WrittenDrive(text);
+  const char drive = dos::WrittenDrive(text);
   const bool currentDrive = drive == host::CurrentDrive();
   // A working directory that is gone (removed meanwhile) names nothing,
   // whatever is below it.
@@ -35,7 +36,7 @@ host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, Reach
   }
   // Below the working directory: what the host calls it is no concern.
   if (currentDrive && !reached.path.aboveRoot && !reached.path.components.empty()) return {};
-  reached.path = host::ParseLongPath(text, *components);
+  reached.path = dos::ParseLongPath(text, *components);
   reached.known = reached.path.fromWorkingDirectory;
   if (!currentDrive) {
     // Another drive's current directory is not the process's.
@@ -51,12 +52,12 @@ host::HostError ResolvePath(View text, CurrentDirectory& currentDirectory, Reach
 
 Message ResolvePathOnDrive(View text, CurrentDirectory& currentDirectory, ReachedPath& reached) {
   if (const host::HostError error = ResolvePath(text, currentDirectory, reached); error.failed()) {
-    return MessageOf(host::FailureOf(error), HostOperation::kFinding);
+    return MessageOf(dos::FailureOf(error), HostOperation::kFinding);
   }
   return reached.path.otherDrive ? Message::kInvalidDrive : Message::kNone;
 }
 
-host::HostLookup LookUpComponents(const ReachedPath& reached, size_t count) {
+dos::HostLookup LookUpComponents(const ReachedPath& reached, size_t count) {
   Text start = reached.start;
   size_t known = reached.known;
   // Fewer components than the start stands for: a directory above it.
@@ -64,7 +65,7 @@ host::HostLookup LookUpComponents(const ReachedPath& reached, size_t count) {
   host::Components added;
   added.reserve(count - known);
   for (size_t i = known; i < count; ++i) added.push_back(reached.path.components[i]);
-  return host::LookUp(host::kWorkingDirectory, start, added);
+  return dos::LookUp(host::kWorkingDirectory, start, added);
 }
 
 host::HostError ShownPath(const ReachedPath& reached, const Text& found,
@@ -92,21 +93,21 @@ NamedFiles FilesNamed(View name, CurrentDirectory& currentDirectory, bool readOn
   NamedFiles named;
   ReachedPath reached;
   named.hostError = ResolvePath(name, currentDirectory, reached);
-  const host::LongPath& path = reached.path;
+  const dos::LongPath& path = reached.path;
   named.otherDrive = path.otherDrive;
   if (named.hostError.failed() || path.otherDrive || path.aboveRoot || path.components.empty() ||
       path.endsWithSeparator) {
     return named;
   }
   const Text& last = path.components.back();
-  const host::HostLookup directory = LookUpComponents(reached, path.components.size() - 1);
+  const dos::HostLookup directory = LookUpComponents(reached, path.components.size() - 1);
   if (!directory.found || directory.kind != host::EntryKind::kDirectory) return named;
-  host::SearchRequest request;
+  dos::SearchRequest request;
   request.statusOfMatches = readOnly;
-  host::FileSearch search;
+  dos::FileSearch search;
   // A directory that cannot be read holds no match.
   if (search.Start(host::kWorkingDirectory, directory.path, last, request).failed()) return named;
-  host::FoundEntry entry;
+  dos::FoundEntry entry;
   while (search.Next(entry)) {
     if (entry.kind != host::EntryKind::kFile) continue;
     named.files.push_back({host::JoinHostPath(directory.path, entry.name), entry.hidden,

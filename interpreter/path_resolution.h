@@ -1,16 +1,17 @@
 #pragma once
 
 // Paths as the interpreter takes them, through the one parse of DOS names
-// (support/dos/common/dos_names.h). A relative path is reached from the
+// (dos/names.h). A relative path is reached from the
 // process's working directory itself, never through a path rebuilt from
 // the root: the host looks up only what the path adds, and whoever renames
 // a directory above meanwhile sends nothing elsewhere.
 
+#include "dos/lookup.h"
+#include "dos/names.h"
+#include "host/host_error.h"
+#include "host/name_lookup.h"
 #include "interpreter/messages.h"
 #include "interpreter/texts.h"
-#include "support/dos/common/dos_names.h"
-#include "support/dos/common/host_error.h"
-#include "support/dos/common/name_lookup.h"
 
 namespace tallycmd {
 
@@ -36,7 +37,7 @@ struct ReachedPath {
   // directory's own components (or names the working directory itself, or
   // is on another drive); otherwise the components below the working
   // directory alone, looked up from the working directory itself.
-  host::LongPath path;
+  dos::LongPath path;
   // Where path.components[known] on are looked up: the root, the working
   // directory ("."), or a directory above it ("../..").
   Text start = ".";
@@ -56,7 +57,7 @@ Message ResolvePathOnDrive(View text, CurrentDirectory& currentDirectory, Reache
 // The first `count` components looked up, each whatever its case. The
 // found path is relative to the working directory unless the path starts
 // at the root.
-host::HostLookup LookUpComponents(const ReachedPath& reached, size_t count);
+dos::HostLookup LookUpComponents(const ReachedPath& reached, size_t count);
 
 // A found path (from LookUpComponents) as a person reads it, from the root:
 // no failure, or the host's when the working directory cannot be had.
@@ -65,7 +66,7 @@ host::HostError ShownPath(const ReachedPath& reached, const Text& found,
 
 // The regular files a name stands for in DEL and IF EXIST: one file, or the
 // matches of a wildcard in the last component, found by the one file search
-// (support/dos/common/file_search.h). Directories, devices and sockets
+// (dos/lookup.h). Directories, devices and sockets
 // never count.
 struct NamedFile {
   Text hostPath;

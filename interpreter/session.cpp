@@ -1,9 +1,12 @@
 #include "interpreter/session.h"
 
+#include "dos/failures.h"
+#include "dos/lookup.h"
+#include "dos/names.h"
+#include "host/file_handles.h"
+#include "host/name_lookup.h"
 #include "interpreter/messages.h"
 #include "interpreter/path_resolution.h"
-#include "support/dos/common/file_handles.h"
-#include "support/dos/common/name_lookup.h"
 
 namespace tallycmd {
 namespace {
@@ -50,7 +53,7 @@ int Session::Finish() {
     host::CloseHandle(redirection_);
     redirection_ = host::kNoHandle;
   }
-  if (out_.failed()) Report(MessageOf(host::FailureOf(out_.error()), HostOperation::kWriting));
+  if (out_.failed()) Report(MessageOf(dos::FailureOf(out_.error()), HostOperation::kWriting));
   // A screen that is gone leaves nowhere to tell it.
   screen_.Flush();
   return failed_ ? 1 : 0;
@@ -65,13 +68,13 @@ bool OpenRedirection(const Redirection& redirection, Session& session) {
     session.Report(refusal);
     return false;
   }
-  const host::LongPath& path = reached.path;
+  const dos::LongPath& path = reached.path;
   if (path.aboveRoot || path.components.empty() || path.endsWithSeparator ||
-      host::HasWildcards(path.components.back())) {
+      dos::HasWildcards(path.components.back())) {
     session.Report(Message::kFileCreationError);
     return false;
   }
-  const host::HostLookup found = LookUpComponents(reached, path.components.size());
+  const dos::HostLookup found = LookUpComponents(reached, path.components.size());
   if (!found.directoryFound) {
     session.Report(Message::kFileCreationError);
     return false;
@@ -84,7 +87,7 @@ bool OpenRedirection(const Redirection& redirection, Session& session) {
       OpenOutputFile(found.path, redirection.kind == RedirectionKind::kAppend,
                      found.found ? found.kind : host::EntryKind::kMissing);
   if (!opened.handle.open()) {
-    session.Report(MessageOf(host::FailureOf(opened.error), HostOperation::kCreating));
+    session.Report(MessageOf(dos::FailureOf(opened.error), HostOperation::kCreating));
     return false;
   }
   session.RedirectOutput(opened.handle);

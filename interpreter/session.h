@@ -3,12 +3,12 @@
 // One run of the interpreter: where its output and its messages go, the
 // redirection that takes its output, and whether the command did its work.
 
+#include "host/host_handle.h"
 #include "interpreter/command_parser.h"
 #include "interpreter/messages.h"
 #include "interpreter/output_stream.h"
 #include "interpreter/path_resolution.h"
 #include "interpreter/texts.h"
-#include "support/dos/common/host_handle.h"
 
 namespace tallycmd {
 

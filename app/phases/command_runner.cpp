@@ -4,10 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "dos/failures.h"
+#include "dos/lookup.h"
+#include "dos/names.h"
+#include "host/process.h"
+#include "host/terminal.h"
 #include "support/console/console.h"
-#include "support/dos/common/dos_names.h"
-#include "support/dos/process.h"
-#include "support/dos/terminal.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -18,6 +20,19 @@ constexpr const char* kCompanionInterpreter = "tallycmd";
 
 // Enough of what the interpreter says for a reason to quote.
 constexpr std::size_t kSaidLimit = 512;
+
+// The host path of the program a person names by an absolute name (as
+// COMSPEC names the command interpreter): in DOS or host form, each
+// component found whatever its case, and a name on a drive the host does not
+// have, or above the root, as it stands; a host that finds program names
+// itself takes it as written.
+std::string ProgramPath(std::string_view written) {
+  if (host::FindsProgramNames()) return std::string(written);
+  const dos::LongPath path = dos::ParseLongPath(written, {});
+  // No other drive exists: its programs cannot be found.
+  if (path.otherDrive || path.aboveRoot) return std::string(written);
+  return dos::LookUp(host::kWorkingDirectory, host::RootPath(path.drive), path.components).path;
+}
 
 }  // namespace
 
@@ -41,7 +56,7 @@ std::string CommandRunner::Said() const {
 // interpreter three times for every directory.
 host::HostError CommandRunner::FindInstalledInterpreter() {
   if (!installedInterpreter_.empty()) return {};
-  return dos::ProgramBeside(kCompanionInterpreter, installedInterpreter_);
+  return host::ProgramBeside(kCompanionInterpreter, installedInterpreter_);
 }
 
 void CommandRunner::RunCommand(std::string_view command) {
@@ -50,42 +65,42 @@ void CommandRunner::RunCommand(std::string_view command) {
   }
   // The environment is the program's own: nothing else changes it.
   if (!comspecRead_) {
-    comspec_ = dos::EnvironmentValue("COMSPEC=");
+    comspec_ = host::EnvironmentValue("COMSPEC=");
     comspecRead_ = true;
   }
   const std::optional<std::string>& comspec = comspec_;
   // A relative name would be looked up from the working directory, where
   // anyone who may write it could put an interpreter of their own.
-  if (comspec && host::IsRelativeLongPath(*comspec)) {
+  if (comspec && dos::IsRelativeLongPath(*comspec)) {
     errors::RaisedError error(errors::kIllegalFunctionCall);
     errors::NameFile(error, *comspec, "");
     error.detail.cause = errors::Cause::kRelativeInterpreter;
     throw error;
   }
   std::string interpreter;
-  std::optional<host::Failure> notStarted;
+  std::optional<dos::Failure> notStarted;
   if (comspec) {
-    interpreter = dos::ProgramPath(*comspec);
+    interpreter = ProgramPath(*comspec);
   } else if (const host::HostError error = FindInstalledInterpreter(); error.failed()) {
     // Where the program is installed is not known: the companion
     // interpreter is not found, and never looked for in the working
     // directory, where anyone who may write it could put one.
-    notStarted = host::FailureOf(error);
+    notStarted = dos::FailureOf(error);
   } else {
     interpreter = installedInterpreter_;
   }
 
   console_.BeforeCommand();
   std::string screenText;
-  std::optional<dos::ChildKilled> killed;
+  std::optional<host::ChildKilled> killed;
   if (!notStarted) {
     // Read by the program in every run, so that a failure can quote what
     // the interpreter said.
-    const dos::ChildScreen screen =
-        apart_ ? dos::ChildScreen::kCapturedApart : dos::ChildScreen::kCaptured;
-    dos::CommandTextToLog log;
+    const host::ChildScreen screen =
+        apart_ ? host::ChildScreen::kCapturedApart : host::ChildScreen::kCaptured;
+    host::CommandTextToLog log;
     try {
-      const dos::NotStarted failed = dos::RunChild(
+      const host::NotStarted failed = host::RunChild(
           interpreter, {"/C", std::string(command)}, workingDirectory_, screen,
           [&](std::string_view bytes) {
             said_.append(bytes.substr(0, kSaidLimit - std::min(kSaidLimit, said_.size())));
@@ -99,10 +114,10 @@ void CommandRunner::RunCommand(std::string_view command) {
             }
           });
       if (failed.error.failed()) {
-        notStarted = host::FailureOf(failed.error, failed.starting ? host::HostService::kChildStart
-                                                                   : host::HostService::kFiles);
+        notStarted = dos::FailureOf(failed.error, failed.starting ? dos::HostService::kChildStart
+                                                                  : dos::HostService::kFiles);
       }
-    } catch (const dos::ChildKilled& ended) {
+    } catch (const host::ChildKilled& ended) {
       killed = ended;
     }
     log.Finish();

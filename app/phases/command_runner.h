@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/dos/common/host_error.h"
-#include "support/dos/common/host_handle.h"
+#include "host/host_error.h"
+#include "host/host_handle.h"
 
 namespace console {
 class Console;
@@ -20,7 +20,7 @@ class CommandRunner {
  public:
   // The interpreter starts in the directory of the handle `workingDirectory`;
   // `apart` for a run that has become another user: the interpreter then
-  // holds nothing of the program's (dos::ChildScreen::kCapturedApart).
+  // holds nothing of the program's (host::ChildScreen::kCapturedApart).
   CommandRunner(console::Console& console, host::Handle workingDirectory, bool apart)
       : console_(console), workingDirectory_(workingDirectory), apart_(apart) {}
 

@@ -11,10 +11,10 @@
 #include "app/run_directory.h"
 #include "app/screens.h"
 #include "app/texts.h"
-#include "support/dos/common/entry_status.h"
-#include "support/dos/common/file_handles.h"
-#include "support/dos/run_files.h"
-#include "support/dos/write_room.h"
+#include "host/entry_status.h"
+#include "host/file_handles.h"
+#include "host/run_files.h"
+#include "host/write_room.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
 #include "support/files/file_names.h"
@@ -106,14 +106,14 @@ void CheckScratchListingIsThePasses(Run& run, const std::optional<host::EntryTim
 // Why the interpreter could make no file in the working directory, where
 // the host can tell what the interpreter's own words do not.
 errors::Cause NoRoomCause(const Run& run) {
-  switch (dos::WhyNoNewFile(run.directory.held.handle())) {
-    case dos::NoRoom::kReadOnly:
+  switch (host::WhyNoNewFile(run.directory.held.handle())) {
+    case host::NoRoom::kReadOnly:
       return errors::Cause::kReadOnlyFileSystem;
-    case dos::NoRoom::kNoFreeInodes:
+    case host::NoRoom::kNoFreeInodes:
       return errors::Cause::kNoFreeInodes;
-    case dos::NoRoom::kNoFreeSpace:
+    case host::NoRoom::kNoFreeSpace:
       return errors::Cause::kNoFreeSpace;
-    case dos::NoRoom::kNone:
+    case host::NoRoom::kNone:
       break;
   }
   return errors::Cause::kNone;
@@ -180,7 +180,7 @@ bool CountRecord(Run& run, DirectoryRecord& slot) {
   if (channels.NameIsTaken(kScratchListing)) RaiseOnScratchListing(errors::kPathFileAccessError);
   const std::optional<host::EntryTime> passBegan = PassBegins(run);
   // From here on the scratch listing is this run's, removed when it ends.
-  dos::OwnRunFile(dos::RunFile::kScratchListing, channels.WorkingDirectory(), kScratchListing);
+  host::OwnRunFile(host::RunFile::kScratchListing, channels.WorkingDirectory(), kScratchListing);
   run.Step(55);
   ReadRecord(run, slot);
   run.Step(56);

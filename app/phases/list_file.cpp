@@ -1,7 +1,7 @@
 #include "app/phases/phases.h"
 #include "app/run.h"
 #include "app/run_directory.h"
-#include "support/dos/common/path_walk.h"
+#include "host/path_walk.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
 #include "support/files/file_names.h"
@@ -13,7 +13,7 @@ namespace {
 // file of another user's (one left from a time when others could write the
 // directory, say) would have root list any directory for them.
 void CheckListFileIsRoots(Run& run) {
-  const dos::RootRights& rights = run.directory.rights;
+  const host::RootRights& rights = run.directory.rights;
   if (!rights.asRoot || rights.user != 0) return;
   const host::EntryStatus status = run.channels.StatusOf(kListChannel);
   if (status.owner == 0 || status.owner == host::kUnknownOwner) return;

@@ -9,11 +9,11 @@
 #include "app/run.h"
 #include "app/screens.h"
 #include "app/texts.h"
+#include "dos/failures.h"
+#include "host/file_handles.h"
+#include "host/run_files.h"
 #include "support/console/colours.h"
 #include "support/console/number_forms.h"
-#include "support/dos/common/file_handles.h"
-#include "support/dos/common/host_failures.h"
-#include "support/dos/run_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
@@ -139,7 +139,7 @@ void OpenPages(Run& run) {
   // none of its lines reach the new page; the new one is a file of the run's
   // own, never one that another name leads to. The name is the run's from
   // before it is made, so that a signal at any moment leaves no new page.
-  dos::OwnRunFile(dos::RunFile::kTemporaryPage, channels.WorkingDirectory(), kTemporaryPage);
+  host::OwnRunFile(host::RunFile::kTemporaryPage, channels.WorkingDirectory(), kTemporaryPage);
   channels.OpenNewChannel(kTemporaryPage, kTemporaryPageChannel);
   run.replacement.HoldTemporaryPage(channels, kTemporaryPageChannel, kTemporaryPage);
   ShowDot(run, 73, true);
@@ -275,7 +275,7 @@ void WriteDiff(Run& run) {
   const host::WriteOutcome outcome = host::WriteEveryByte(
       host::StandardHandle(host::StandardStream::kOutput), diff.data(), diff.size());
   if (outcome.stored == diff.size()) return;
-  const host::Failure failure = host::FailureOf(outcome.error);
+  const dos::Failure failure = dos::FailureOf(outcome.error);
   errors::RaisedError error(failure.diskFull ? errors::ShortWriteErrorNumber(false)
                                              : errors::kDeviceIoError);
   error.detail.hostError = failure.hostError;

@@ -1,7 +1,7 @@
 // The commands of the counting passes and nothing else: for each listing
 // path read from standard input (one a line), the delete, listing and
 // separator commands, each started through INTERPRETER /C the way the
-// program starts it in stream mode (support/dos/child_start_posix) and waited
+// program starts it in stream mode (host/child_start_posix) and waited
 // for. What a run costs beyond this is the program's own work.
 //
 //   pass_commands INTERPRETER <paths
@@ -14,7 +14,7 @@
 #include <iostream>
 #include <string>
 
-#include "support/dos/child_start_posix.h"
+#include "host/child_start_posix.h"
 
 extern char** environ;
 
@@ -23,12 +23,12 @@ namespace {
 bool Run(const char* interpreter, const std::string& command) {
   char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>("/C"),
                   const_cast<char*>(command.c_str()), nullptr};
-  dos::ChildStart start;
+  host::ChildStart start;
   start.program = interpreter;
   start.arguments = argv;
   start.environment = environ;
-  start.output = dos::ChildOutput::kJoinedToStandardError;
-  const dos::StartedChild child = dos::StartChild(start);
+  start.output = host::ChildOutput::kJoinedToStandardError;
+  const host::StartedChild child = host::StartChild(start);
   if (child.pid < 0) {
     std::fprintf(stderr, "pass_commands: %s: %s\n", interpreter, std::strerror(child.error));
     return false;

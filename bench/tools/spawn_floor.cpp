@@ -1,7 +1,7 @@
 // The floor under a run of the program: COUNT starts of a program that does
 // nothing, each started and waited for the way the program starts its
 // command interpreter in stream mode: the program's own start primitive
-// (support/dos/child_start_posix), standard output joined to standard error.
+// (host/child_start_posix), standard output joined to standard error.
 //
 //   spawn_floor COUNT PROGRAM [ARGUMENTS...]
 
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/dos/child_start_posix.h"
+#include "host/child_start_posix.h"
 
 extern char** environ;
 
@@ -22,14 +22,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long count = std::strtol(argv[1], nullptr, 10);
-  dos::ChildStart start;
+  host::ChildStart start;
   start.program = argv[2];
   start.arguments = argv + 2;
   start.environment = environ;
-  start.output = dos::ChildOutput::kJoinedToStandardError;
+  start.output = host::ChildOutput::kJoinedToStandardError;
 
   for (long i = 0; i < count; ++i) {
-    const dos::StartedChild child = dos::StartChild(start);
+    const host::StartedChild child = host::StartChild(start);
     if (child.pid < 0) {
       std::fprintf(stderr, "spawn_floor: %s: %s\n", argv[2], std::strerror(child.error));
       return 1;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "host/terminal.h"
 #include "support/console/number_forms.h"
 #include "support/console/vt_screen.h"
-#include "support/dos/terminal.h"
 #include "support/errors/raise.h"
 
 namespace console {
@@ -15,7 +15,7 @@ constexpr std::size_t kStreamFlushThreshold = 32 * 1024;
 constexpr std::string_view kStreamLineEnd = "\n";
 
 void WriteStandardOutput(std::string_view bytes) {
-  dos::WriteIgnoringFailures(dos::kStandardOutput, bytes);
+  host::WriteIgnoringFailures(host::kStandardOutput, bytes);
 }
 
 void DropBytes(std::string_view) {}
@@ -24,28 +24,28 @@ void DropBytes(std::string_view) {}
 
 std::unique_ptr<Console> Console::StartConsole(const ScreenNeeds& needs, bool silent) {
   if (silent)
-    return std::make_unique<Console>(nullptr, dos::Geometry().rows, dos::Geometry().columns,
+    return std::make_unique<Console>(nullptr, host::Geometry().rows, host::Geometry().columns,
                                      DropBytes);
-  const bool onTerminal = dos::IsTerminal(dos::kStandardOutput);
-  bool drawn = onTerminal && dos::TerminalCanAddressCursor();
-  const std::optional<dos::Geometry> told =
-      onTerminal ? dos::TerminalGeometry(dos::kStandardOutput) : std::nullopt;
-  dos::Geometry geometry;
+  const bool onTerminal = host::IsTerminal(host::kStandardOutput);
+  bool drawn = onTerminal && host::TerminalCanAddressCursor();
+  const std::optional<host::Geometry> told =
+      onTerminal ? host::TerminalGeometry(host::kStandardOutput) : std::nullopt;
+  host::Geometry geometry;
   if (drawn) {
     if (told) geometry = *told;
     // On a smaller terminal a screen would wrap or scroll its own rows away:
     // the plain form shows every line whole, as when redirected.
     if (geometry.rows < needs.rows || geometry.columns < needs.columns) {
       drawn = false;
-      geometry = dos::Geometry{};
+      geometry = host::Geometry{};
     }
   }
   const int rows = std::clamp(geometry.rows, 2, 255);
   const int width = std::clamp(geometry.columns, 1, 255);
   std::unique_ptr<Screen> screen;
   if (drawn) {
-    screen = std::make_unique<VtScreen>(dos::kStandardOutput, !dos::ColoursRefused());
-    dos::GiveTerminalBackOnSignals();
+    screen = std::make_unique<VtScreen>(host::kStandardOutput, !host::ColoursRefused());
+    host::GiveTerminalBackOnSignals();
   }
   std::optional<StreamTerminal> terminal;
   if (onTerminal) terminal = told ? StreamTerminal{told->rows, told->columns} : StreamTerminal{};
@@ -83,7 +83,7 @@ void Console::StreamBytes(std::string_view bytes) {
 void Console::Flush() {
   if (screen_) {
     screen_->Flush();
-    dos::RecordOutputPosition(row_, column_);
+    host::RecordOutputPosition(row_, column_);
   } else if (!stream_.empty()) {
     sink_(stream_);
     stream_.clear();
@@ -264,7 +264,7 @@ void Console::FinishConsole() {
     if (touched_) {
       screen_->Finish(std::min(row_, rows_), std::min(column_, width_));
     }
-    dos::TerminalGivenBack();
+    host::TerminalGivenBack();
   }
   Flush();
 }

@@ -1,6 +1,6 @@
 #include "support/console/vt_screen.h"
 
-#include "support/dos/terminal.h"
+#include "host/terminal.h"
 
 namespace console {
 namespace {
@@ -45,7 +45,7 @@ void VtScreen::EmitCells(std::string_view text) {
 // window, autowrap and hidden cursor are set up again, and neither the
 // cursor's place nor the colours in use are known.
 void VtScreen::RetakeIfResumed() {
-  if (!begun_ || !dos::TerminalNeedsRetaking()) return;
+  if (!begun_ || !host::TerminalNeedsRetaking()) return;
   Emit("\x1b[1;" + std::to_string(rows_ - 1) + "r\x1b[?7l\x1b[?25l");
   cursorKnown_ = false;
   attributeKnown_ = false;
@@ -121,7 +121,7 @@ void VtScreen::Bell() {
 
 void VtScreen::ShowCursor(int row, int column) {
   MoveTo(row, column > columns_ ? columns_ : column);
-  Emit(dos::kCursorShown);
+  Emit(host::kCursorShown);
 }
 
 void VtScreen::HideCursor() {
@@ -131,17 +131,17 @@ void VtScreen::HideCursor() {
 
 void VtScreen::Finish(int row, int column) {
   // Resetting the scrolling region homes the cursor, so it comes first.
-  Emit(dos::kTerminalReset);
+  Emit(host::kTerminalReset);
   attributeKnown_ = false;
   cursorKnown_ = false;
   MoveTo(row, column > columns_ ? columns_ : column);
-  Emit(dos::kCursorShown);
+  Emit(host::kCursorShown);
   Flush();
 }
 
 void VtScreen::Flush() {
   if (out_.empty()) return;
-  dos::WriteIgnoringFailures(stream_, out_);
+  host::WriteIgnoringFailures(stream_, out_);
   out_.clear();
 }
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "host/host_handle.h"
 #include "support/console/screen.h"
-#include "support/dos/common/host_handle.h"
 
 namespace console {
 

@@ -1,5 +1,6 @@
 #include "support/errors/failure_tables.h"
 
+#include "dos/failures.h"
 #include "support/errors/raise.h"
 
 namespace errors {
@@ -7,57 +8,57 @@ namespace {
 
 constexpr int kDeviceTimeout = 24;
 
-bool IsCritical(const host::Failure& f) { return f.critical != host::Critical::kNone; }
+bool IsCritical(const dos::Failure& f) { return f.critical != dos::Critical::kNone; }
 
 }  // namespace
 
-int CriticalErrorNumber(const host::Failure& f) {
+int CriticalErrorNumber(const dos::Failure& f) {
   if (f.sharingOrLock) return kPermissionDenied;
   switch (f.critical) {
-    case host::Critical::kWriteProtected:
+    case dos::Critical::kWriteProtected:
       return kPermissionDenied;
-    case host::Critical::kNoSuchUnit:
+    case dos::Critical::kNoSuchUnit:
       return kDeviceUnavailable;
-    case host::Critical::kWriteFault:
+    case dos::Critical::kWriteFault:
       return kDeviceFault;
-    case host::Critical::kNotReady:
+    case dos::Critical::kNotReady:
       return f.onDisk ? kDiskNotReady : kDeviceTimeout;
-    case host::Critical::kMediaUnknown:
+    case dos::Critical::kMediaUnknown:
       return f.onDisk ? kDiskMediaError : kDeviceIoError;
-    case host::Critical::kNone:
-    case host::Critical::kOther:
+    case dos::Critical::kNone:
+    case dos::Critical::kOther:
       break;
   }
   return kDeviceIoError;
 }
 
-int OpenForInputErrorNumber(const host::Failure& f) {
-  if (host::IsHandleLimit(f)) return kTooManyFiles;
+int OpenForInputErrorNumber(const dos::Failure& f) {
+  if (dos::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
-  if (f.code == host::kPathNotFound) return kPathNotFound;
-  if (f.code == host::kAccessDenied) {
+  if (f.code == dos::kPathNotFound) return kPathNotFound;
+  if (f.code == dos::kAccessDenied) {
     return f.sharingOrLock ? kPermissionDenied : kPathFileAccessError;
   }
   return kFileNotFound;
 }
 
-int DirectoryChangeErrorNumber(const host::Failure& f) {
-  if (host::IsHandleLimit(f)) return kTooManyFiles;
+int DirectoryChangeErrorNumber(const dos::Failure& f) {
+  if (dos::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
-  return f.code == host::kAccessDenied ? kPathFileAccessError : kPathNotFound;
+  return f.code == dos::kAccessDenied ? kPathFileAccessError : kPathNotFound;
 }
 
-int OpenForAppendErrorNumber(AppendStep step, const host::Failure& f) {
-  if (host::IsHandleLimit(f)) return kTooManyFiles;
+int OpenForAppendErrorNumber(AppendStep step, const dos::Failure& f) {
+  if (dos::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
   switch (step) {
     case AppendStep::kOpen:
-      return f.code == host::kPathNotFound ? kPathNotFound : kPathFileAccessError;
+      return f.code == dos::kPathNotFound ? kPathNotFound : kPathFileAccessError;
     case AppendStep::kCreate:
-      if (f.code == host::kAccessDenied) {
+      if (f.code == dos::kAccessDenied) {
         return f.noDirectoryEntry ? kTooManyFiles : kPathFileAccessError;
       }
-      return f.code == host::kFileNotFound ? kFileNotFound : kPathFileAccessError;
+      return f.code == dos::kFileNotFound ? kFileNotFound : kPathFileAccessError;
     case AppendStep::kWriteOnlyRetry:
       return f.sharingOrLock ? kPermissionDenied : kPathFileAccessError;
   }
@@ -66,8 +67,8 @@ int OpenForAppendErrorNumber(AppendStep step, const host::Failure& f) {
 
 int WriteOnlyFileErrorNumber() { return kPathFileAccessError; }
 
-int ChannelIoErrorNumber(const host::Failure& f, bool onDevice) {
-  if (host::IsHandleLimit(f)) return kTooManyFiles;
+int ChannelIoErrorNumber(const dos::Failure& f, bool onDevice) {
+  if (dos::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
   if (onDevice) return kDeviceIoError;
   return f.sharingOrLock ? kPermissionDenied : kPathFileAccessError;
@@ -75,32 +76,32 @@ int ChannelIoErrorNumber(const host::Failure& f, bool onDevice) {
 
 int ShortWriteErrorNumber(bool onDevice) { return onDevice ? kDeviceIoError : kDiskFull; }
 
-int DeleteErrorNumber(const host::Failure& f) {
-  if (host::IsHandleLimit(f)) return kTooManyFiles;
+int DeleteErrorNumber(const dos::Failure& f) {
+  if (dos::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f)) return CriticalErrorNumber(f);
-  return f.code == host::kAccessDenied ? kPathFileAccessError : kFileNotFound;
+  return f.code == dos::kAccessDenied ? kPathFileAccessError : kFileNotFound;
 }
 
-int RenameErrorNumber(const host::Failure& f) {
-  if (host::IsHandleLimit(f)) return kTooManyFiles;
+int RenameErrorNumber(const dos::Failure& f) {
+  if (dos::IsHandleLimit(f)) return kTooManyFiles;
   if (IsCritical(f) || f.sharingOrLock) return CriticalErrorNumber(f);
   switch (f.code) {
-    case host::kFileNotFound:
+    case dos::kFileNotFound:
       return kFileNotFound;
-    case host::kPathNotFound:
+    case dos::kPathNotFound:
       return kPathNotFound;
-    case host::kAccessDenied:
+    case dos::kAccessDenied:
       return kFileAlreadyExists;
-    case host::kNotSameDevice:
+    case dos::kNotSameDevice:
       return kRenameAcrossDisks;
     default:
       return kIllegalFunctionCall;
   }
 }
 
-int ChildStartErrorNumber(const host::Failure& f) {
-  if (f.code == host::kInsufficientMemory) return kOutOfMemory;
-  if (host::IsHandleLimit(f)) return kTooManyFiles;
+int ChildStartErrorNumber(const dos::Failure& f) {
+  if (f.code == dos::kInsufficientMemory) return kOutOfMemory;
+  if (dos::IsHandleLimit(f)) return kTooManyFiles;
   return kIllegalFunctionCall;
 }
 

@@ -6,14 +6,14 @@
 // and always goes through the critical-error table, whatever the operation;
 // so does the host's limit on open handles, to 67.
 
-#include "support/dos/common/host_failures.h"
+#include "dos/failures.h"
 
 namespace errors {
 
-int CriticalErrorNumber(const host::Failure& failure);
+int CriticalErrorNumber(const dos::Failure& failure);
 
 // Opening an existing file for input.
-int OpenForInputErrorNumber(const host::Failure& failure);
+int OpenForInputErrorNumber(const dos::Failure& failure);
 
 // The steps of an open for append that can end it with a number.
 enum class AppendStep {
@@ -21,30 +21,30 @@ enum class AppendStep {
   kCreate,          // creating the missing file
   kWriteOnlyRetry,  // the second try with write access alone, after access denied
 };
-int OpenForAppendErrorNumber(AppendStep step, const host::Failure& failure);
+int OpenForAppendErrorNumber(AppendStep step, const dos::Failure& failure);
 // The write-only retry succeeded: a file that may be written but not read
 // cannot be appended to.
 int WriteOnlyFileErrorNumber();
 
 // Reading, writing and closing a channel, on a disk file or a device.
-int ChannelIoErrorNumber(const host::Failure& failure, bool onDevice);
+int ChannelIoErrorNumber(const dos::Failure& failure, bool onDevice);
 // A write that stored fewer bytes than it was handed.
 int ShortWriteErrorNumber(bool onDevice);
 
-int DeleteErrorNumber(const host::Failure& failure);
+int DeleteErrorNumber(const dos::Failure& failure);
 
 // Changing into a directory (the program's -C): DOS's change of directory
 // answers path not found for any directory it cannot find, and access
 // denied where it may not enter one.
-int DirectoryChangeErrorNumber(const host::Failure& failure);
+int DirectoryChangeErrorNumber(const dos::Failure& failure);
 
 // A sharing violation (another process held the page) is 70, as a critical
 // error is; a refusal for good is 58, as DOS's rename says of a name taken.
-int RenameErrorNumber(const host::Failure& failure);
+int RenameErrorNumber(const dos::Failure& failure);
 
 // A command interpreter that could not be started: for want of memory (7),
 // for want of handles (67: the pipe for its screen, its exec), or anything
 // else (5).
-int ChildStartErrorNumber(const host::Failure& failure);
+int ChildStartErrorNumber(const dos::Failure& failure);
 
 }  // namespace errors

@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "dos/failures.h"
+
 namespace errors {
 
 void RaiseError(int number) { throw RaisedError(number); }
@@ -16,11 +18,11 @@ void RaiseError(int number, Cause cause, std::string_view why) {
   throw error;
 }
 
-void RaiseHostFailure(int number, const host::Failure& failure, std::string_view dosName,
+void RaiseHostFailure(int number, const dos::Failure& failure, std::string_view dosName,
                       std::string_view hostPath) {
   RaisedError error(number);
   error.detail.hostError = failure.hostError;
-  if (host::IsHandleLimit(failure)) error.detail.cause = Cause::kHandleLimit;
+  if (dos::IsHandleLimit(failure)) error.detail.cause = Cause::kHandleLimit;
   NameFile(error, dosName, hostPath);
   throw error;
 }

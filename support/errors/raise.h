@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "support/dos/common/host_failures.h"
+#include "dos/failures.h"
 #include "support/errors/reasons.h"
 
 namespace errors {
@@ -73,7 +73,7 @@ inline constexpr int kPathNotFound = 76;
 // own report, so that the end of the run can say why in the host's words:
 // the one place where a host failure becomes an error number. The failing
 // site names the file it met, where it knows one.
-[[noreturn]] void RaiseHostFailure(int number, const host::Failure& failure,
+[[noreturn]] void RaiseHostFailure(int number, const dos::Failure& failure,
                                    std::string_view dosName = {}, std::string_view hostPath = {});
 
 // Names the file that an error met, on its way out, unless an operation

@@ -1,7 +1,7 @@
 #include "support/files/channel.h"
 
-#include "support/dos/common/file_handles.h"
-#include "support/dos/common/host_failures.h"
+#include "dos/failures.h"
+#include "host/file_handles.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -14,7 +14,7 @@ void RaiseOn(int number, const Channel& channel) {
 }
 
 void FailOn(const Channel& channel, host::HostError error) {
-  const host::Failure failure = host::FailureOf(error);
+  const dos::Failure failure = dos::FailureOf(error);
   errors::RaiseHostFailure(errors::ChannelIoErrorNumber(failure, channel.device), failure,
                            channel.givenName, channel.hostPath);
 }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "support/dos/common/host_error.h"
-#include "support/dos/common/host_handle.h"
+#include "host/host_error.h"
+#include "host/host_handle.h"
 
 namespace files {
 

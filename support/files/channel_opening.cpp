@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "support/dos/common/entry_changes.h"
-#include "support/dos/common/entry_status.h"
-#include "support/dos/file_attributes.h"
+#include "dos/failures.h"
+#include "host/entry_changes.h"
+#include "host/entry_status.h"
+#include "host/file_attributes.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -16,19 +17,19 @@ using errors::AppendStep;
 
 constexpr std::size_t kEndSearch = 128;
 
-bool Is(const host::Failure& failure, int code) {
-  return failure.critical == host::Critical::kNone && failure.code == code;
+bool Is(const dos::Failure& failure, int code) {
+  return failure.critical == dos::Critical::kNone && failure.code == code;
 }
 
 [[noreturn]] void FailAppend(std::string_view name, const ResolvedName& full, AppendStep step,
-                             const host::Failure& failure) {
+                             const dos::Failure& failure) {
   errors::RaiseHostFailure(errors::OpenForAppendErrorNumber(step, failure), failure, name,
                            full.hostPath);
 }
 
 [[noreturn]] void FailAppend(std::string_view name, const ResolvedName& full, AppendStep step,
                              host::HostError error) {
-  FailAppend(name, full, step, host::FailureOf(error));
+  FailAppend(name, full, step, dos::FailureOf(error));
 }
 
 // A name in the base directory itself, which a walk would only look at
@@ -75,7 +76,7 @@ host::Opened OpenExisting(std::string_view name, const ResolvedName& full,
 // cannot be appended to, so this try never gives a handle. The first
 // refusal is the host's reason then.
 [[noreturn]] void RetryWriteOnly(std::string_view name, const ResolvedName& full,
-                                 const host::Failure& denied) {
+                                 const dos::Failure& denied) {
   host::OpenRequest request{host::Access::kWriteOnly};
   request.refuseLink = true;
   const host::Opened opened = OpenExisting(name, full, request);
@@ -90,7 +91,7 @@ host::Opened OpenExisting(std::string_view name, const ResolvedName& full,
 std::optional<host::Opened> Create(std::string_view name, const ResolvedName& full) {
   const host::Opened made = host::CreateNewFile(full.base, full.hostPath.c_str());
   if (made.handle.open()) return made;
-  const host::Failure failure = host::FailureOf(made.error);
+  const dos::Failure failure = dos::FailureOf(made.error);
   if (failure.fileExists) return std::nullopt;
   FailAppend(name, full, AppendStep::kCreate, failure);
 }
@@ -106,15 +107,15 @@ void RaiseNotFollowed(const host::Refusal& refusal, std::string_view name,
   throw error;
 }
 
-void FailOn(std::string_view name, std::string_view hostPath, int (*numberOf)(const host::Failure&),
+void FailOn(std::string_view name, std::string_view hostPath, int (*numberOf)(const dos::Failure&),
             host::HostError error) {
-  const host::Failure failure = host::FailureOf(error);
+  const dos::Failure failure = dos::FailureOf(error);
   errors::RaiseHostFailure(numberOf(failure), failure, name, hostPath);
 }
 
 host::Opened OpenForInput(std::string_view name, const ResolvedName& full, Source source) {
   if (!full.directoryFound) {
-    const host::Failure missing = host::FailureWithCode(host::kPathNotFound);
+    const dos::Failure missing = dos::FailureWithCode(dos::kPathNotFound);
     errors::RaiseHostFailure(errors::OpenForInputErrorNumber(missing), missing, name,
                              full.hostPath);
   }
@@ -131,25 +132,25 @@ host::Opened OpenForInput(std::string_view name, const ResolvedName& full, Sourc
 
 host::Opened OpenForAppend(std::string_view name, const ResolvedName& full) {
   if (!full.directoryFound) {
-    FailAppend(name, full, AppendStep::kOpen, host::FailureWithCode(host::kPathNotFound));
+    FailAppend(name, full, AppendStep::kOpen, dos::FailureWithCode(dos::kPathNotFound));
   }
   host::OpenRequest request{host::Access::kReadWrite};
   request.refuseLink = true;
   const host::Opened opened = OpenExisting(name, full, request);
   if (opened.handle.open()) return opened;
-  const host::Failure failure = host::FailureOf(opened.error);
-  if (Is(failure, host::kFileNotFound)) {
+  const dos::Failure failure = dos::FailureOf(opened.error);
+  if (Is(failure, dos::kFileNotFound)) {
     // A file that took the name in this moment is not appended to.
     if (const std::optional<host::Opened> made = Create(name, full)) return *made;
-    FailAppend(name, full, AppendStep::kOpen, host::FailureWithCode(host::kAccessDenied));
+    FailAppend(name, full, AppendStep::kOpen, dos::FailureWithCode(dos::kAccessDenied));
   }
-  if (Is(failure, host::kAccessDenied)) RetryWriteOnly(name, full, failure);
+  if (Is(failure, dos::kAccessDenied)) RetryWriteOnly(name, full, failure);
   FailAppend(name, full, AppendStep::kOpen, failure);
 }
 
 std::optional<host::Opened> CreateForAppend(std::string_view name, const ResolvedName& full) {
   if (!full.directoryFound) {
-    FailAppend(name, full, AppendStep::kOpen, host::FailureWithCode(host::kPathNotFound));
+    FailAppend(name, full, AppendStep::kOpen, dos::FailureWithCode(dos::kPathNotFound));
   }
   return Create(name, full);
 }
@@ -195,13 +196,13 @@ void CheckRemovable(host::Handle base, const std::string& hostPath, std::string_
   bool forbidden = status.kind == host::EntryKind::kDirectory ||
                    (status.kind == host::EntryKind::kFile && status.readOnly);
   if (!forbidden) {
-    if (const host::HostError error = dos::CheckRemovalRights(base, hostPath.c_str(), forbidden);
+    if (const host::HostError error = host::CheckRemovalRights(base, hostPath.c_str(), forbidden);
         error.failed()) {
       FailOn(name, hostPath, errors::DeleteErrorNumber, error);
     }
   }
   if (forbidden) {
-    const host::Failure denied = host::FailureWithCode(host::kAccessDenied);
+    const dos::Failure denied = dos::FailureWithCode(dos::kAccessDenied);
     errors::RaiseHostFailure(errors::DeleteErrorNumber(denied), denied, name, hostPath);
   }
 }

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "support/dos/common/file_handles.h"
-#include "support/dos/common/host_failures.h"
-#include "support/dos/common/path_walk.h"
+#include "dos/failures.h"
+#include "host/file_handles.h"
+#include "host/path_walk.h"
 #include "support/files/channel.h"
 #include "support/files/file_names.h"
 
@@ -30,7 +30,7 @@ enum class Source {
 // The number `numberOf` (a table of failure_tables.h) gives a host failure
 // on the file `name` reached at `hostPath`, raised naming it.
 [[noreturn]] void FailOn(std::string_view name, std::string_view hostPath,
-                         int (*numberOf)(const host::Failure&), host::HostError error);
+                         int (*numberOf)(const dos::Failure&), host::HostError error);
 
 // A file open for reading, existing, of the kind `source` allows. A
 // failure raises the open's number.

@@ -5,12 +5,12 @@
 #include <new>
 #include <optional>
 
-#include "support/dos/common/file_handles.h"
-#include "support/dos/common/file_search.h"
-#include "support/dos/common/host_failures.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/file_attributes.h"
-#include "support/dos/write_room.h"
+#include "dos/failures.h"
+#include "dos/lookup.h"
+#include "host/file_attributes.h"
+#include "host/file_handles.h"
+#include "host/host_paths.h"
+#include "host/write_room.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 #include "support/files/channel_opening.h"
@@ -62,7 +62,7 @@ struct FileMatch {
 // another reason raises its number.
 std::size_t WriteUntilDiskFull(const Channel& channel, const void* bytes, std::size_t size) {
   const host::WriteOutcome outcome = host::WriteEveryByte(channel.handle, bytes, size);
-  if (outcome.error.failed() && !host::FailureOf(outcome.error).diskFull) {
+  if (outcome.error.failed() && !dos::FailureOf(outcome.error).diskFull) {
     FailOn(channel, outcome.error);
   }
   return outcome.stored;
@@ -74,12 +74,12 @@ std::size_t WriteUntilDiskFull(const Channel& channel, const void* bytes, std::s
 std::vector<FileMatch> MatchFiles(std::string_view given, const ResolvedName& name) {
   std::vector<FileMatch> matches;
   if (!name.directoryFound || (!name.wildcards && !name.found)) return matches;
-  host::FileSearch search;
+  dos::FileSearch search;
   if (const host::HostError error = search.Start(name.base, name.hostDirectory, name.lastComponent);
       error.failed()) {
     FailOn(given, name.hostPath, errors::DeleteErrorNumber, error);
   }
-  host::FoundEntry entry;
+  dos::FoundEntry entry;
   while (search.Next(entry)) {
     if (entry.kind != host::EntryKind::kFile || entry.hidden || entry.system) continue;
     const std::string hostName(entry.name);
@@ -122,7 +122,7 @@ host::EntryStatus Channels::StatusOf(int number) const {
 
 std::optional<host::EntryTime> Channels::BirthTimeOf(int number) const {
   if (number < 1 || number > kMaxChannel || !table_[number]) Raise(errors::kBadFileNameOrNumber);
-  return dos::BirthTimeOf(table_[number]->handle);
+  return host::BirthTimeOf(table_[number]->handle);
 }
 
 bool Channels::AnyOpen() const {
@@ -286,7 +286,7 @@ void Channels::BlockDue(int number) {
 bool Channels::SureToTake(Channel& channel, std::size_t bytes) {
   if (channel.room >= bytes) return true;
   if (channel.nearLimit) return false;
-  channel.room = dos::RoomToGrow(channel.handle);
+  channel.room = host::RoomToGrow(channel.handle);
   if (channel.room >= bytes) return true;
   channel.nearLimit = true;
   return false;
@@ -318,7 +318,7 @@ void Channels::WriteBufferStart(int number, std::size_t count) {
   Channel& channel = *table_[number];
   const host::WriteOutcome outcome =
       host::WriteEveryByte(channel.handle, channel.buffer.data(), count);
-  if (outcome.error.failed() && !host::FailureOf(outcome.error).diskFull) {
+  if (outcome.error.failed() && !dos::FailureOf(outcome.error).diskFull) {
     channel.held = 0;
     channel.next = 0;
     FailOn(channel, outcome.error);
@@ -364,13 +364,13 @@ void Channels::Close(int number) {
     if (!outcome.error.failed()) outcome.error = host::SyncHandle(channel->handle);
     if (outcome.error.failed()) {
       host::CloseHandle(channel->handle);
-      if (!host::FailureOf(outcome.error).diskFull) FailOn(*channel, outcome.error);
+      if (!dos::FailureOf(outcome.error).diskFull) FailOn(*channel, outcome.error);
       RaiseOn(errors::ShortWriteErrorNumber(false), *channel);
     }
   }
   // A full disk the host reports only now.
   if (const host::HostError error = host::CloseHandle(channel->handle); error.failed()) {
-    if (!host::FailureOf(error).diskFull) FailOn(*channel, error);
+    if (!dos::FailureOf(error).diskFull) FailOn(*channel, error);
     RaiseOn(errors::ShortWriteErrorNumber(channel->device), *channel);
   }
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/dos/common/entry_status.h"
-#include "support/dos/common/host_handle.h"
+#include "host/entry_status.h"
+#include "host/host_handle.h"
 #include "support/errors/raise.h"
 #include "support/files/channel.h"
 #include "support/files/channel_opening.h"
@@ -118,7 +118,7 @@ class Channels {
 
   // Which file channel `number` has open, and how that file is now.
   host::EntryStatus StatusOf(int number) const;
-  // And when it was made, where the host tells (dos::BirthTimeOf).
+  // And when it was made, where the host tells (host::BirthTimeOf).
   std::optional<host::EntryTime> BirthTimeOf(int number) const;
 
   // The handle relative names start at.

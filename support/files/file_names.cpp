@@ -1,9 +1,10 @@
 #include "support/files/file_names.h"
 
-#include "support/dos/common/dos_names.h"
-#include "support/dos/common/host_failures.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/common/name_lookup.h"
+#include "dos/failures.h"
+#include "dos/lookup.h"
+#include "dos/names.h"
+#include "host/host_paths.h"
+#include "host/name_lookup.h"
 #include "support/errors/raise.h"
 
 namespace files {
@@ -26,7 +27,7 @@ std::string Folded(std::string_view text) {
 // One component the program gave, cut to eight and three.
 NameComponent ShortenComponent(std::string_view piece) {
   if (piece.front() == '.') BadName();  // "...", ".x", "..x"
-  const host::NameParts parts = host::SplitExtension(piece);
+  const dos::NameParts parts = dos::SplitExtension(piece);
   std::string_view base = parts.base;
   std::string_view extension;
   bool dotted = parts.dotted;
@@ -76,7 +77,7 @@ std::string Joined(const std::vector<NameComponent>& components, bool programsOn
 DosName ApplyNameRules(
     std::string_view name,
     const std::function<std::optional<std::vector<std::string>>()>& workingDirectory) {
-  const host::WrittenName written = host::ParseWrittenName(name);
+  const dos::WrittenName written = dos::ParseWrittenName(name);
   DosName result;
   result.drive = written.driveGiven ? written.drive : host::CurrentDrive();
   result.fromRoot = written.fromRoot;
@@ -92,7 +93,7 @@ DosName ApplyNameRules(
   }
   for (const lean::View component : written.components) {
     for (const char c : component) {
-      if (host::IsForbiddenInName(static_cast<unsigned char>(c))) BadName();
+      if (dos::IsForbiddenInName(static_cast<unsigned char>(c))) BadName();
     }
   }
   // A name that ends at a separator, or a drive alone, names a directory,
@@ -112,7 +113,7 @@ DosName ApplyNameRules(
   if (result.components.empty()) BadName();
 
   const NameComponent& last = result.components.back();
-  result.wildcards = !last.fromHost && host::HasWildcards(last.dos);
+  result.wildcards = !last.fromHost && dos::HasWildcards(last.dos);
   result.fullName = std::string(1, result.drive) + ":\\" + Joined(result.components, false);
   // The working directory is the host's affair: only what the name adds counts.
   const std::size_t counted =
@@ -125,12 +126,12 @@ namespace {
 
 // A lookup stops only where a directory cannot be opened for want of
 // handles: too many files, as at any open.
-host::HostLookup LookUpAt(host::Handle base, const std::string& start,
-                          const std::vector<std::string>& added) {
-  host::HostLookup lookup = host::LookUp(base, start, host::Components(added));
+dos::HostLookup LookUpAt(host::Handle base, const std::string& start,
+                         const std::vector<std::string>& added) {
+  dos::HostLookup lookup = dos::LookUp(base, start, host::Components(added));
   if (lookup.error.failed()) {
-    const host::Failure failure = host::FailureOf(lookup.error);
-    if (host::IsHandleLimit(failure)) errors::RaiseHostFailure(errors::kTooManyFiles, failure);
+    const dos::Failure failure = dos::FailureOf(lookup.error);
+    if (dos::IsHandleLimit(failure)) errors::RaiseHostFailure(errors::kTooManyFiles, failure);
     errors::RaiseError(errors::kFileNotFound);
   }
   return lookup;
@@ -139,7 +140,7 @@ host::HostLookup LookUpAt(host::Handle base, const std::string& start,
 }  // namespace
 
 ResolvedName MakeFullName(std::string_view name, host::Handle base) {
-  const char drive = host::WrittenDrive(name);
+  const char drive = dos::WrittenDrive(name);
   const DosName dosName =
       ApplyNameRules(name, [drive]() -> std::optional<std::vector<std::string>> {
         host::Components components;
@@ -172,7 +173,7 @@ ResolvedName MakeFullName(std::string_view name, host::Handle base) {
   }
   const std::string& last = dosName.components.back().own;
   if (resolved.wildcards) {
-    const host::HostLookup lookup = LookUpAt(base, start, added);
+    const dos::HostLookup lookup = LookUpAt(base, start, added);
     resolved.hostDirectory = lookup.path;
     resolved.directoryFound =
         lookup.directoryFound && lookup.found && lookup.kind == host::EntryKind::kDirectory;
@@ -191,7 +192,7 @@ ResolvedName MakeFullName(std::string_view name, host::Handle base) {
     return resolved;
   }
   added.push_back(last);
-  const host::HostLookup lookup = LookUpAt(base, start, added);
+  const dos::HostLookup lookup = LookUpAt(base, start, added);
   resolved.hostPath = lookup.path;
   resolved.directoryFound = lookup.directoryFound;
   resolved.found = lookup.found;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The program's DOS file-name rules, on top of the one parse of DOS names
-// (support/dos/common/dos_names.h): a name a program gives becomes a full
+// (dos/names.h): a name a program gives becomes a full
 // name ("C:\SITE\INDEX.HTM"), and that full name a path on the host. The host
 // has one drive, C:, whose root is '/'; the working directory's components are
 // taken as the host spells them, and only what the given name adds is judged
@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/dos/common/entry_status.h"
-#include "support/dos/common/host_handle.h"
+#include "host/entry_status.h"
+#include "host/host_handle.h"
 
 namespace files {
 

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "support/dos/clock.h"
-#include "support/dos/common/entry_changes.h"
-#include "support/dos/common/file_handles.h"
-#include "support/dos/common/host_failures.h"
-#include "support/dos/file_attributes.h"
-#include "support/dos/held_files.h"
-#include "support/dos/run_files.h"
+#include "dos/failures.h"
+#include "host/clock.h"
+#include "host/entry_changes.h"
+#include "host/file_attributes.h"
+#include "host/file_handles.h"
+#include "host/held_files.h"
+#include "host/run_files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 #include "support/files/channel_opening.h"
@@ -23,11 +23,11 @@
 namespace files {
 namespace {
 
-[[noreturn]] void FailRename(const host::Failure& failure) {
+[[noreturn]] void FailRename(const dos::Failure& failure) {
   errors::RaiseHostFailure(errors::RenameErrorNumber(failure), failure);
 }
 
-[[noreturn]] void FailRename(int code) { FailRename(host::FailureWithCode(code)); }
+[[noreturn]] void FailRename(int code) { FailRename(dos::FailureWithCode(code)); }
 
 // The same file, and as it was: its size and its times.
 bool Unchanged(const host::EntryStatus& then, const host::EntryStatus& now) {
@@ -37,14 +37,14 @@ bool Unchanged(const host::EntryStatus& then, const host::EntryStatus& now) {
 
 // What stands under `name` in the held directory, a link not followed (a
 // link is an entry of its own).
-host::HostError StatusIn(const dos::DirectoryHandle& directory, const std::string& name,
+host::HostError StatusIn(const host::DirectoryHandle& directory, const std::string& name,
                          host::EntryStatus& status) {
   return host::StatusAt(directory.handle(), name.c_str(), host::Links::kNotFollowed, status);
 }
 
 // Whether a regular file stands under the name, a link not followed; a
 // name the host cannot look at holds none.
-bool IsFileIn(const dos::DirectoryHandle& directory, const std::string& name) {
+bool IsFileIn(const host::DirectoryHandle& directory, const std::string& name) {
   host::EntryStatus there;
   return !StatusIn(directory, name, there).failed() && there.kind == host::EntryKind::kFile;
 }
@@ -53,7 +53,7 @@ bool IsFileIn(const dos::DirectoryHandle& directory, const std::string& name) {
 host::EntryStatus StatusOf(host::Handle handle) {
   host::EntryStatus status;
   if (const host::HostError error = host::StatusOf(handle, status); error.failed()) {
-    const host::Failure failure = host::FailureOf(error);
+    const dos::Failure failure = dos::FailureOf(error);
     errors::RaiseHostFailure(errors::ChannelIoErrorNumber(failure, false), failure);
   }
   return status;
@@ -61,7 +61,7 @@ host::EntryStatus StatusOf(host::Handle handle) {
 
 // The file `name` of the held directory opened for reading, never through a
 // link.
-host::Opened OpenFileIn(const dos::DirectoryHandle& directory, const std::string& name) {
+host::Opened OpenFileIn(const host::DirectoryHandle& directory, const std::string& name) {
   host::OpenRequest request{host::Access::kRead};
   request.refuseLink = true;
   return host::OpenFile(directory.handle(), name.c_str(), request);
@@ -73,7 +73,7 @@ host::Opened OpenFileIn(const dos::DirectoryHandle& directory, const std::string
 }
 
 struct Held {
-  dos::DirectoryHandle directory;
+  host::DirectoryHandle directory;
   std::string entry;
   host::EntryStatus status;
 };
@@ -95,19 +95,19 @@ Held HoldOpenFile(const Channels& channels, int number, std::string_view name) {
   const ResolvedName resolved = MakeFullName(name, channels.WorkingDirectory());
   Held held;
   held.status = channels.StatusOf(number);
-  const host::Walk walk = dos::HoldEntryAt(resolved.base, resolved.hostPath);
+  const host::Walk walk = host::HoldEntryAt(resolved.base, resolved.hostPath);
   if (walk.refusal.trespass != host::Trespass::kNone) RaiseNotFollowed(walk.refusal);
   host::HostError error = walk.error;
   if (!error.failed()) {
-    held.directory = dos::DirectoryHandle(walk.directory);
+    held.directory = host::DirectoryHandle(walk.directory);
     held.entry = walk.name;
     host::EntryStatus there;
     error = StatusIn(held.directory, held.entry, there);
     if (!error.failed() && there.identity != held.status.identity) Changed();
   }
   if (error.failed()) {
-    const host::Failure failure = host::FailureOf(error);
-    if (host::IsHandleLimit(failure)) errors::RaiseHostFailure(errors::kTooManyFiles, failure);
+    const dos::Failure failure = dos::FailureOf(error);
+    if (dos::IsHandleLimit(failure)) errors::RaiseHostFailure(errors::kTooManyFiles, failure);
     Changed();
   }
   return held;
@@ -128,7 +128,7 @@ std::size_t ReadUpTo(host::Handle handle, char* buffer, std::size_t size) {
     std::size_t more = 0;
     if (const host::HostError error = host::ReadSome(handle, buffer + got, size - got, more);
         error.failed()) {
-      const host::Failure failure = host::FailureOf(error);
+      const dos::Failure failure = dos::FailureOf(error);
       errors::RaiseHostFailure(errors::ChannelIoErrorNumber(failure, false), failure);
     }
     if (more == 0) break;
@@ -139,12 +139,12 @@ std::size_t ReadUpTo(host::Handle handle, char* buffer, std::size_t size) {
 
 // The file the run holds under `entry`, opened for reading and checked to
 // be that file still.
-host::Handle OpenHeld(const dos::DirectoryHandle& directory, const std::string& entry,
+host::Handle OpenHeld(const host::DirectoryHandle& directory, const std::string& entry,
                       const host::EntryStatus& held) {
   if (!directory.held()) Changed();
   const host::Opened opened = OpenFileIn(directory, entry);
   if (!opened.handle.open()) {
-    if (host::IsHandleLimit(host::FailureOf(opened.error))) {
+    if (dos::IsHandleLimit(dos::FailureOf(opened.error))) {
       errors::RaiseError(errors::kTooManyFiles);
     }
     Changed();
@@ -162,7 +162,7 @@ struct ClosedAtEnd {
   ~ClosedAtEnd() { host::CloseHandle(handle); }
 };
 
-std::string BytesOfHeld(const dos::DirectoryHandle& directory, const std::string& entry,
+std::string BytesOfHeld(const host::DirectoryHandle& directory, const std::string& entry,
                         const host::EntryStatus& held) {
   const ClosedAtEnd file{OpenHeld(directory, entry, held)};
   std::string bytes;
@@ -218,7 +218,7 @@ void PageReplacement::RemoveTemporaryPage() const {
       Changed();
     }
     RemoveFile(temporaryDirectory_.handle(), temporaryEntry_);
-    dos::DisownRunFile(dos::RunFile::kTemporaryPage);
+    host::DisownRunFile(host::RunFile::kTemporaryPage);
   });
 }
 
@@ -230,7 +230,7 @@ void PageReplacement::HoldPage(const Channels& channels, int number, std::string
     pageDirectory_ = std::move(held.directory);
     pageEntry_ = std::move(held.entry);
     page_ = held.status;
-    dos::KeepFile(page_.identity);
+    host::KeepFile(page_.identity);
   });
 }
 
@@ -243,8 +243,8 @@ void PageReplacement::HoldTemporaryPage(const Channels& channels, int number,
     temporaryEntry_ = std::move(held.entry);
     temporary_ = held.status;
     // Removed when the run ends, unless it has become the page.
-    dos::OwnRunFile(dos::RunFile::kTemporaryPage, temporaryDirectory_.handle(), temporaryEntry_,
-                    &temporary_.identity);
+    host::OwnRunFile(host::RunFile::kTemporaryPage, temporaryDirectory_.handle(), temporaryEntry_,
+                     &temporary_.identity);
   });
 }
 
@@ -271,12 +271,12 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
   if (channels.IsOpenOn(source.fullName) || channels.IsOpenOn(target.fullName)) {
     errors::RaiseError(errors::kFileAlreadyOpen);
   }
-  if (!source.directoryFound) FailRename(host::kPathNotFound);
-  if (!source.found) FailRename(host::kFileNotFound);
-  if (!target.directoryFound) FailRename(host::kPathNotFound);
-  if (!pageDirectory_.held() || !temporaryDirectory_.held()) FailRename(host::kFileNotFound);
+  if (!source.directoryFound) FailRename(dos::kPathNotFound);
+  if (!source.found) FailRename(dos::kFileNotFound);
+  if (!target.directoryFound) FailRename(dos::kPathNotFound);
+  if (!pageDirectory_.held() || !temporaryDirectory_.held()) FailRename(dos::kFileNotFound);
   // Only a file is replaced; anything else that took the name is refused.
-  if (!IsFileIn(pageDirectory_, pageEntry_)) FailRename(host::kAccessDenied);
+  if (!IsFileIn(pageDirectory_, pageEntry_)) FailRename(dos::kAccessDenied);
 
   host::Handle newPage;
   host::Handle oldPage;
@@ -300,15 +300,15 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
       oldPage = oldOpened.handle;
       error = oldOpened.error;
     }
-    if (!error.failed()) error = dos::CarryAttributes(oldPage, newPage, carried);
+    if (!error.failed()) error = host::CarryAttributes(oldPage, newPage, carried);
   } catch (...) {
     closeBoth();
     throw;
   }
   closeBoth();
   if (error.failed()) {
-    const host::Failure failure = host::FailureOf(error);
-    if (failure.code == host::kFileNotFound || failure.code == host::kAccessDenied) {
+    const dos::Failure failure = dos::FailureOf(error);
+    if (failure.code == dos::kFileNotFound || failure.code == dos::kAccessDenied) {
       Changed();  // the temporary page was taken away or replaced by a link
     }
     FailRename(failure);
@@ -326,11 +326,11 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
                              pageDirectory_.handle(), pageEntry_.c_str());
   };
   host::HostError renamed = rename();
-  const long long start = dos::MonotonicMilliseconds();
+  const long long start = host::MonotonicMilliseconds();
   int wait = kFirstWaitMilliseconds;
   while (host::HeldElsewhere(renamed) &&
-         dos::MonotonicMilliseconds() - start < kMostWaitedMilliseconds) {
-    dos::SleepMilliseconds(wait);
+         host::MonotonicMilliseconds() - start < kMostWaitedMilliseconds) {
+    host::SleepMilliseconds(wait);
     wait = std::min(wait * 2, kLongestWaitMilliseconds);
     try {
       CheckUnchanged();
@@ -343,7 +343,7 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
   if (renamed.failed()) {
     // A sharing violation: another process held the page, and kept holding
     // it while the host tried again.
-    const host::Failure failure = host::FailureOf(renamed);
+    const dos::Failure failure = dos::FailureOf(renamed);
     errors::FailureDetail detail;
     detail.hostError = failure.hostError;
     if (failure.sharingOrLock) detail.cause = errors::Cause::kPageInUse;
@@ -351,10 +351,10 @@ void PageReplacement::Rename(const Channels& channels, std::string_view temporar
   }
   // The page is replaced from here on, whatever the host answers: its old
   // entry can come back only through a crash, and then whole.
-  dos::DisownRunFile(dos::RunFile::kTemporaryPage);
-  dos::SyncHeldDirectory(pageDirectory_);
-  if (!dos::SameDirectory(pageDirectory_, temporaryDirectory_)) {
-    dos::SyncHeldDirectory(temporaryDirectory_);
+  host::DisownRunFile(host::RunFile::kTemporaryPage);
+  host::SyncHeldDirectory(pageDirectory_);
+  if (!host::SameDirectory(pageDirectory_, temporaryDirectory_)) {
+    host::SyncHeldDirectory(temporaryDirectory_);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/dos/common/entry_status.h"
-#include "support/dos/held_files.h"
+#include "host/entry_status.h"
+#include "host/held_files.h"
 #include "support/files/channels.h"
 
 namespace files {
@@ -68,10 +68,10 @@ class PageReplacement {
   // What a failure names: the page as the run named it, and where it stands.
   std::string pageName_;
   std::string pageHostPath_;
-  dos::DirectoryHandle pageDirectory_;
+  host::DirectoryHandle pageDirectory_;
   std::string pageEntry_;
   host::EntryStatus page_;
-  dos::DirectoryHandle temporaryDirectory_;
+  host::DirectoryHandle temporaryDirectory_;
   std::string temporaryEntry_;
   host::EntryStatus temporary_;
 };

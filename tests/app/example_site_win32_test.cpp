@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "support/dos/common/wide_text.h"
+#include "host/wide_text.h"
 #include "tests/tools/windows_tools_win32.h"
 
 namespace {

@@ -89,7 +89,7 @@ TEST(TakeRequest, OnlyTheExactWordsAskForUsageOrVersion) {
 
 TEST(ClockText, RoundsHundredthsAndDoesNotWrapTheHours) {
   const struct {
-    dos::TimeOfDay time;
+    host::TimeOfDay time;
     const char* text;
   } cases[] = {
       {.time = {9, 5, 7, 49}, .text = "09:05:07"},  {.time = {9, 5, 7, 50}, .text = "09:05:08"},

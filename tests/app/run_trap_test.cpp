@@ -16,9 +16,9 @@
 #include "app/run.h"
 #include "app/run_directory.h"
 #include "app/run_ending.h"
+#include "host/directory_lock.h"
+#include "host/terminal.h"
 #include "support/console/console.h"
-#include "support/dos/directory_lock.h"
-#include "support/dos/terminal.h"
 #include "support/files/channels.h"
 #include "support/files/page_replacement.h"
 
@@ -39,11 +39,11 @@ struct TrappedRun {
   files::Channels channels;
   CommandRunner commands{console, host::kWorkingDirectory, /*apart=*/false};
   RunState state;
-  dos::WorkingDirectoryLock lock{host::kNoHandle};
+  host::WorkingDirectoryLock lock{host::kNoHandle};
   files::PageReplacement replacement;
   InstallationSettings settings;
   Notices notices;
-  RunDirectory directory{dos::WorkingDirectory::Take(), {}};
+  RunDirectory directory{host::WorkingDirectory::Take(), {}};
   RunOptions options;
   Run run{console,     trap,     channels, commands,  state,  lock,
           replacement, settings, notices,  directory, options};
@@ -51,7 +51,7 @@ struct TrappedRun {
 
 // On a terminal the fatal report would wait for a key.
 bool KeyWouldBeAwaited() {
-  return dos::IsTerminal(dos::kStandardInput) && dos::IsTerminal(dos::kStandardOutput);
+  return host::IsTerminal(host::kStandardInput) && host::IsTerminal(host::kStandardOutput);
 }
 
 int NumberRaisedFor(const std::function<void()>& failure) {

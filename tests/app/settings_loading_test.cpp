@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "support/dos/settings_places.h"
+#include "host/settings_places.h"
 #include "tests/tools/test_tools.h"
 
 namespace app {
@@ -117,7 +117,7 @@ TEST(UserSettingsFile, XdgConfigHomeThenHome) {
       {.configHome = "rel", .home = "rel", .file = std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(dos::UserSettingsFile(c.configHome, c.home), c.file)
+    EXPECT_EQ(host::UserSettingsFile(c.configHome, c.home), c.file)
         << c.configHome.value_or("(unset)") << " " << c.home.value_or("(unset)");
   }
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/lookup.h"
+
 namespace tallycmd {
 namespace {
 
@@ -79,13 +81,13 @@ TEST(DirSwitches, KnowsItsSwitchesAndLeavesEverythingElseAPath) {
 
 TEST(DirSwitches, AdmitsEntriesByTheirAttributes) {
   using host::EntryKind;
-  const host::FoundEntry file{"a.txt", EntryKind::kFile, false, true, false};
-  const host::FoundEntry hidden{".a", EntryKind::kFile, true, true, false};
-  const host::FoundEntry directory{"sub", EntryKind::kDirectory, false, true, false};
-  const host::FoundEntry readOnly{"r.txt", EntryKind::kFile, false, true, true};
-  const host::FoundEntry socket{"s", EntryKind::kSocket, false, true, false};
+  const dos::FoundEntry file{"a.txt", EntryKind::kFile, false, true, false};
+  const dos::FoundEntry hidden{".a", EntryKind::kFile, true, true, false};
+  const dos::FoundEntry directory{"sub", EntryKind::kDirectory, false, true, false};
+  const dos::FoundEntry readOnly{"r.txt", EntryKind::kFile, false, true, true};
+  const dos::FoundEntry socket{"s", EntryKind::kSocket, false, true, false};
   // Only Windows has system files.
-  const host::FoundEntry system{"io.sys", EntryKind::kFile, false, true, false, 0, true};
+  const dos::FoundEntry system{"io.sys", EntryKind::kFile, false, true, false, 0, true};
 
   const AttributeRule none;
   EXPECT_TRUE(none.Admits(file));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dos/common/wide_text.h"
+#include "host/wide_text.h"
 #include "tests/tools/windows_tools_win32.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "support/dos/command_tail.h"
+#include "dos/command_line.h"
 
 int main(int argc, char* argv[]) {
   std::string text;

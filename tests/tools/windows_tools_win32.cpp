@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cwchar>
 
-#include "support/dos/common/wide_text.h"
+#include "host/wide_text.h"
 
 namespace windows_tools {
 namespace {

@@ -4,36 +4,38 @@
 
 #include <cerrno>
 
+#include "dos/failures.h"
+
 namespace errors {
 namespace {
 
-host::Failure Code(int code) {
-  host::Failure failure;
+dos::Failure Code(int code) {
+  dos::Failure failure;
   failure.code = code;
   return failure;
 }
 
-host::Failure Sharing() {
-  host::Failure failure = Code(host::kAccessDenied);
+dos::Failure Sharing() {
+  dos::Failure failure = Code(dos::kAccessDenied);
   failure.sharingOrLock = true;
   return failure;
 }
 
-host::Failure NoEntry() {
-  host::Failure failure = Code(host::kAccessDenied);
+dos::Failure NoEntry() {
+  dos::Failure failure = Code(dos::kAccessDenied);
   failure.noDirectoryEntry = true;
   return failure;
 }
 
-host::Failure CriticalFailure(host::Critical kind, bool onDisk = true) {
-  host::Failure failure;
+dos::Failure CriticalFailure(dos::Critical kind, bool onDisk = true) {
+  dos::Failure failure;
   failure.critical = kind;
   failure.onDisk = onDisk;
   return failure;
 }
 
 TEST(FailureTables, EachOperationHasItsOwnNumbers) {
-  using host::kAccessDenied, host::kFileNotFound, host::kPathNotFound;
+  using dos::kAccessDenied, dos::kFileNotFound, dos::kPathNotFound;
   struct Case {
     const char* why;
     int got;
@@ -43,11 +45,11 @@ TEST(FailureTables, EachOperationHasItsOwnNumbers) {
            {"input: path not found", OpenForInputErrorNumber(Code(kPathNotFound)), 76},
            {"input: sharing", OpenForInputErrorNumber(Sharing()), 70},
            {"input: access denied", OpenForInputErrorNumber(Code(kAccessDenied)), 75},
-           {"input: anything else", OpenForInputErrorNumber(Code(host::kGeneralFailure)), 53},
+           {"input: anything else", OpenForInputErrorNumber(Code(dos::kGeneralFailure)), 53},
            {"append: path not found",
             OpenForAppendErrorNumber(AppendStep::kOpen, Code(kPathNotFound)), 76},
            {"append: anything else",
-            OpenForAppendErrorNumber(AppendStep::kOpen, Code(host::kGeneralFailure)), 75},
+            OpenForAppendErrorNumber(AppendStep::kOpen, Code(dos::kGeneralFailure)), 75},
            {"create: no directory entry", OpenForAppendErrorNumber(AppendStep::kCreate, NoEntry()),
             67},
            {"create: denied", OpenForAppendErrorNumber(AppendStep::kCreate, Code(kAccessDenied)),
@@ -70,8 +72,8 @@ TEST(FailureTables, EachOperationHasItsOwnNumbers) {
            {"rename: path", RenameErrorNumber(Code(kPathNotFound)), 76},
            {"rename: denied", RenameErrorNumber(Code(kAccessDenied)), 58},
            {"rename: the file held by another process", RenameErrorNumber(Sharing()), 70},
-           {"rename: other drive", RenameErrorNumber(Code(host::kNotSameDevice)), 74},
-           {"rename: else", RenameErrorNumber(Code(host::kGeneralFailure)), 5},
+           {"rename: other drive", RenameErrorNumber(Code(dos::kNotSameDevice)), 74},
+           {"rename: else", RenameErrorNumber(Code(dos::kGeneralFailure)), 5},
        }) {
     EXPECT_EQ(c.got, c.expected) << c.why;
   }
@@ -81,7 +83,7 @@ TEST(FailureTables, EachOperationHasItsOwnNumbers) {
 // the file not found or access error of the operation's table.
 TEST(FailureTables, TheHandleLimitIsTooManyFilesWhateverTheOperation) {
   for (const int err : {EMFILE, ENFILE}) {
-    const host::Failure limit = host::FailureOf(host::HostError{err});
+    const dos::Failure limit = dos::FailureOf(host::HostError{err});
     EXPECT_EQ(OpenForInputErrorNumber(limit), 67);
     for (const AppendStep step :
          {AppendStep::kOpen, AppendStep::kCreate, AppendStep::kWriteOnlyRetry}) {
@@ -93,9 +95,9 @@ TEST(FailureTables, TheHandleLimitIsTooManyFilesWhateverTheOperation) {
 }
 
 TEST(FailureTables, CriticalErrorsGoFirstWhateverTheOperation) {
-  using host::Critical;
+  using dos::Critical;
   struct Case {
-    host::Failure failure;
+    dos::Failure failure;
     int expected;
   };
   for (const Case& c : std::initializer_list<Case>{
@@ -114,8 +116,8 @@ TEST(FailureTables, CriticalErrorsGoFirstWhateverTheOperation) {
     EXPECT_EQ(DeleteErrorNumber(c.failure), c.expected);
   }
   // The host's read-only file system is DOS's write-protected disk.
-  EXPECT_EQ(ChannelIoErrorNumber(host::FailureOf(host::HostError{EROFS}), false), 70);
-  EXPECT_EQ(ChannelIoErrorNumber(host::FailureOf(host::HostError{EIO}), false), 57);
+  EXPECT_EQ(ChannelIoErrorNumber(dos::FailureOf(host::HostError{EROFS}), false), 70);
+  EXPECT_EQ(ChannelIoErrorNumber(dos::FailureOf(host::HostError{EIO}), false), 57);
 }
 
 }  // namespace

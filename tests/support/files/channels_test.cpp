@@ -15,8 +15,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "support/dos/common/host_handle_posix.h"
-#include "support/dos/write_room.h"
+#include "host/host_handle_posix.h"
+#include "host/write_room.h"
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
 
@@ -117,7 +117,7 @@ TEST_F(Channels, LinesEndInCrLfAndReachTheFileWholeAtTheClose) {
 TEST_F(Channels, WithRoomToGrowABuffersWorthOfBlocksIsWrittenAtOnce) {
   ASSERT_EQ(Open("held.txt", 1, Mode::kAppend), 0);
   const int probe = open(Path("held.txt").c_str(), O_RDONLY);
-  const std::uint64_t room = dos::RoomToGrow(host::HandleOf(probe));
+  const std::uint64_t room = host::RoomToGrow(host::HandleOf(probe));
   close(probe);
   if (room < 2 * files::kBufferSize) GTEST_SKIP() << "the file system is nearly full";
   const std::string line(98, 'h');  // 100 bytes with its line end

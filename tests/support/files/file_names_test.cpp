@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dos/common/host_failures.h"
+#include "dos/failures.h"
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
 

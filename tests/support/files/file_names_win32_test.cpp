@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "support/dos/common/dos_names.h"
-#include "support/dos/common/host_paths.h"
-#include "support/dos/common/wide_text.h"
+#include "dos/names.h"
+#include "host/host_paths.h"
+#include "host/wide_text.h"
 #include "support/errors/raise.h"
 #include "support/files/file_names.h"
 #include "tests/tools/windows_tools_win32.h"

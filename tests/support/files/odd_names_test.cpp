@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dos/common/dos_names.h"
+#include "dos/names.h"
 #include "support/errors/raise.h"
 #include "support/files/file_names.h"
 #include "tests/support/files/files_test_support.h"
@@ -44,7 +44,7 @@ Reading ProgramReading(const std::string& name) {
 
 // The interpreter: the long path its commands look up.
 Reading InterpreterReading(const std::string& name) {
-  const host::LongPath path = host::ParseLongPath(name, host::Components(kWorkingDirectory));
+  const dos::LongPath path = dos::ParseLongPath(name, host::Components(kWorkingDirectory));
   Reading reading;
   for (const lean::Text& component : path.components) reading.components.push_back(component);
   reading.otherDrive = path.otherDrive;
@@ -167,9 +167,9 @@ TEST(OddNames, BothSidesReadANameAlike) {
       const std::string& own = program.components[i];
       const std::string& theirs = interpreter.components[i];
       if (own == theirs) continue;
-      if (host::HasWildcards(theirs)) {
+      if (dos::HasWildcards(theirs)) {
         for (const char* entry : {"readme", "readme.txt", "a.b", ".hidden"}) {
-          EXPECT_EQ(host::MatchesWildcard(own, entry), host::MatchesWildcard(theirs, entry))
+          EXPECT_EQ(dos::MatchesWildcard(own, entry), dos::MatchesWildcard(theirs, entry))
               << own << " and " << theirs << " for " << entry;
         }
         continue;
