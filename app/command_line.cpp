@@ -5,7 +5,7 @@
 #include "app/screens.h"
 #include "app/texts.h"
 #include "dos/failures.h"
-#include "host/host_paths.h"
+#include "host/names.h"
 #include "host/terminal.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/installation_settings.h"
-#include "host/host_error.h"
+#include "host/errors.h"
 
 namespace app {
 

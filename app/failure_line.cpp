@@ -2,8 +2,8 @@
 
 #include "dos/failures.h"
 #include "dos/names.h"
-#include "host/host_error.h"
-#include "host/host_paths.h"
+#include "host/errors.h"
+#include "host/names.h"
 #include "host/terminal.h"
 #include "support/errors/error_numbers.h"
 #include "support/lean/text.h"

@@ -7,8 +7,8 @@
 #include "app/screens.h"
 #include "dos/failures.h"
 #include "host/clock.h"
-#include "host/directory_lock.h"
-#include "host/path_walk.h"
+#include "host/directories.h"
+#include "host/rights.h"
 #include "support/console/colours.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
@@ -61,7 +61,7 @@ void CheckRunDirectory(Run& run) {
   const host::RootRun verdict = directory.rights.run;
   if (verdict != host::RootRun::kOthersMayWrite && verdict != host::RootRun::kOwnerNotTaken) return;
   errors::RaiseError(errors::kPermissionDenied, errors::Cause::kRootRefused,
-                     directory.rights.Reason());
+                     directory.rights.Reason().view());
 }
 
 void TakeWorkingDirectory(Run& run) {

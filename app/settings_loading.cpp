@@ -5,8 +5,8 @@
 
 #include "app/failure_line.h"
 #include "dos/failures.h"
-#include "host/file_handles.h"
-#include "host/path_walk.h"
+#include "host/files.h"
+#include "host/rights.h"
 #include "host/settings_places.h"
 
 namespace app {

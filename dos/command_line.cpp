@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/command_line.h"
+#include "host/processes.h"
 
 namespace dos {
 namespace {

@@ -6,7 +6,7 @@
 // numbers (support/errors/failure_tables.h); the companion interpreter, built
 // without exceptions, into its messages.
 
-#include "host/host_error.h"
+#include "host/errors.h"
 
 namespace dos {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // DOS names found on the host. A written component, or a path of them, is
-// looked up whatever its case (FindEntry, host/name_lookup.h), with DOS's
+// looked up whatever its case (FindEntry, host/names.h), with DOS's
 // reading of a trailing dot where no entry has the spelling. And the one
 // search for the entries a name stands for in one directory: the entry of
 // that name, or the matches of a wildcard. The program's deletes, and the
@@ -11,12 +11,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/directory_reading.h"
-#include "host/entry_status.h"
-#include "host/host_error.h"
-#include "host/host_handle.h"
-#include "host/host_paths.h"
-#include "host/name_lookup.h"
+#include "host/directories.h"
+#include "host/files.h"
+#include "host/errors.h"
+#include "host/names.h"
 #include "support/lean/text.h"
 
 namespace dos {

@@ -1,6 +1,6 @@
 #include "dos/names.h"
 
-#include "host/host_paths.h"
+#include "host/names.h"
 
 namespace dos {
 

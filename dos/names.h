@@ -9,7 +9,7 @@
 
 #include <stddef.h>
 
-#include "host/host_paths.h"
+#include "host/names.h"
 #include "support/lean/list.h"
 #include "support/lean/text.h"
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/phases/phases.h"
-#include "host/host_handle_posix.h"
+#include "host/posix.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
 #include "support/files/field_reader.h"

@@ -1,4 +1,4 @@
-#include "host/child_start_posix.h"
+#include "host/posix.h"
 
 #include <errno.h>
 #include <sched.h>
@@ -9,8 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/changed_signals_posix.h"
-#include "host/process.h"
+#include "host/child_programs.h"
 
 namespace host {
 namespace {
@@ -35,8 +34,6 @@ alignas(16) char g_childStack[kChildStackSize];
 // is reaped, so that the signal path never ends a process that only has its
 // number.
 volatile sig_atomic_t g_waitedChild = 0;
-
-int g_childrenInput = -1;
 
 // The program's own number, for the child to tell whether its parent is
 // still the program: the program never forks a copy of itself.
@@ -152,13 +149,17 @@ int WaitForChild(pid_t child) {
   return Reap(child, ended);
 }
 
-std::optional<int> EndedChildStatus(pid_t child) {
+bool EndedChildStatus(pid_t child, int& status) {
   siginfo_t ended{};
   while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT | WNOHANG) < 0) {
-    if (errno != EINTR) return WaitForChild(child);
+    if (errno != EINTR) {
+      status = WaitForChild(child);
+      return true;
+    }
   }
-  if (ended.si_pid == 0) return std::nullopt;
-  return Reap(child, ended);
+  if (ended.si_pid == 0) return false;
+  status = Reap(child, ended);
+  return true;
 }
 
 void EndChildNow() noexcept {
@@ -170,9 +171,5 @@ void EndChildNow() noexcept {
   }
   g_waitedChild = 0;
 }
-
-void SetChildrenInput(int handle) { g_childrenInput = handle; }
-
-int ChildrenInput() { return g_childrenInput; }
 
 }  // namespace host

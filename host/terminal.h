@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/host_handle.h"
+#include "host/files.h"
 
 namespace host {
 

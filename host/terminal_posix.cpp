@@ -8,12 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/changed_signals_posix.h"
+#include "host/posix.h"
 #include "host/clock.h"
-#include "host/file_handles.h"
-#include "host/host_handle_posix.h"
-#include "host/process.h"
-#include "host/run_files.h"
+#include "host/files.h"
+#include "host/child_programs.h"
 #include "host/terminal.h"
 
 namespace host {

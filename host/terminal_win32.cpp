@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "host/clock.h"
-#include "host/console_api_screen.h"
-#include "host/process.h"
-#include "host/run_files.h"
+#include "host/console_win32.h"
+#include "host/child_programs.h"
+#include "host/files.h"
 #include "host/terminal.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 #include "dos/failures.h"
-#include "host/entry_changes.h"
+#include "host/files.h"
 #include "interpreter/command_table.h"
 #include "interpreter/messages.h"
 #include "interpreter/path_resolution.h"

@@ -1,8 +1,7 @@
 #include "interpreter/interpreter.h"
 
-#include "host/command_line.h"
-#include "host/file_handles.h"
-#include "host/process_exit.h"
+#include "host/processes.h"
+#include "host/files.h"
 #include "interpreter/command_parser.h"
 #include "interpreter/command_table.h"
 #include "interpreter/messages.h"

@@ -1,7 +1,7 @@
 // tallycmd: the small command interpreter that TALLYUP runs its commands
 // through, as "tallycmd /C command".
 
-#include "host/host_handle.h"
+#include "host/files.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/output_stream.h"
 

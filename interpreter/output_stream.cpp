@@ -1,6 +1,6 @@
 #include "interpreter/output_stream.h"
 
-#include "host/file_handles.h"
+#include "host/files.h"
 
 namespace tallycmd {
 namespace {

@@ -5,8 +5,8 @@
 // interpreter inherits gets the host's own (host::StandardLineEnd), so that
 // a log on a POSIX host is a Unix text.
 
-#include "host/host_error.h"
-#include "host/host_handle.h"
+#include "host/errors.h"
+#include "host/files.h"
 #include "interpreter/texts.h"
 
 namespace tallycmd {

@@ -8,8 +8,8 @@
 
 #include "dos/lookup.h"
 #include "dos/names.h"
-#include "host/host_error.h"
-#include "host/name_lookup.h"
+#include "host/errors.h"
+#include "host/names.h"
 #include "interpreter/messages.h"
 #include "interpreter/texts.h"
 

@@ -3,8 +3,8 @@
 #include "dos/failures.h"
 #include "dos/lookup.h"
 #include "dos/names.h"
-#include "host/file_handles.h"
-#include "host/name_lookup.h"
+#include "host/files.h"
+#include "host/names.h"
 #include "interpreter/messages.h"
 #include "interpreter/path_resolution.h"
 

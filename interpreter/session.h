@@ -3,7 +3,7 @@
 // One run of the interpreter: where its output and its messages go, the
 // redirection that takes its output, and whether the command did its work.
 
-#include "host/host_handle.h"
+#include "host/files.h"
 #include "interpreter/command_parser.h"
 #include "interpreter/messages.h"
 #include "interpreter/output_stream.h"

@@ -7,7 +7,8 @@
 #include "dos/failures.h"
 #include "dos/lookup.h"
 #include "dos/names.h"
-#include "host/process.h"
+#include "host/child_programs.h"
+#include "host/processes.h"
 #include "host/terminal.h"
 #include "support/console/console.h"
 #include "support/errors/failure_tables.h"
@@ -56,7 +57,13 @@ std::string CommandRunner::Said() const {
 // interpreter three times for every directory.
 host::HostError CommandRunner::FindInstalledInterpreter() {
   if (!installedInterpreter_.empty()) return {};
-  return host::ProgramBeside(kCompanionInterpreter, installedInterpreter_);
+  lean::Text path;
+  if (const host::HostError error = host::ProgramBeside(kCompanionInterpreter, path);
+      error.failed()) {
+    return error;
+  }
+  installedInterpreter_ = path;
+  return {};
 }
 
 void CommandRunner::RunCommand(std::string_view command) {
@@ -65,7 +72,7 @@ void CommandRunner::RunCommand(std::string_view command) {
   }
   // The environment is the program's own: nothing else changes it.
   if (!comspecRead_) {
-    comspec_ = host::EnvironmentValue("COMSPEC=");
+    if (lean::Text value; host::EnvironmentValue("COMSPEC=", value)) comspec_ = std::string(value);
     comspecRead_ = true;
   }
   const std::optional<std::string>& comspec = comspec_;

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_error.h"
-#include "host/host_handle.h"
+#include "host/errors.h"
+#include "host/files.h"
 
 namespace console {
 class Console;

@@ -1,7 +1,7 @@
 #include "app/phases/phases.h"
 #include "app/run.h"
 #include "app/run_directory.h"
-#include "host/path_walk.h"
+#include "host/rights.h"
 #include "support/errors/raise.h"
 #include "support/files/channels.h"
 #include "support/files/file_names.h"

@@ -1,7 +1,7 @@
 // The commands of the counting passes and nothing else: for each listing
 // path read from standard input (one a line), the delete, listing and
 // separator commands, each started through INTERPRETER /C the way the
-// program starts it in stream mode (host/child_start_posix) and waited
+// program starts it in stream mode (host/child_start_posix.cpp) and waited
 // for. What a run costs beyond this is the program's own work.
 //
 //   pass_commands INTERPRETER <paths
@@ -14,7 +14,7 @@
 #include <iostream>
 #include <string>
 
-#include "host/child_start_posix.h"
+#include "host/posix.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 // The floor under a run of the program: COUNT starts of a program that does
 // nothing, each started and waited for the way the program starts its
 // command interpreter in stream mode: the program's own start primitive
-// (host/child_start_posix), standard output joined to standard error.
+// (host/child_start_posix.cpp), standard output joined to standard error.
 //
 //   spawn_floor COUNT PROGRAM [ARGUMENTS...]
 
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/child_start_posix.h"
+#include "host/posix.h"
 
 extern char** environ;
 

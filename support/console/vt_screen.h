@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/host_handle.h"
+#include "host/files.h"
 #include "support/console/screen.h"
 
 namespace console {

@@ -1,7 +1,7 @@
 #include "support/files/channel.h"
 
 #include "dos/failures.h"
-#include "host/file_handles.h"
+#include "host/files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 

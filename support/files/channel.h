@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/host_error.h"
-#include "host/host_handle.h"
+#include "host/errors.h"
+#include "host/files.h"
 
 namespace files {
 

@@ -4,9 +4,8 @@
 #include <utility>
 
 #include "dos/failures.h"
-#include "host/entry_changes.h"
-#include "host/entry_status.h"
-#include "host/file_attributes.h"
+#include "host/files.h"
+#include "host/file_systems.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "dos/failures.h"
-#include "host/file_handles.h"
-#include "host/path_walk.h"
+#include "host/files.h"
+#include "host/rights.h"
 #include "support/files/channel.h"
 #include "support/files/file_names.h"
 

@@ -7,10 +7,9 @@
 
 #include "dos/failures.h"
 #include "dos/lookup.h"
-#include "host/file_attributes.h"
-#include "host/file_handles.h"
-#include "host/host_paths.h"
-#include "host/write_room.h"
+#include "host/file_systems.h"
+#include "host/files.h"
+#include "host/names.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 #include "support/files/channel_opening.h"

@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/entry_status.h"
-#include "host/host_handle.h"
+#include "host/files.h"
 #include "support/errors/raise.h"
 #include "support/files/channel.h"
 #include "support/files/channel_opening.h"

@@ -3,8 +3,7 @@
 #include "dos/failures.h"
 #include "dos/lookup.h"
 #include "dos/names.h"
-#include "host/host_paths.h"
-#include "host/name_lookup.h"
+#include "host/names.h"
 #include "support/errors/raise.h"
 
 namespace files {

@@ -16,8 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/entry_status.h"
-#include "host/host_handle.h"
+#include "host/files.h"
 
 namespace files {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/entry_status.h"
-#include "host/held_files.h"
+#include "host/files.h"
+#include "host/directories.h"
 #include "support/files/channels.h"
 
 namespace files {

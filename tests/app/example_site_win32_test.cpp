@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/wide_text.h"
+#include "host/win32.h"
 #include "tests/tools/windows_tools_win32.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "app/run.h"
 #include "app/run_directory.h"
 #include "app/run_ending.h"
-#include "host/directory_lock.h"
+#include "host/directories.h"
 #include "host/terminal.h"
 #include "support/console/console.h"
 #include "support/files/channels.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_paths.h"
+#include "host/names.h"
 
 namespace dos {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/console_sequences.h"
+#include "host/console_win32.h"
 
 namespace host {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "host/directory_lock.h"
-#include "host/file_handles.h"
+#include "host/directories.h"
+#include "host/files.h"
 #include "tests/tools/windows_tools_win32.h"
 
 namespace host {

@@ -1,6 +1,6 @@
 // The directory reader against std::filesystem on real directories.
 
-#include "host/directory_reading.h"
+#include "host/directories.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>

@@ -10,10 +10,9 @@
 
 #include "dos/failures.h"
 #include "dos/lookup.h"
-#include "host/directory_reading.h"
-#include "host/host_paths.h"
-#include "host/name_lookup.h"
-#include "host/wide_text.h"
+#include "host/directories.h"
+#include "host/names.h"
+#include "host/win32.h"
 #include "tests/tools/windows_tools_win32.h"
 
 namespace host {

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "host/file_attributes.h"
-#include "host/file_handles.h"
-#include "host/wide_text.h"
+#include "host/file_systems.h"
+#include "host/files.h"
+#include "host/win32.h"
 #include "tests/tools/windows_tools_win32.h"
 
 namespace host {

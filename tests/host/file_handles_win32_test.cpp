@@ -5,10 +5,8 @@
 #include <windows.h>
 
 #include "dos/failures.h"
-#include "host/entry_changes.h"
-#include "host/entry_status.h"
-#include "host/file_handles.h"
-#include "host/wide_text.h"
+#include "host/files.h"
+#include "host/win32.h"
 #include "tests/tools/windows_tools_win32.h"
 
 namespace host {

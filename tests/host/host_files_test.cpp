@@ -7,11 +7,10 @@
 #include <unistd.h>
 
 #include "dos/failures.h"
-#include "host/entry_changes.h"
-#include "host/file_attributes.h"
-#include "host/file_handles.h"
-#include "host/held_files.h"
-#include "host/host_handle_posix.h"
+#include "host/files.h"
+#include "host/file_systems.h"
+#include "host/directories.h"
+#include "host/posix.h"
 #include "tests/tools/test_tools.h"
 
 namespace host {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dos/names.h"
-#include "host/host_paths.h"
-#include "host/wide_text.h"
+#include "host/names.h"
+#include "host/win32.h"
 #include "tests/tools/windows_tools_win32.h"
 
 namespace host {

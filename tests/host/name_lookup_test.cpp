@@ -3,7 +3,7 @@
 // must find what the names themselves say: the exact spelling, else the
 // first match in byte order.
 
-#include "host/name_lookup.h"
+#include "host/names.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "dos/lookup.h"
-#include "host/file_handles.h"
+#include "host/files.h"
 #include "tests/tools/test_tools.h"
 
 namespace {

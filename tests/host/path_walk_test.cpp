@@ -2,7 +2,7 @@
 // other users (made by root): where each walk ends, what it holds, and why
 // it stops.
 
-#include "host/path_walk.h"
+#include "host/rights.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "host/file_handles.h"
-#include "host/host_handle_posix.h"
+#include "host/files.h"
+#include "host/posix.h"
 #include "tests/tools/access_acl.h"
 #include "tests/tools/test_tools.h"
 

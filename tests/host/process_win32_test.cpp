@@ -4,15 +4,23 @@
 #include <string>
 
 #include "dos/failures.h"
-#include "host/host_handle.h"
-#include "host/process.h"
-#include "host/wide_text.h"
+#include "host/files.h"
+#include "host/processes.h"
+#include "host/child_programs.h"
+#include "host/win32.h"
 
 namespace host {
 namespace {
 
+// The environment's entry, or nothing.
+std::optional<std::string> Environment(const char* prefix) {
+  lean::Text value;
+  if (!EnvironmentValue(prefix, value)) return std::nullopt;
+  return std::string(value);
+}
+
 std::string Comspec() {
-  const auto comspec = EnvironmentValue("COMSPEC=");
+  const auto comspec = Environment("COMSPEC=");
   return comspec.value_or("C:\\windows\\system32\\cmd.exe");
 }
 
@@ -36,20 +44,20 @@ int CodeOfFailedStart(const std::string& program) {
 }
 
 std::string ExecutablesDirectory() {
-  std::string directory;
+  lean::Text directory;
   EXPECT_FALSE(ExecutableDirectory(directory).failed());
-  return directory;
+  return std::string(directory);
 }
 
 TEST(EnvironmentValue, NamesHaveNoCaseOnWindowsButMustBeWhole) {
   ASSERT_TRUE(SetEnvironmentVariableW(L"TallyUp_Probe", L"C:\\x y\\\u00e9"));
-  EXPECT_EQ(EnvironmentValue("TALLYUP_PROBE="), "C:\\x y\\\xc3\xa9");
-  EXPECT_EQ(EnvironmentValue("TALLYUP_PROB="), std::nullopt);
-  EXPECT_EQ(EnvironmentValue("TALLYUP_PROBE_="), std::nullopt);
+  EXPECT_EQ(Environment("TALLYUP_PROBE="), "C:\\x y\\\xc3\xa9");
+  EXPECT_EQ(Environment("TALLYUP_PROB="), std::nullopt);
+  EXPECT_EQ(Environment("TALLYUP_PROBE_="), std::nullopt);
   SetEnvironmentVariableW(L"TallyUp_Probe", nullptr);
-  EXPECT_EQ(EnvironmentValue("TALLYUP_PROBE="), std::nullopt);
+  EXPECT_EQ(Environment("TALLYUP_PROBE="), std::nullopt);
   // Windows' own spelling is "ComSpec".
-  EXPECT_TRUE(EnvironmentValue("COMSPEC="));
+  EXPECT_TRUE(Environment("COMSPEC="));
 }
 
 TEST(RunChild, TheCommandReachesTheInterpreterAsItStands) {

@@ -1,7 +1,7 @@
 // The run's own files removed at its end: only what is still the run's own
 // goes, whatever else stands under the name.
 
-#include "host/run_files.h"
+#include "host/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +9,7 @@
 
 #include <functional>
 
-#include "host/file_handles.h"
-#include "host/held_files.h"
+#include "host/directories.h"
 #include "tests/tools/test_tools.h"
 
 namespace host {

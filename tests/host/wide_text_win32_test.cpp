@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/wide_text.h"
+#include "host/win32.h"
 
 namespace host {
 namespace {

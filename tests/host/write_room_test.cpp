@@ -1,7 +1,7 @@
 // The room a file has to grow, against real limits: a file size limit in a
 // forked child, the file system's free space, a handle that is no file.
 
-#include "host/write_room.h"
+#include "host/file_systems.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/host_handle_posix.h"
+#include "host/posix.h"
 #include "tests/tools/test_tools.h"
 
 namespace {

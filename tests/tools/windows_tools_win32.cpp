@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cwchar>
 
-#include "host/wide_text.h"
+#include "host/win32.h"
 
 namespace windows_tools {
 namespace {

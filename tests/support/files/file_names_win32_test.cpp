@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dos/names.h"
-#include "host/host_paths.h"
-#include "host/wide_text.h"
+#include "host/names.h"
+#include "host/win32.h"
 #include "support/errors/raise.h"
 #include "support/files/file_names.h"
 #include "tests/tools/windows_tools_win32.h"

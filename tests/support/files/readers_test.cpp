@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_handle_posix.h"
+#include "host/posix.h"
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
 
