@@ -4,8 +4,8 @@
 // that every file of the run is reached from, and, when root runs, whose
 // rights the run takes there; and its lock, one run at a time in it.
 
-#include "host/rights.h"
 #include "host/directories.h"
+#include "host/rights.h"
 
 namespace app {
 

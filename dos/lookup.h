@@ -12,8 +12,8 @@
 #include <stdint.h>
 
 #include "host/directories.h"
-#include "host/files.h"
 #include "host/errors.h"
+#include "host/files.h"
 #include "host/names.h"
 #include "support/lean/text.h"
 

@@ -43,7 +43,7 @@ bool MatchesWildcard(lean::View pattern, lean::View name);
 // ("README." is README). Components of dots alone and wildcard patterns
 // ("*." is the names without an extension) stay as written. On a host
 // whose names may end in dots it is the name only where no entry has the
-// component's own spelling (FindNamedEntry in name_lookup.h).
+// component's own spelling (FindNamedEntry in dos/lookup.h).
 lean::View EntryNameOf(lean::View component);
 
 // A name as written, taken apart. Two characters of which the second is a

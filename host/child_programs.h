@@ -60,7 +60,7 @@ struct NotStarted {
 // three standard handles and no other handle of the program's, and ends with
 // the program (on Windows, through a job of the run's that kills it on
 // close). On POSIX its standard input is never the program's: it is the
-// run's lock while one is held (directory_lock.h), so that the child holds
+// run's lock while one is held (directories.h), so that the child holds
 // the directory until it has ended, else the null device. On Windows
 // cmd.exe is told /D before the arguments. An exit status is not looked at;
 // an end by a signal throws ChildKilled. A child that cannot be started

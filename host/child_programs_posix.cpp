@@ -1,5 +1,3 @@
-#include "host/child_programs.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/posix.h"
+#include "host/child_programs.h"
 #include "host/files.h"
 #include "host/names.h"
+#include "host/posix.h"
 #include "host/rights.h"
 #include "host/terminal.h"
 #include "support/lean/text.h"
@@ -30,7 +29,7 @@ namespace {
 // then at the child's), and a pidfd as much again. The read end does not
 // block, for what is left once the child has ended. Nobody but the waited
 // child holds the write end's other copies: the program's are closed in
-// every child, which starts with no signal held (child_start_posix.h).
+// every child, which starts with no signal held (posix.h).
 struct RunOutputPipe {
   int read = -1;
   int write = -1;
@@ -133,7 +132,7 @@ std::vector<std::string> LoginEnvironmentOf(uid_t uid) {
     const std::string_view key = text.substr(0, text.find('='));
     if (key.size() == text.size()) continue;
     // And the run's word that root started it, by which the interpreter
-    // keeps to the run's ground (path_walk.h).
+    // keeps to the run's ground (rights.h).
     const bool wanted = key == "COMSPEC" || key == "TERM" || key == "LANG" || key == "LANGUAGE" ||
                         key.substr(0, 3) == "LC_" || key == host::kStartedAsRootName;
     bool seen = false;

@@ -1,12 +1,12 @@
-#include "host/child_programs.h"
-
 #include <windows.h>
+
 #include <atomic>
 #include <cwchar>
 
-#include "host/win32.h"
+#include "host/child_programs.h"
 #include "host/names.h"
 #include "host/terminal.h"
+#include "host/win32.h"
 #include "support/lean/text.h"
 
 namespace host {

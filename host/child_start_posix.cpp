@@ -1,5 +1,3 @@
-#include "host/posix.h"
-
 #include <errno.h>
 #include <sched.h>
 #include <signal.h>
@@ -10,6 +8,7 @@
 #include <unistd.h>
 
 #include "host/child_programs.h"
+#include "host/posix.h"
 
 namespace host {
 namespace {

@@ -4,11 +4,12 @@
 // asks of a screen, and drawn with the console API on a console that does
 // not take VT sequences itself.
 
+#include <windows.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <windows.h>
 
 namespace host {
 

@@ -8,11 +8,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/files.h"
 #include "host/errors.h"
+#include "host/files.h"
+#include "host/rights.h"
 #include "support/lean/list.h"
 #include "support/lean/text.h"
-#include "host/rights.h"
 
 namespace host {
 
@@ -181,7 +181,7 @@ class DirectoryHandle {
 // holds its entry (held, the caller's to close) and the entry's name, every
 // symbolic link on the way resolved, the last one included, each from the
 // directory it stands in. The way is the run's own ground: a step the
-// ground rules refuse ends the walk with the refusal (path_walk.h).
+// ground rules refuse ends the walk with the refusal (rights.h).
 host::Walk HoldEntryAt(host::Handle base, lean::View path);
 
 // Asks the host to put the directory's entries on stable storage (after a

@@ -1,17 +1,16 @@
-#include "host/directories.h"
-
 #include <dirent.h>
 #include <errno.h>
-#include <string.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include "host/directories.h"
 #include "host/files.h"
-#include "host/posix.h"
 #include "host/names.h"
+#include "host/posix.h"
 
 namespace host {
 

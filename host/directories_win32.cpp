@@ -1,18 +1,16 @@
-#include "host/directories.h"
-
 #include <string.h>
 #include <windows.h>
 
-#include "host/win32.h"
+#include "host/directories.h"
 #include "host/files.h"
 #include "host/names.h"
+#include "host/win32.h"
 
 // After windows.h, which it needs.
 #include <sddl.h>
 
 #include <cstdio>
 #include <cwchar>
-
 
 namespace host {
 

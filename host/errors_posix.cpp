@@ -1,8 +1,7 @@
-#include "host/errors.h"
-
 #include <errno.h>
 #include <string.h>
 
+#include "host/errors.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "host/errors.h"
-
 #include <windows.h>
+
 #include <string>
 
+#include "host/errors.h"
 #include "host/win32.h"
 
 namespace host {

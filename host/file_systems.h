@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/files.h"
 #include "host/errors.h"
+#include "host/files.h"
 
 namespace host {
 

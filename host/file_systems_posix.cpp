@@ -1,6 +1,5 @@
-#include "host/file_systems.h"
-
 #include <errno.h>
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/quota.h>
@@ -8,15 +7,16 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <limits>
-#include <fcntl.h>
-#include <sys/xattr.h>
 
-#include "host/posix.h"
+#include "host/file_systems.h"
 #include "host/files.h"
 #include "host/names.h"
+#include "host/posix.h"
 #include "support/lean/text.h"
 
 namespace host {

@@ -1,9 +1,9 @@
-#include "host/file_systems.h"
-
 #include <windows.h>
+
 #include <string>
 #include <vector>
 
+#include "host/file_systems.h"
 #include "host/win32.h"
 
 namespace host {

@@ -1,9 +1,9 @@
 #include "host/files.h"
 
 #include <signal.h>
+
 #include <atomic>
 #include <cstring>
-
 
 namespace host {
 

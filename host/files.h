@@ -8,8 +8,8 @@
 // host's error, and the failure table (dos/failures.h) says what that means
 // for DOS.
 
-#include <stdint.h>
 #include <stddef.h>
+#include <stdint.h>
 
 #include "host/errors.h"
 #include "support/lean/text.h"
@@ -36,7 +36,7 @@ inline constexpr Handle kWorkingDirectory{-100};
 enum class StandardStream { kInput, kOutput, kError };
 
 // The handle of a standard stream: one that is closed is the null device
-// once it is used (MakeStandardHandlesSafe, file_handles.h).
+// once it is used (MakeStandardHandlesSafe).
 Handle StandardHandle(StandardStream stream);
 
 // How a line of text ends on a standard stream, as the host's own tools end

@@ -1,12 +1,11 @@
-#include "host/files.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <unistd.h>
-#include <sys/stat.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "host/files.h"
 #include "host/posix.h"
 
 namespace host {

@@ -1,9 +1,9 @@
-#include "host/files.h"
-
 #include <windows.h>
+
 #include <cstring>
 #include <vector>
 
+#include "host/files.h"
 #include "host/win32.h"
 
 namespace host {

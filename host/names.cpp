@@ -1,6 +1,5 @@
 #include "host/names.h"
 
-
 namespace host {
 
 using lean::Text;

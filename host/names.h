@@ -8,9 +8,9 @@
 #include <stdint.h>
 
 #include "host/errors.h"
+#include "host/files.h"
 #include "support/lean/list.h"
 #include "support/lean/text.h"
-#include "host/files.h"
 
 namespace host {
 
@@ -89,7 +89,7 @@ struct FoundName {
   bool readOnly = false;
   uint64_t size = 0;
   // DOS's hidden and system attributes, as a directory tells them
-  // (ToldEntry in directory_reading.h).
+  // (ToldEntry in directories.h).
   bool hidden = false;
   bool system = false;
   // The directory could not be read for want of handles: the name is not

@@ -1,11 +1,10 @@
-#include "host/names.h"
-
 #include <errno.h>
 #include <unistd.h>
 
-#include "host/posix.h"
 #include "host/directories.h"
 #include "host/files.h"
+#include "host/names.h"
+#include "host/posix.h"
 
 namespace host {
 

@@ -1,15 +1,14 @@
-#include "host/names.h"
-
 #include <windows.h>
+
 #include <cstdint>
 
+#include "host/names.h"
 #include "host/win32.h"
 
 // After windows.h, which it needs.
 #include <winternl.h>
 
 #include <vector>
-
 
 namespace host {
 

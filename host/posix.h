@@ -76,7 +76,7 @@ struct StartedChild {
 
 // Starts the program and returns once it runs (or could not be run: then
 // the child has already been waited for). The child runs with every signal
-// the program changed at its default (changed_signals_posix.h) and an empty
+// the program changed at its default (the lists above) and an empty
 // signal mask, in its working directory, with its three standard handles
 // and no other handle of the program's. It is killed when the program ends
 // (also when the program is killed before the child could ask for that).

@@ -1,9 +1,8 @@
-#include "host/processes.h"
-
 #include <unistd.h>
 
 #include "host/names.h"
 #include "host/posix.h"
+#include "host/processes.h"
 
 extern char** environ;
 

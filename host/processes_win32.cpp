@@ -1,11 +1,11 @@
-#include "host/processes.h"
-
 #include <windows.h>
+
 #include <cwchar>
 #include <string_view>
 
-#include "host/win32.h"
 #include "host/names.h"
+#include "host/processes.h"
+#include "host/win32.h"
 
 namespace host {
 

@@ -1,6 +1,5 @@
 #include "host/rights.h"
 
-
 namespace host {
 
 namespace {

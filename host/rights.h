@@ -134,7 +134,7 @@ enum class RootRun {
 struct RootRights {
   RootRun run = RootRun::kUnchanged;
   // Root started the run: whatever the run is now, every name it follows
-  // keeps to root's ground and its user's (host/rights.h).
+  // keeps to root's ground and its user's (the ground rules above).
   bool asRoot = false;
   unsigned owner = 0;  // the directory's owner
   // The user the run runs as from now on, where the host has user ids

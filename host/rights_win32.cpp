@@ -1,7 +1,6 @@
-#include "host/rights.h"
-
 #include "host/files.h"
 #include "host/names.h"
+#include "host/rights.h"
 
 namespace host {
 

@@ -1,6 +1,5 @@
-#include "host/settings_places.h"
-
 #include "host/processes.h"
+#include "host/settings_places.h"
 
 namespace host {
 

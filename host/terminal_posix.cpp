@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/posix.h"
+#include "host/child_programs.h"
 #include "host/clock.h"
 #include "host/files.h"
-#include "host/child_programs.h"
+#include "host/posix.h"
 #include "host/terminal.h"
 
 namespace host {

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "host/child_programs.h"
 #include "host/clock.h"
 #include "host/console_win32.h"
-#include "host/child_programs.h"
 #include "host/files.h"
 #include "host/terminal.h"
 

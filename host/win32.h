@@ -4,6 +4,7 @@
 // what GetLastError tells, and names are UTF-16 at the API.
 
 #include <windows.h>
+
 #include <string>
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "interpreter/interpreter.h"
 
-#include "host/processes.h"
 #include "host/files.h"
+#include "host/processes.h"
 #include "interpreter/command_parser.h"
 #include "interpreter/command_table.h"
 #include "interpreter/messages.h"

@@ -7,7 +7,7 @@
 
 // Nothing is set up before the command: a closed standard handle and a file
 // size limit are taken care of where a handle is opened or written
-// (file_handles.h), so that a command that opens and writes nothing costs
+// (host/files_posix.cpp), so that a command that opens and writes nothing costs
 // no more than the start itself.
 int main(int argc, char* argv[]) {
   tallycmd::Text command;

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "dos/failures.h"
-#include "host/files.h"
 #include "host/file_systems.h"
+#include "host/files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 
@@ -38,7 +38,7 @@ bool InBase(const std::string& path) {
          path.find_first_of("/\\") == std::string::npos;
 }
 
-// An existing file opened over the run's own ground (path_walk.h): a link on
+// An existing file opened over the run's own ground (host/rights.h): a link on
 // the way (the last one too, where it is followed) or a directory that the
 // ground rules refuse raises 70; any other failure is the open's to number.
 host::Opened OpenExisting(std::string_view name, const ResolvedName& full,

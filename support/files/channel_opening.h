@@ -22,7 +22,7 @@ enum class Source {
   kNoLink,       // a file or a device whose name is no symbolic link
 };
 
-// A name that would lead the run over another's ground (path_walk.h) is not
+// A name that would lead the run over another's ground (host/rights.h) is not
 // followed: 70, its reason telling where and whose.
 [[noreturn]] void RaiseNotFollowed(const host::Refusal& refusal, std::string_view name = {},
                                    std::string_view hostPath = {});

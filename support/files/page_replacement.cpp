@@ -11,9 +11,9 @@
 
 #include "dos/failures.h"
 #include "host/clock.h"
-#include "host/files.h"
-#include "host/file_systems.h"
 #include "host/directories.h"
+#include "host/file_systems.h"
+#include "host/files.h"
 #include "support/errors/failure_tables.h"
 #include "support/errors/raise.h"
 #include "support/files/channel_opening.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/files.h"
 #include "host/directories.h"
+#include "host/files.h"
 #include "support/files/channels.h"
 
 namespace files {

@@ -3,7 +3,7 @@
 // must find what the names themselves say: the exact spelling, else the
 // first match in byte order.
 
-#include "host/names.h"
+#include "dos/lookup.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/lookup.h"
 #include "host/files.h"
+#include "host/names.h"
 #include "tests/tools/test_tools.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "dos/failures.h"
+#include "host/child_programs.h"
 #include "host/files.h"
 #include "host/processes.h"
-#include "host/child_programs.h"
 #include "host/win32.h"
 
 namespace host {

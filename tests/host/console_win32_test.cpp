@@ -1,9 +1,9 @@
+#include "host/console_win32.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "host/console_win32.h"
 
 namespace host {
 namespace {

@@ -1,3 +1,5 @@
+#include "host/files.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,9 +9,8 @@
 #include <unistd.h>
 
 #include "dos/failures.h"
-#include "host/files.h"
-#include "host/file_systems.h"
 #include "host/directories.h"
+#include "host/file_systems.h"
 #include "host/posix.h"
 #include "tests/tools/test_tools.h"
 

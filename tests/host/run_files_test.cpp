@@ -1,8 +1,6 @@
 // The run's own files removed at its end: only what is still the run's own
 // goes, whatever else stands under the name.
 
-#include "host/files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <functional>
 
 #include "host/directories.h"
+#include "host/files.h"
 #include "tests/tools/test_tools.h"
 
 namespace host {

@@ -15,8 +15,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "host/posix.h"
 #include "host/file_systems.h"
+#include "host/posix.h"
 #include "support/errors/raise.h"
 #include "tests/support/files/files_test_support.h"
 
