@@ -89,6 +89,8 @@ build_tree() { # source build
 
 commit_of() { git -C "$top" rev-parse --short "$1" 2>/dev/null || echo unknown; }
 
+# The figures run the programs from their sites' directories.
+case $build in /*) ;; *) build=$PWD/$build ;; esac
 if [ "$do_build" = yes ]; then build_tree "$top" "$build"; fi
 program_0=$build/bin/tallyup
 interpreter_0=$build/bin/tallycmd
@@ -150,6 +152,10 @@ minimal=$tools/minimal_interpreter
 # suite's fast clock.
 tool fast_clock.so "$top/tests/tools/fast_clock.cpp" $cxx -shared -fPIC -ldl
 fast_clock=$tools/fast_clock.so
+# A run removes its temporary page when it stops; the near-full rows judge
+# what it left on disk, so its removal is made to fail, as the tests do.
+tool fault_shim.so "$top/tests/tools/fault_shim.cpp" $cxx -shared -fPIC -ldl
+fault_shim=$tools/fault_shim.so
 if [ -x /usr/bin/time ]; then memory_tool="/usr/bin/time -f %M"; else memory_tool="wait4"; fi
 
 work=$(mktemp -d "$tmp/tallyup-bench.XXXXXX")

@@ -20,12 +20,15 @@ judge_full_run() { # temporary_page output new_page
 }
 
 # The program through prlimit with the fast clock (the error screen's pause
-# then passes at once; timed_run keeps the real clock), its output kept.
+# then passes at once; timed_run keeps the real clock), its output and the
+# temporary page it stopped in kept.
 full_program() { # limit
-  echo env "LD_PRELOAD=$fast_clock" FAST_CLOCK_SPEED=100000 prlimit --fsize="$1" "$program" index
+  echo env "LD_PRELOAD=$fast_clock:$fault_shim" FAST_CLOCK_SPEED=100000 \
+    TALLYUP_TEST_FAULTS=unlinkat:tallyup.aaa=EPERM prlimit --fsize="$1" "$program" index
 }
 run_full() { # result limit
   fresh_page "$full_site/prog-$b"
+  rm -f "$full_site/prog-$b/tallyup.aaa"
   # shellcheck disable=SC2046
   (cd "$full_site/prog-$b" && $pinned "$tools/timed_run" "$results/$1" $(full_program "$2") >"$work/$1.out" 2>&1) || true
 }
