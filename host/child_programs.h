@@ -39,19 +39,21 @@ enum class ChildScreen {
 };
 
 // A child that a signal ended (POSIX hosts): whatever it was writing stops
-// where it stood. Thrown by RunChild once the child has been waited for.
+// where it stood.
 struct ChildKilled {
   int signal = 0;
   std::string signalName;  // for a person: "signal 9 (SIGKILL)"
 };
 
-// Why a child program was not started: the host's error, in the start
-// itself (`starting`: a child program's start runs out of other things than
-// a file service does) or in what it needed first (its pipe, the null
-// device). No error: the child ran.
-struct NotStarted {
-  host::HostError error;
+// How a child program's run ended. Not started: the host's error, in the
+// start itself (`starting`: a child program's start runs out of other
+// things than a file service does) or in what it needed first (its pipe,
+// the null device). No error: the child ran, and `killed` tells whether a
+// signal ended it.
+struct ChildEnd {
+  host::HostError error{};
   bool starting = false;
+  std::optional<ChildKilled> killed{};
 };
 
 // Starts `program` with `arguments` (argv[1] on) in the directory of the
@@ -62,12 +64,10 @@ struct NotStarted {
 // close). On POSIX its standard input is never the program's: it is the
 // run's lock while one is held (directories.h), so that the child holds
 // the directory until it has ended, else the null device. On Windows
-// cmd.exe is told /D before the arguments. An exit status is not looked at;
-// an end by a signal throws ChildKilled. A child that cannot be started
-// answers why.
-NotStarted RunChild(const std::string& program, const std::vector<std::string>& arguments,
-                    host::Handle workingDirectory, ChildScreen screen,
-                    const std::function<void(std::string_view)>& onOutput);
+// cmd.exe is told /D before the arguments. An exit status is not looked at.
+ChildEnd RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                  host::Handle workingDirectory, ChildScreen screen,
+                  const std::function<void(std::string_view)>& onOutput);
 
 // Ends the child that RunChild waits for, if any, at once, and returns when
 // it has ended: for the path of a signal (on Windows a console event) that

@@ -177,9 +177,9 @@ void CommandTextToLog::Write(std::string_view bytes) {
 
 void CommandTextToLog::Finish() {}
 
-NotStarted RunChild(const std::string& program, const std::vector<std::string>& arguments,
-                    host::Handle workingDirectory, ChildScreen screen,
-                    const std::function<void(std::string_view)>& onOutput) {
+ChildEnd RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                  host::Handle workingDirectory, ChildScreen screen,
+                  const std::function<void(std::string_view)>& onOutput) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -198,7 +198,7 @@ NotStarted RunChild(const std::string& program, const std::vector<std::string>& 
   start.input = ChildrenInput();
   if (start.input < 0) {
     nullDevice.emplace();
-    if (nullDevice->handle < 0) return NotStarted{host::LastHostError()};
+    if (nullDevice->handle < 0) return ChildEnd{host::LastHostError()};
     start.input = nullDevice->handle;
   }
   if (screen == ChildScreen::kCapturedApart) {
@@ -212,7 +212,7 @@ NotStarted RunChild(const std::string& program, const std::vector<std::string>& 
   }
 
   const StartedChild started = StartChild(start);
-  if (started.pid < 0) return NotStarted{host::HostError{started.error}, true};
+  if (started.pid < 0) return ChildEnd{host::HostError{started.error}, true};
   WaitedChild child{started.pid};
 
   std::optional<int> status;
@@ -235,7 +235,9 @@ NotStarted RunChild(const std::string& program, const std::vector<std::string>& 
     child.waited = true;
   }
   if (!status) status = child.Wait();
-  if (WIFSIGNALED(*status)) throw ChildKilled{WTERMSIG(*status), SignalName(WTERMSIG(*status))};
+  if (WIFSIGNALED(*status)) {
+    return {.killed = ChildKilled{WTERMSIG(*status), SignalName(WTERMSIG(*status))}};
+  }
   return {};
 }
 

@@ -173,9 +173,9 @@ void CommandTextToLog::Finish() {
 // new process), and in the run's job, which ends it if the
 // program is killed. What it shows comes through a pipe either way: to the
 // caller, or to standard error as a log takes it.
-NotStarted RunChild(const std::string& program, const std::vector<std::string>& arguments,
-                    host::Handle /*workingDirectory*/, ChildScreen screen,
-                    const std::function<void(std::string_view)>& onOutput) {
+ChildEnd RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                  host::Handle /*workingDirectory*/, ChildScreen screen,
+                  const std::function<void(std::string_view)>& onOutput) {
   const std::wstring written = host::WideFromUtf8(program);
   const std::wstring application = host::LongPathForm(written);
   std::wstring commandLine = QuotedProgram(written);
@@ -186,7 +186,7 @@ NotStarted RunChild(const std::string& program, const std::vector<std::string>& 
   OwnedHandle output;
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   if (!CreatePipe(readEnd.out(), output.out(), &inheritable, 0)) {
-    return NotStarted{host::LastHostError()};
+    return ChildEnd{host::LastHostError()};
   }
   // Only the child's end is inherited.
   SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
@@ -213,7 +213,7 @@ NotStarted RunChild(const std::string& program, const std::vector<std::string>& 
   if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
                       nullptr, directory.empty() ? nullptr : directory.c_str(),
                       &startup.StartupInfo, &child)) {
-    return NotStarted{host::LastHostError(), true};
+    return ChildEnd{host::LastHostError(), true};
   }
   OwnedHandle process(child.hProcess);
   OwnedHandle thread(child.hThread);

@@ -106,27 +106,24 @@ void CommandRunner::RunCommand(std::string_view command) {
     const host::ChildScreen screen =
         apart_ ? host::ChildScreen::kCapturedApart : host::ChildScreen::kCaptured;
     host::CommandTextToLog log;
-    try {
-      const host::NotStarted failed = host::RunChild(
-          interpreter, {"/C", std::string(command)}, workingDirectory_, screen,
-          [&](std::string_view bytes) {
-            said_.append(bytes.substr(0, kSaidLimit - std::min(kSaidLimit, said_.size())));
-            // Without a screen, what the command shows goes where it
-            // would have gone by itself, as it comes, with the line ends of
-            // the program's log.
-            if (console_.StreamMode()) {
-              log.Write(bytes);
-            } else {
-              screenText.append(bytes);
-            }
-          });
-      if (failed.error.failed()) {
-        notStarted = dos::FailureOf(failed.error, failed.starting ? dos::HostService::kChildStart
-                                                                  : dos::HostService::kFiles);
-      }
-    } catch (const host::ChildKilled& ended) {
-      killed = ended;
+    const host::ChildEnd end = host::RunChild(
+        interpreter, {"/C", std::string(command)}, workingDirectory_, screen,
+        [&](std::string_view bytes) {
+          said_.append(bytes.substr(0, kSaidLimit - std::min(kSaidLimit, said_.size())));
+          // Without a screen, what the command shows goes where it
+          // would have gone by itself, as it comes, with the line ends of
+          // the program's log.
+          if (console_.StreamMode()) {
+            log.Write(bytes);
+          } else {
+            screenText.append(bytes);
+          }
+        });
+    if (end.error.failed()) {
+      notStarted = dos::FailureOf(
+          end.error, end.starting ? dos::HostService::kChildStart : dos::HostService::kFiles);
     }
+    killed = end.killed;
     log.Finish();
   }
   // What the command wrote stands among the progress dots, and they go on

@@ -35,8 +35,8 @@ std::string Captured(const std::string& program, const std::vector<std::string>&
 // The DOS code of a start that failed, sorted as a child program's start;
 // -1 when it started.
 int CodeOfFailedStart(const std::string& program) {
-  const NotStarted failed = RunChild(program, {"/C", "echo never"}, host::kWorkingDirectory,
-                                     ChildScreen::kCaptured, [](std::string_view) {});
+  const ChildEnd failed = RunChild(program, {"/C", "echo never"}, host::kWorkingDirectory,
+                                   ChildScreen::kCaptured, [](std::string_view) {});
   if (!failed.error.failed()) return -1;
   return dos::FailureOf(failed.error,
                         failed.starting ? dos::HostService::kChildStart : dos::HostService::kFiles)
