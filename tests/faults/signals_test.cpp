@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -84,15 +85,37 @@ struct TerminalRun {
                  "; status=$?; printf AFTER; trap '' INT HUP TERM; (exit $status)",
              site.dir.path(), 80, 25) {}
 
+  // The program's process once it has taken over the signals: the pid is
+  // written before the shell becomes the program, and a signal before that
+  // finds a shell (or a program not yet at its first instruction), which the
+  // system ends as it is, the terminal's echo of ^C still on the row.
   pid_t WaitForProgram() {
     for (int i = 0; i < 1000 && !Exists(pidFile); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    for (int i = 0; i < 100; ++i) {
+    pid_t pid = -1;
+    for (int i = 0; i < 100 && pid < 0; ++i) {
       const std::string text = Exists(pidFile) ? ReadFile(pidFile) : "";
-      if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(std::stol(text));
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (!text.empty() && text.back() == '\n') {
+        pid = static_cast<pid_t>(std::stol(text));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
     }
-    return -1;
+    for (int i = 0; pid > 0 && i < 1000 && !CatchesInterrupt(pid); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pid;
+  }
+
+  // Whether the process has a handler of its own for SIGINT (the program
+  // takes SIGINT, SIGHUP, SIGTERM and SIGQUIT at once).
+  static bool CatchesInterrupt(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigCgt:", 0) == 0) {
+        return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
+      }
+    }
+    return false;
   }
 };
 
