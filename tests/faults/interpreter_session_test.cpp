@@ -391,6 +391,12 @@ TEST_F(FaultInterpreterSession, AsAnotherUserTheScreenIsAsItWas) {
 // Stands for the address of the bytes handed to CallIn.
 constexpr unsigned long kBytesAt = ~0UL;
 
+// Whether the stopped process `pid`, at `rip`, has just run a system call
+// instruction.
+bool JustMadeASystemCall(pid_t pid, unsigned long rip) {
+  return (ptrace(PTRACE_PEEKTEXT, pid, rip - 2, nullptr) & 0xffff) == 0x050f;
+}
+
 // Makes the stopped process `pid` run the system call `number` once with
 // `arguments` (kBytesAt: where `bytes` were put, below its stack), through a
 // system call instruction it has just run; gives the call's result (a
@@ -399,9 +405,8 @@ long CallIn(pid_t pid, long number, std::array<unsigned long, 3> arguments,
             const std::string& bytes) {
   user_regs_struct saved{};
   if (ptrace(PTRACE_GETREGS, pid, nullptr, &saved) != 0) return -errno;
+  if (!JustMadeASystemCall(pid, saved.rip)) return -ENOEXEC;
   const unsigned long instruction = saved.rip - 2;
-  const long code = ptrace(PTRACE_PEEKTEXT, pid, instruction, nullptr);
-  if ((code & 0xffff) != 0x050f) return -ENOEXEC;  // not stopped after a syscall
   const unsigned long bytesAt = (saved.rsp - 1024) & ~7UL;
   std::vector<long> savedWords;
   for (std::size_t at = 0; at < bytes.size(); at += sizeof(long)) {
@@ -464,7 +469,7 @@ bool StopAfterSystemCall(pid_t pid) {
     if (waitpid(pid, &status, __WALL) != pid || !WIFSTOPPED(status)) return false;
     user_regs_struct registers{};
     if (ptrace(PTRACE_GETREGS, pid, nullptr, &registers) == 0 &&
-        (ptrace(PTRACE_PEEKTEXT, pid, registers.rip - 2, nullptr) & 0xffff) == 0x050f) {
+        JustMadeASystemCall(pid, registers.rip)) {
       return true;
     }
     ptrace(PTRACE_CONT, pid, nullptr, nullptr);
